@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QString>
+
+class QIODevice;
+
+// Messages travel as frames: a 4-byte big-endian length, then that many bytes
+// of one CBOR map.
+namespace Frame {
+
+inline constexpr qint64 DefaultMaxSize = 64LL * 1024 * 1024;
+
+QByteArray encode(const QCborMap &message);
+
+// Collects bytes from a stream and cuts them into frames.
+class Reader
+{
+public:
+    explicit Reader(qint64 maxSize = DefaultMaxSize) : m_maxSize(maxSize) {}
+
+    enum class Status { NeedMore, Frame, Oversized };
+
+    void append(const QByteArray &bytes) { m_buffer.append(bytes); }
+    // Takes the next complete frame's payload out of the buffer.
+    Status next(QByteArray *payload);
+    qint64 announcedSize() const { return m_announced; }
+    qint64 buffered() const { return m_buffer.size(); }
+
+private:
+    QByteArray m_buffer;
+    qint64 m_maxSize;
+    qint64 m_announced = 0;
+};
+
+// Decodes a payload into a map; false with a message when it is not one.
+bool decode(const QByteArray &payload, QCborMap *message, QString *error);
+
+}

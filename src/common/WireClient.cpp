@@ -1,0 +1,96 @@
+#include "common/WireClient.h"
+
+#include "common/Protocol.h"
+
+#include <QDeadlineTimer>
+
+WireClient::WireClient() = default;
+WireClient::~WireClient() = default;
+
+bool WireClient::connectTo(const QString &host, quint16 port, int timeoutMs, QString *error)
+{
+    m_socket.abort();
+    m_reader = Frame::Reader();
+    m_socket.connectToHost(host, port);
+    if (!m_socket.waitForConnected(timeoutMs)) {
+        if (error)
+            *error = m_socket.errorString();
+        m_socket.abort();
+        return false;
+    }
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    return true;
+}
+
+void WireClient::disconnectFromServer()
+{
+    m_socket.disconnectFromHost();
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.waitForDisconnected(1000);
+}
+
+bool WireClient::isConnected() const
+{
+    return m_socket.state() == QAbstractSocket::ConnectedState;
+}
+
+void WireClient::sendRaw(const QByteArray &bytes)
+{
+    m_socket.write(bytes);
+    m_socket.flush();
+}
+
+bool WireClient::readReply(QCborMap *reply, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs));
+    for (;;) {
+        QByteArray payload;
+        switch (m_reader.next(&payload)) {
+        case Frame::Reader::Status::Frame: {
+            QString error;
+            return Frame::decode(payload, reply, &error);
+        }
+        case Frame::Reader::Status::Oversized:
+            return false;
+        case Frame::Reader::Status::NeedMore:
+            break;
+        }
+        if (m_socket.state() != QAbstractSocket::ConnectedState && m_socket.bytesAvailable() == 0)
+            return false;
+        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), INT_MAX)))) {
+            if (deadline.hasExpired() || m_socket.state() != QAbstractSocket::ConnectedState)
+                return false;
+        }
+        m_reader.append(m_socket.readAll());
+    }
+}
+
+WireClient::Reply WireClient::call(QLatin1StringView op, const QCborMap &args, int timeoutMs)
+{
+    Reply reply;
+    if (!isConnected()) {
+        reply.error = QStringLiteral("与服务器的连接已断开");
+        return reply;
+    }
+    const qint64 id = m_nextId++;
+    QCborMap request;
+    request.insert(Protocol::Key::Op, QString(op));
+    request.insert(Protocol::Key::Id, id);
+    request.insert(Protocol::Key::Args, args);
+    sendRaw(Frame::encode(request));
+    QCborMap answer;
+    for (;;) {
+        if (!readReply(&answer, timeoutMs)) {
+            reply.error = m_socket.state() == QAbstractSocket::ConnectedState
+                              ? QStringLiteral("服务器没有应答")
+                              : QStringLiteral("与服务器的连接已断开");
+            return reply;
+        }
+        if (answer.value(Protocol::Key::Id).toInteger(-1) == id)
+            break;  // replies to earlier, abandoned calls are skipped
+    }
+    reply.ok = answer.value(Protocol::Key::Ok).toBool();
+    reply.result = answer.value(Protocol::Key::Result);
+    reply.error = answer.value(Protocol::Key::Error).toString();
+    return reply;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "common/Frame.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QString>
+#include <QTcpSocket>
+
+// A blocking connection to the application server: each call sends one request
+// and waits for its reply, as the client's user-interface thread does.
+class WireClient
+{
+public:
+    struct Reply {
+        bool ok = false;
+        QCborValue result;
+        QString error;
+    };
+
+    WireClient();
+    ~WireClient();
+
+    bool connectTo(const QString &host, quint16 port, int timeoutMs, QString *error);
+    void disconnectFromServer();
+    bool isConnected() const;
+
+    // timeoutMs < 0 waits as long as the server takes.
+    Reply call(QLatin1StringView op, const QCborMap &args = {}, int timeoutMs = -1);
+
+    // For tests of the server's defences: raw bytes, and the next frame read back.
+    void sendRaw(const QByteArray &bytes);
+    bool readReply(QCborMap *reply, int timeoutMs);
+
+private:
+    QTcpSocket m_socket;
+    Frame::Reader m_reader;
+    qint64 m_nextId = 1;
+};

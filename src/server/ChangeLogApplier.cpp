@@ -1,0 +1,225 @@
+#include "server/ChangeLogApplier.h"
+
+#include "common/Protocol.h"
+#include "common/WireValue.h"
+#include "server/sql/SqlText.h"
+#include "server/store/Database.h"
+
+#include <QStringList>
+
+using namespace Protocol;
+
+ChangeLogApplier::ChangeLogApplier(Database &db, const TableInfo &table)
+    : m_db(db), m_table(table), m_quotedTable(SqlText::quoteIdentifier(table.name))
+{
+}
+
+QString ChangeLogApplier::notFoundMessage()
+{
+    return QStringLiteral("记录不存在或已被其他用户修改");
+}
+
+void ChangeLogApplier::readFields(const QCborArray &fields)
+{
+    m_fields.clear();
+    for (const QCborValue &entry : fields) {
+        const QCborMap map = entry.toMap();
+        Field field;
+        const QString name = map.value(Key::Name).toString();
+        field.update = map.value(Key::Update).toBool();
+        field.where = map.value(Key::Where).toBool();
+        if (!field.update && !field.where)
+            continue;  // display-only fields never reach the table
+        const TableColumn *column = m_table.column(name);
+        if (!column)
+            throw ServerError(QStringLiteral("表 %1 中没有字段 %2").arg(m_table.name, name));
+        field.name = column->name;
+        field.column = int(column - m_table.columns.constData());
+        m_fields.append(field);
+    }
+}
+
+QCborValue ChangeLogApplier::valueOf(const QCborMap &values, const QString &name, bool *present)
+{
+    // Field names are matched without regard to case, as Jet does.
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (it.key().toString().compare(name, Qt::CaseInsensitive) == 0) {
+            *present = true;
+            return it.value();
+        }
+    }
+    *present = false;
+    return QCborValue();
+}
+
+QVariant ChangeLogApplier::storedValue(const Field &field, const QCborValue &value) const
+{
+    const TableColumn &column = m_table.columns.at(field.column);
+    QString error;
+    QVariant stored = WireValue::toStored(value, column.type, &error);
+    if (!error.isEmpty())
+        throw ServerError(QStringLiteral("字段 %1：%2").arg(field.name, error));
+    if (column.type == FieldType::Text && column.size > 0 && stored.isValid()
+        && stored.toString().size() > column.size)
+        throw ServerError(QStringLiteral("字段 %1 的内容太长：最多 %2 个字符，给出了 %3 个")
+                              .arg(field.name)
+                              .arg(column.size)
+                              .arg(stored.toString().size()));
+    return stored;
+}
+
+void ChangeLogApplier::insert(const QCborMap &values)
+{
+    QStringList columns;
+    QStringList marks;
+    QVariantList params;
+    for (const Field &field : std::as_const(m_fields)) {
+        if (!field.update)
+            continue;
+        bool present = false;
+        const QCborValue value = valueOf(values, field.name, &present);
+        if (!present || value.isNull() || value.isUndefined())
+            continue;  // an unassigned field takes the column's default
+        columns << SqlText::quoteIdentifier(field.name);
+        marks << QStringLiteral("?");
+        params << storedValue(field, value);
+    }
+    if (columns.isEmpty()) {
+        m_db.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable));
+        return;
+    }
+    m_db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(m_quotedTable, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                 params);
+}
+
+void ChangeLogApplier::modifyOrDelete(bool isDelete, const QCborMap &values, const QCborMap &original,
+                                      bool needsUndo)
+{
+    QStringList assignments;
+    QVariantList params;
+    if (!isDelete) {
+        for (const Field &field : std::as_const(m_fields)) {
+            if (!field.update)
+                continue;
+            bool present = false;
+            const QCborValue value = valueOf(values, field.name, &present);
+            if (!present)
+                continue;  // unchanged
+            assignments << SqlText::quoteIdentifier(field.name) + QStringLiteral("=?");
+            params << storedValue(field, value);
+        }
+        if (assignments.isEmpty())
+            return;
+    }
+    QStringList conditions;
+    for (const Field &field : std::as_const(m_fields)) {
+        if (!field.where)
+            continue;
+        bool present = false;
+        const QCborValue value = valueOf(original, field.name, &present);
+        const QVariant stored = present ? storedValue(field, value) : QVariant();
+        if (!stored.isValid()) {
+            conditions << SqlText::quoteIdentifier(field.name) + QStringLiteral(" IS NULL");
+        } else {
+            conditions << SqlText::quoteIdentifier(field.name) + QStringLiteral("=?");
+            params << stored;
+        }
+    }
+    if (conditions.isEmpty())
+        throw ServerError(QStringLiteral("没有用于定位记录的字段，无法%1").arg(isDelete ? QStringLiteral("删除")
+                                                                                : QStringLiteral("修改")));
+    const QString where = conditions.join(QStringLiteral(" AND "));
+    const QString sql = isDelete ? QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_quotedTable, where)
+                                 : QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                       .arg(m_quotedTable, assignments.join(QLatin1Char(',')), where);
+    if (needsUndo)
+        m_db.savepoint(QStringLiteral("apply_record"));
+    qint64 changed = 0;
+    try {
+        changed = m_db.execute(sql, params);
+    } catch (...) {
+        if (needsUndo) {
+            m_db.rollbackToSavepoint(QStringLiteral("apply_record"));
+            m_db.releaseSavepoint(QStringLiteral("apply_record"));
+        }
+        throw;
+    }
+    if (changed == 1) {
+        if (needsUndo)
+            m_db.releaseSavepoint(QStringLiteral("apply_record"));
+        return;
+    }
+    // Several rows matched: the record was not identified; touch none of them.
+    if (needsUndo) {
+        m_db.rollbackToSavepoint(QStringLiteral("apply_record"));
+        m_db.releaseSavepoint(QStringLiteral("apply_record"));
+    }
+    if (changed == 0)
+        throw ServerError(notFoundMessage());
+    throw ServerError(QStringLiteral("有 %1 条记录符合定位条件，无法确定要%2的记录")
+                          .arg(changed)
+                          .arg(isDelete ? QStringLiteral("删除") : QStringLiteral("修改")));
+}
+
+void ChangeLogApplier::applyRecord(const QCborMap &record, bool needsUndo)
+{
+    const QString kind = record.value(Key::Kind).toString();
+    const QCborMap values = record.value(Key::New).toMap();
+    const QCborMap original = record.value(Key::Old).toMap();
+    if (kind == RecordKind::Insert)
+        insert(values);
+    else if (kind == RecordKind::Modify)
+        modifyOrDelete(false, values, original, needsUndo);
+    else if (kind == RecordKind::Delete)
+        modifyOrDelete(true, values, original, needsUndo);
+    else
+        throw ServerError(QStringLiteral("未知的更新类型“%1”").arg(kind));
+}
+
+ChangeLogApplier::Result ChangeLogApplier::apply(const QCborArray &fields, const QCborArray &records, int maxErrors)
+{
+    readFields(fields);
+    Result result;
+    // Inside a transaction the client began, the log nests as a savepoint.
+    const bool nested = m_db.inTransaction();
+    if (nested)
+        m_db.savepoint(QStringLiteral("apply_log"));
+    else
+        m_db.begin();
+    auto undoAll = [&] {
+        if (nested) {
+            m_db.rollbackToSavepoint(QStringLiteral("apply_log"));
+            m_db.releaseSavepoint(QStringLiteral("apply_log"));
+        } else {
+            m_db.rollback();
+        }
+        result.applied = false;
+    };
+    // When failures are tolerated a statement that matched several rows must
+    // be undone on its own; when they are not, the whole log is undone anyway.
+    const bool needsUndo = maxErrors != 0;
+    try {
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            try {
+                applyRecord(records.at(i).toMap(), needsUndo);
+            } catch (const ServerError &error) {
+                ++result.errorCount;
+                result.errors.append({int(i), records.at(i).toMap().value(Key::Kind).toString(), error.message()});
+                if (maxErrors >= 0 && result.errorCount > maxErrors) {
+                    undoAll();
+                    return result;
+                }
+            }
+        }
+        if (nested)
+            m_db.releaseSavepoint(QStringLiteral("apply_log"));
+        else
+            m_db.commit();
+    } catch (...) {
+        if (m_db.inTransaction())
+            undoAll();
+        throw;
+    }
+    return result;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QString>
+#include <QVector>
+
+class Database;
+struct TableInfo;
+
+// Writes a client dataset's change log to one table: inserts, modifications
+// located by the "where" columns with their original values, deletions. Only
+// columns flagged "update" are written. With maxErrors 0 the first failure
+// undoes the whole log; with -1 every record that can be written is kept; with
+// n > 0 more than n failures undo the whole log.
+class ChangeLogApplier
+{
+public:
+    struct RecordError {
+        int index = 0;
+        QString kind;
+        QString message;
+    };
+    struct Result {
+        int errorCount = 0;
+        bool applied = true;  // false when the whole log was undone
+        QVector<RecordError> errors;
+    };
+
+    ChangeLogApplier(Database &db, const TableInfo &table);
+
+    // fields: [{name, update, where, key}], records: [{kind, new:{...}, old:{...}}].
+    // Throws ServerError for a malformed log or a failing transaction.
+    Result apply(const QCborArray &fields, const QCborArray &records, int maxErrors);
+
+    static QString notFoundMessage();
+
+private:
+    struct Field {
+        QString name;  // as the table spells it
+        int column = -1;
+        bool update = false;
+        bool where = false;
+    };
+
+    void readFields(const QCborArray &fields);
+    void applyRecord(const QCborMap &record, bool needsUndo);
+    void insert(const QCborMap &values);
+    void modifyOrDelete(bool isDelete, const QCborMap &values, const QCborMap &original, bool needsUndo);
+    QVariant storedValue(const Field &field, const QCborValue &value) const;
+    static QCborValue valueOf(const QCborMap &values, const QString &name, bool *present);
+
+    Database &m_db;
+    const TableInfo &m_table;
+    QVector<Field> m_fields;
+    QString m_quotedTable;
+};

@@ -1,0 +1,113 @@
+#include "server/Connection.h"
+
+#include "common/Protocol.h"
+
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <cstdio>
+
+using namespace Protocol;
+
+Connection::Connection(qintptr socketDescriptor, const DataFolder &folder, const ProviderCatalog &providers,
+                       bool verbose)
+    : m_descriptor(socketDescriptor), m_folder(folder), m_providers(providers), m_verbose(verbose)
+{
+}
+
+Connection::~Connection() = default;
+
+void Connection::start()
+{
+    m_socket = new QTcpSocket(this);
+    if (!m_socket->setSocketDescriptor(m_descriptor)) {
+        finish();
+        return;
+    }
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_peer = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+    m_session = std::make_unique<Session>(m_folder, m_providers);
+    connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readFrames);
+    connect(m_socket, &QTcpSocket::disconnected, this, &Connection::finish);
+    if (m_verbose)
+        std::fprintf(stderr, "connection from %s\n", qPrintable(m_peer));
+    readFrames();
+}
+
+void Connection::reply(const QCborMap &message)
+{
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->write(Frame::encode(message));
+}
+
+void Connection::refuse(const QString &message, bool closeAfter)
+{
+    QCborMap answer;
+    answer.insert(Key::Id, QCborValue(QCborValue::Null));
+    answer.insert(Key::Ok, false);
+    answer.insert(Key::Error, message);
+    reply(answer);
+    if (closeAfter && m_socket) {
+        m_socket->disconnectFromHost();  // sends what is queued, then closes
+    }
+}
+
+void Connection::readFrames()
+{
+    if (!m_socket || m_finished)
+        return;
+    m_reader.append(m_socket->readAll());
+    for (;;) {
+        QByteArray payload;
+        const Frame::Reader::Status status = m_reader.next(&payload);
+        if (status == Frame::Reader::Status::NeedMore)
+            return;
+        if (status == Frame::Reader::Status::Oversized) {
+            // The stream cannot be trusted past a length like this one.
+            refuse(QStringLiteral("请求过大（%1 字节，上限 %2 字节），连接已关闭")
+                       .arg(m_reader.announcedSize())
+                       .arg(Frame::DefaultMaxSize),
+                   true);
+            m_finished = true;
+            return;
+        }
+        QCborMap request;
+        QString error;
+        if (!Frame::decode(payload, &request, &error)) {
+            refuse(error, false);
+            continue;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const QCborMap answer = m_session->handle(request);
+        reply(answer);
+        if (m_verbose) {
+            std::fprintf(stderr, "%s %s %s %lld ms%s%s\n", qPrintable(m_peer),
+                         qPrintable(request.value(Key::Op).toString()),
+                         qPrintable(request.value(Key::Args).toMap().value(Key::Provider).toString()),
+                         static_cast<long long>(timer.elapsed()),
+                         answer.value(Key::Ok).toBool() ? "" : " error: ",
+                         qPrintable(answer.value(Key::Error).toString()));
+        }
+    }
+}
+
+void Connection::shutdown()
+{
+    if (m_socket) {
+        m_socket->flush();
+        m_socket->abort();
+    }
+    finish();
+}
+
+void Connection::finish()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_session && m_verbose)
+        std::fprintf(stderr, "connection from %s closed\n", qPrintable(m_peer));
+    m_session.reset();  // rolls back whatever the client left uncommitted
+    m_finished = true;
+    Q_EMIT finished();
+}

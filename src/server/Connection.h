@@ -1,0 +1,45 @@
+#pragma once
+
+#include "common/Frame.h"
+#include "server/Session.h"
+
+#include <QObject>
+#include <QTcpSocket>
+#include <memory>
+
+// One client's socket, served in a thread of its own: frames in, requests run
+// one after the other on the client's session, replies out.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    Connection(qintptr socketDescriptor, const DataFolder &folder, const ProviderCatalog &providers,
+               bool verbose);
+    ~Connection() override;
+
+public Q_SLOTS:
+    void start();
+    // Finishes the request in hand (requests run to the end before this slot
+    // can run), then closes the socket and the session.
+    void shutdown();
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void readFrames();
+    void reply(const QCborMap &message);
+    void refuse(const QString &message, bool closeAfter);
+    void finish();
+
+    qintptr m_descriptor;
+    const DataFolder &m_folder;
+    const ProviderCatalog &m_providers;
+    bool m_verbose;
+    QTcpSocket *m_socket = nullptr;
+    std::unique_ptr<Session> m_session;
+    Frame::Reader m_reader;
+    QString m_peer;
+    bool m_finished = false;  // reads nothing more
+    bool m_closed = false;
+};

@@ -1,0 +1,311 @@
+#include "server/Session.h"
+
+#include "common/JetDate.h"
+#include "common/Protocol.h"
+#include "common/WireValue.h"
+#include "server/ChangeLogApplier.h"
+#include "server/sql/SqlText.h"
+#include "server/store/SqliteDatabase.h"
+
+#include <QDateTime>
+
+using namespace Protocol;
+
+Session::Session(const DataFolder &folder, const ProviderCatalog &providers)
+    : m_folder(folder), m_providers(providers)
+{
+}
+
+Session::~Session() = default;  // closing the databases rolls back an open transaction
+
+QCborMap Session::handle(const QCborMap &request)
+{
+    QCborMap reply;
+    reply.insert(Key::Id, request.value(Key::Id));
+    const QString op = request.value(Key::Op).toString();
+    const QCborMap args = request.value(Key::Args).toMap();
+    try {
+        QCborValue result;
+        if (op == Op::Open)
+            result = open(args);
+        else if (op == Op::Fetch)
+            result = fetch(args);
+        else if (op == Op::Close)
+            result = close(args);
+        else if (op == Op::Execute)
+            result = execute(args);
+        else if (op == Op::Apply)
+            result = apply(args);
+        else if (op == Op::Begin)
+            result = begin();
+        else if (op == Op::Commit)
+            result = commit();
+        else if (op == Op::Rollback)
+            result = rollback();
+        else if (op == Op::ConnectAct)
+            result = connectAct(args);
+        else if (op == Op::GetServerDate)
+            result = serverDate();
+        else if (op == Op::GetServerDateTime)
+            result = serverDateTime();
+        else if (op == Op::Ping)
+            result = QCborValue(true);
+        else if (op.isEmpty())
+            throw ServerError(QStringLiteral("请求中没有操作名"));
+        else
+            throw ServerError(QStringLiteral("未知的操作：%1").arg(op));
+        reply.insert(Key::Ok, true);
+        reply.insert(Key::Result, result);
+    } catch (const ServerError &error) {
+        reply.insert(Key::Ok, false);
+        reply.insert(Key::Error, error.message());
+    } catch (const std::exception &error) {
+        reply.insert(Key::Ok, false);
+        reply.insert(Key::Error, QStringLiteral("服务器内部错误：%1").arg(QString::fromLocal8Bit(error.what())));
+    }
+    return reply;
+}
+
+Database &Session::registry()
+{
+    if (!m_registry)
+        m_registry = std::make_unique<SqliteDatabase>(m_folder.registryPath());
+    return *m_registry;
+}
+
+Database &Session::account()
+{
+    if (!m_account)
+        throw ServerError(QStringLiteral("尚未选择帐套，请先登录"));
+    return *m_account;
+}
+
+Session::Target Session::resolve(const QCborMap &args, bool needCommand)
+{
+    const QString name = args.value(Key::Provider).toString();
+    if (name.isEmpty())
+        throw ServerError(QStringLiteral("没有指定数据提供者"));
+    auto provider = m_providers.named(name);
+    if (!provider) {
+        if (!m_account)
+            throw ServerError(QStringLiteral("尚未选择帐套，数据提供者 %1 不可用").arg(name));
+        provider = m_providers.find(name, m_account.get());
+        if (!provider)
+            throw ServerError(QStringLiteral("未知的数据提供者：%1").arg(name));
+    }
+    Target target;
+    target.db = provider->target == ProviderCatalog::Target::Registry ? &registry() : &account();
+    target.table = provider->table;
+    target.command = args.value(Key::Command).toString();
+    if (target.command.trimmed().isEmpty()) {
+        if (needCommand || target.table.isEmpty())
+            throw ServerError(QStringLiteral("数据提供者 %1 需要命令文本").arg(name));
+        target.command = QStringLiteral("select * from ") + SqlText::quoteIdentifier(target.table);
+    }
+    return target;
+}
+
+QCborValue Session::open(const QCborMap &args)
+{
+    const Target target = resolve(args, false);
+    const bool ownStatement = args.value(Key::Command).toString().trimmed().isEmpty();
+    // Rows are written back to the provider's table, or to the first table the
+    // command text reads; columns from anywhere else are read-only.
+    const QString updated = ownStatement ? target.table : SqlText::firstFromTable(target.command);
+
+    auto cursor = target.db->query(target.command);
+    const QVector<ResultColumn> &columns = cursor->columns();
+    QCborArray columnInfo;
+    QVector<FieldType> types;
+    types.reserve(columns.size());
+    for (const ResultColumn &column : columns) {
+        QCborMap info;
+        info.insert(Key::Name, column.name);
+        info.insert(Key::Type, fieldTypeName(column.type));
+        info.insert(Key::Size, column.size);
+        info.insert(Key::Table, column.table);
+        info.insert(Key::ReadOnly, column.table.isEmpty() || updated.isEmpty()
+                                       || column.table.compare(updated, Qt::CaseInsensitive) != 0);
+        info.insert(Key::IsKey, column.primaryKey);
+        columnInfo.append(info);
+        types.append(column.type);
+    }
+    // The rows are read at once, so the client sees one consistent state and
+    // no read lock is held while it fetches.
+    PendingRows pending;
+    const int count = int(columns.size());
+    while (cursor->next()) {
+        QCborArray row;
+        for (int i = 0; i < count; ++i)
+            row.append(WireValue::fromStored(cursor->value(i), types.at(i)));
+        pending.rows.append(row);
+    }
+    cursor.reset();
+
+    QCborMap result;
+    result.insert(Key::Columns, columnInfo);
+    result.insert(Key::Rows, takePacket(pending, args.value(Key::PacketSize).toInteger(0)));
+    const bool eof = pending.position >= pending.rows.size();
+    result.insert(Key::Eof, eof);
+    if (!eof) {
+        const qint64 id = m_nextCursor++;
+        m_cursors.insert(id, std::move(pending));
+        m_cursorOrder.append(id);
+        if (m_cursorOrder.size() > MaxPendingCursors)  // forgets the longest-abandoned dataset
+            m_cursors.remove(m_cursorOrder.takeFirst());
+        result.insert(Key::Cursor, id);
+    }
+    return result;
+}
+
+QCborArray Session::takePacket(PendingRows &pending, qint64 packetSize)
+{
+    const qsizetype remaining = pending.rows.size() - pending.position;
+    const qsizetype count = packetSize <= 0 ? remaining : qMin<qsizetype>(remaining, packetSize);
+    if (pending.position == 0 && count == pending.rows.size()) {
+        pending.position = count;
+        return pending.rows;
+    }
+    QCborArray packet;
+    for (qsizetype i = 0; i < count; ++i)
+        packet.append(pending.rows.at(pending.position + i));
+    pending.position += count;
+    return packet;
+}
+
+QCborValue Session::fetch(const QCborMap &args)
+{
+    const qint64 id = args.value(Key::Cursor).toInteger(0);
+    auto found = m_cursors.find(id);
+    if (found == m_cursors.end())
+        throw ServerError(QStringLiteral("数据集已关闭或不存在（游标 %1）").arg(id));
+    QCborMap result;
+    result.insert(Key::Rows, takePacket(found.value(), args.value(Key::PacketSize).toInteger(0)));
+    const bool eof = found->position >= found->rows.size();
+    result.insert(Key::Eof, eof);
+    if (eof) {
+        m_cursors.erase(found);
+        m_cursorOrder.removeOne(id);
+    }
+    return result;
+}
+
+QCborValue Session::close(const QCborMap &args)
+{
+    const qint64 id = args.value(Key::Cursor).toInteger(0);
+    m_cursors.remove(id);
+    m_cursorOrder.removeOne(id);
+    return QCborValue(true);
+}
+
+QCborValue Session::execute(const QCborMap &args)
+{
+    const Target target = resolve(args, true);
+    QCborMap result;
+    result.insert(Key::RowsAffected, target.db->execute(target.command));
+    return result;
+}
+
+QCborValue Session::apply(const QCborMap &args)
+{
+    const Target target = resolve(args, false);
+    const bool ownStatement = args.value(Key::Command).toString().trimmed().isEmpty();
+    const QString tableName = ownStatement ? target.table : SqlText::firstFromTable(target.command);
+    if (tableName.isEmpty())
+        throw ServerError(QStringLiteral("无法确定要更新的表：命令文本没有从表中读取"));
+    const TableInfo *table = target.db->table(tableName);
+    if (!table)
+        throw ServerError(QStringLiteral("找不到表 %1").arg(tableName));
+    const int maxErrors = int(args.value(Key::MaxErrors).toInteger(0));
+    ChangeLogApplier applier(*target.db, *table);
+    const ChangeLogApplier::Result applied =
+        applier.apply(args.value(Key::Fields).toArray(), args.value(Key::Records).toArray(), maxErrors);
+    QCborMap result;
+    result.insert(Key::ErrorCount, applied.errorCount);
+    result.insert(Key::Applied, applied.applied);
+    QCborArray errors;
+    for (const ChangeLogApplier::RecordError &error : applied.errors) {
+        QCborMap entry;
+        entry.insert(Key::Index, error.index);
+        entry.insert(Key::Kind, error.kind);
+        entry.insert(Key::Message, error.message);
+        errors.append(entry);
+    }
+    result.insert(Key::Errors, errors);
+    return result;
+}
+
+QCborValue Session::begin()
+{
+    Database &db = account();
+    if (db.inTransaction())
+        throw ServerError(QStringLiteral("事务已经开始，不能再次开始"));
+    db.begin();
+    return QCborValue(true);
+}
+
+QCborValue Session::commit()
+{
+    Database &db = account();
+    if (!db.inTransaction())
+        throw ServerError(QStringLiteral("没有进行中的事务可以提交"));
+    db.commit();
+    return QCborValue(true);
+}
+
+QCborValue Session::rollback()
+{
+    Database &db = account();
+    if (!db.inTransaction())
+        throw ServerError(QStringLiteral("没有进行中的事务可以回滚"));
+    db.rollback();
+    return QCborValue(true);
+}
+
+QCborValue Session::connectAct(const QCborMap &args)
+{
+    const QString requested = args.value(Key::AccountNo).toString().trimmed();
+    QCborMap result;
+    result.insert(Key::AccountNo, requested);
+    result.insert(Key::Refused, true);
+    if (requested.isEmpty())
+        return result;
+    QString accountNo;
+    {
+        auto cursor = registry().query(QStringLiteral("select AccountNo from Act_VXSys where AccountNo = ?"),
+                                       {requested});
+        if (!cursor->next())
+            return result;
+        accountNo = cursor->value(0).toString();
+    }
+    // The number names a folder: never let it point anywhere else.
+    if (!DataFolder::isValidAccountNo(accountNo))
+        return result;
+    std::unique_ptr<Database> db;
+    try {
+        db = std::make_unique<SqliteDatabase>(m_folder.accountPath(accountNo));
+        if (!db->table(QStringLiteral("AppUser")))  // not an account set
+            return result;
+    } catch (const ServerError &) {
+        return result;
+    }
+    m_cursors.clear();
+    m_cursorOrder.clear();
+    m_account = std::move(db);
+    m_accountNo = accountNo;
+    result.insert(Key::AccountNo, accountNo);
+    result.insert(Key::Refused, false);
+    return result;
+}
+
+QCborValue Session::serverDate()
+{
+    return WireValue::fromDateSerial(JetDate::fromDate(QDate::currentDate()));
+}
+
+QCborValue Session::serverDateTime()
+{
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    return WireValue::fromDateSerial(JetDate::fromDateTime(now));
+}

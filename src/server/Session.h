@@ -1,0 +1,69 @@
+#pragma once
+
+#include "server/DataFolder.h"
+#include "server/ProviderCatalog.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+#include <QHash>
+#include <QVector>
+#include <memory>
+
+class Database;
+
+// One client's conversation with the server: the registry, the account set it
+// chose with ConnectAct, the rows of its open datasets not yet fetched, and
+// its transaction. A session is used by one thread at a time.
+class Session
+{
+public:
+    Session(const DataFolder &folder, const ProviderCatalog &providers);
+    ~Session();
+
+    // Runs one request {op, id, args} and builds its reply {id, ok, result|error}.
+    QCborMap handle(const QCborMap &request);
+
+    // The operations; each throws ServerError on failure.
+    QCborValue open(const QCborMap &args);
+    QCborValue fetch(const QCborMap &args);
+    QCborValue close(const QCborMap &args);
+    QCborValue execute(const QCborMap &args);
+    QCborValue apply(const QCborMap &args);
+    QCborValue begin();
+    QCborValue commit();
+    QCborValue rollback();
+    QCborValue connectAct(const QCborMap &args);
+    static QCborValue serverDate();
+    static QCborValue serverDateTime();
+
+    QString accountNo() const { return m_accountNo; }
+    int openCursorCount() const { return int(m_cursors.size()); }
+
+    static constexpr int MaxPendingCursors = 64;
+
+private:
+    struct Target {
+        Database *db = nullptr;
+        QString table;    // the provider's own table
+        QString command;  // the statement to run
+    };
+    struct PendingRows {
+        QCborArray rows;
+        qsizetype position = 0;
+    };
+
+    Target resolve(const QCborMap &args, bool needCommand);
+    Database &registry();
+    Database &account();
+    QCborArray takePacket(PendingRows &pending, qint64 packetSize);
+
+    const DataFolder &m_folder;
+    const ProviderCatalog &m_providers;
+    std::unique_ptr<Database> m_registry;
+    std::unique_ptr<Database> m_account;
+    QString m_accountNo;
+    QHash<qint64, PendingRows> m_cursors;
+    QVector<qint64> m_cursorOrder;
+    qint64 m_nextCursor = 1;
+};

@@ -1,0 +1,91 @@
+#include "server/SqlCommand.h"
+
+#include "common/JetDate.h"
+#include "common/Protocol.h"
+#include "common/WireValue.h"
+#include "server/DataFolder.h"
+#include "server/Session.h"
+#include "server/store/Database.h"
+
+#include <QCborArray>
+#include <QStringList>
+#include <QTextStream>
+
+using namespace Protocol;
+
+QString formatCell(const QCborValue &value)
+{
+    if (WireValue::isDate(value))
+        return JetDate::toText(WireValue::dateSerial(value));
+    switch (value.type()) {
+    case QCborValue::Null:
+    case QCborValue::Undefined:
+        return QStringLiteral("NULL");
+    case QCborValue::True:
+        return QStringLiteral("-1");  // Jet's True
+    case QCborValue::False:
+        return QStringLiteral("0");
+    case QCborValue::Integer:
+        return QString::number(value.toInteger());
+    case QCborValue::Double:
+        return WireValue::formatNumber(value.toDouble());
+    case QCborValue::ByteArray:
+        return QStringLiteral("0x") + QString::fromLatin1(value.toByteArray().toHex());
+    default: {
+        // Keeps one row on one line and the columns apart.
+        QString text = value.toString();
+        text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+        text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+        return text;
+    }
+    }
+}
+
+int runSqlCommand(const DataFolder &folder, const QString &accountNo, bool registry, const QString &statement,
+                  QTextStream &out, QTextStream &err)
+{
+    ProviderCatalog providers;
+    Session session(folder, providers);
+    if (!registry) {
+        QCborMap args;
+        args.insert(Key::AccountNo, accountNo);
+        const QCborMap connected = session.handle(QCborMap{{Key::Op, QString(Op::ConnectAct)}, {Key::Args, args}});
+        if (!connected.value(Key::Ok).toBool() || connected.value(Key::Result).toMap().value(Key::Refused).toBool()) {
+            err << QStringLiteral("帐套 %1 不存在或无法打开").arg(accountNo) << Qt::endl;
+            return 2;
+        }
+    }
+    QCborMap args;
+    args.insert(Key::Provider, registry ? QStringLiteral("dspAccounts") : QStringLiteral("pTmp"));
+    args.insert(Key::Command, statement);
+
+    // A statement that returns no rows is executed; one that does is opened.
+    QCborMap reply = session.handle(QCborMap{{Key::Op, QString(Op::Open)}, {Key::Args, args}});
+    if (!reply.value(Key::Ok).toBool() && reply.value(Key::Error).toString() == noResultSetMessage()) {
+        reply = session.handle(QCborMap{{Key::Op, QString(Op::Execute)}, {Key::Args, args}});
+        if (reply.value(Key::Ok).toBool()) {
+            err << QStringLiteral("%1 行受影响").arg(reply.value(Key::Result).toMap().value(Key::RowsAffected).toInteger())
+                << Qt::endl;
+            return 0;
+        }
+    }
+    if (!reply.value(Key::Ok).toBool()) {
+        err << reply.value(Key::Error).toString() << Qt::endl;
+        return 1;
+    }
+    const QCborMap result = reply.value(Key::Result).toMap();
+    QStringList header;
+    for (const QCborValue &column : result.value(Key::Columns).toArray())
+        header << column.toMap().value(Key::Name).toString();
+    out << header.join(QLatin1Char('\t')) << '\n';
+    for (const QCborValue &row : result.value(Key::Rows).toArray()) {
+        QStringList cells;
+        for (const QCborValue &cell : row.toArray())
+            cells << formatCell(cell);
+        out << cells.join(QLatin1Char('\t')) << '\n';
+    }
+    out.flush();
+    return 0;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "common/FieldType.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <stdexcept>
+
+// Raised for any failure of a request; the message is shown to the client as is.
+class ServerError : public std::runtime_error
+{
+public:
+    explicit ServerError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct TableColumn {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;
+    bool primaryKey = false;
+    bool notNull = false;
+    bool hasDefault = false;
+};
+
+struct TableInfo {
+    QString name;  // as the schema spells it
+    QVector<TableColumn> columns;
+    const TableColumn *column(const QString &name) const;  // case-insensitive
+};
+
+struct ResultColumn {
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;
+    QString table;       // the table the column comes from, empty for expressions
+    QString originName;  // the column's name in that table
+    bool primaryKey = false;
+};
+
+// The rows of one query, read one after the other. Values come as the store
+// holds them: null, qlonglong, double, QString or QByteArray; dates as day
+// serials and booleans as -1/0.
+class ResultCursor
+{
+public:
+    virtual ~ResultCursor() = default;
+    virtual const QVector<ResultColumn> &columns() const = 0;
+    virtual bool next() = 0;  // false at the end
+    virtual QVariant value(int column) const = 0;
+};
+
+// One connection to one database. Everything the server does to data goes
+// through this interface, so another database engine can stand behind it.
+class Database
+{
+public:
+    virtual ~Database() = default;
+
+    virtual QString path() const = 0;
+
+    // A statement that returns rows; refuses one that returns none.
+    virtual std::unique_ptr<ResultCursor> query(const QString &sql, const QVariantList &params = {}) = 0;
+    // A statement that returns no rows; the number of rows it changed.
+    virtual qint64 execute(const QString &sql, const QVariantList &params = {}) = 0;
+    // Whether the statement returns rows, without running it.
+    virtual bool returnsRows(const QString &sql) = 0;
+    // Runs a script of several statements (schema creation).
+    virtual void executeScript(const QString &script) = 0;
+
+    // Writers are serialised: begin takes the write lock at once.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+    virtual void savepoint(const QString &name) = 0;
+    virtual void releaseSavepoint(const QString &name) = 0;
+    virtual void rollbackToSavepoint(const QString &name) = 0;
+
+    virtual const TableInfo *table(const QString &name) = 0;  // null when unknown
+    virtual QStringList tableNames() = 0;
+    virtual void forgetSchema() = 0;  // after a statement that changed the schema
+};
+
+// The message of a query that returns no rows; callers that may run either
+// kind of statement recognise it.
+inline QString noResultSetMessage()
+{
+    return QStringLiteral("命令文本没有返回记录集");
+}

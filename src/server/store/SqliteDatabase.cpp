@@ -1,0 +1,439 @@
+#include "server/store/SqliteDatabase.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+const TableColumn *TableInfo::column(const QString &name) const
+{
+    for (const TableColumn &c : columns) {
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+namespace {
+
+QString fromUtf8(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// SQLite's messages turned into what a user of the system can act on.
+QString describeError(int code, const QString &message)
+{
+    const int primary = code & 0xff;
+    if (primary == SQLITE_CONSTRAINT) {
+        static const QString unique = QStringLiteral("UNIQUE constraint failed: ");
+        static const QString notNull = QStringLiteral("NOT NULL constraint failed: ");
+        if (message.startsWith(unique))
+            return QStringLiteral("记录重复：%1 已有相同的值").arg(message.mid(unique.size()));
+        if (message.startsWith(notNull))
+            return QStringLiteral("字段 %1 不能为空").arg(message.mid(notNull.size()));
+        return QStringLiteral("违反数据约束：%1").arg(message);
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return QStringLiteral("数据库正忙，请稍后再试（%1）").arg(message);
+    if (primary == SQLITE_READONLY)
+        return QStringLiteral("数据库是只读的：%1").arg(message);
+    if (primary == SQLITE_FULL)
+        return QStringLiteral("磁盘已满，数据未能写入");
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return QStringLiteral("数据库文件已损坏：%1").arg(message);
+    if (message.startsWith(u"no such table: "))
+        return QStringLiteral("找不到表 %1").arg(message.mid(15));
+    if (message.startsWith(u"no such column: "))
+        return QStringLiteral("找不到字段 %1").arg(message.mid(16));
+    return QStringLiteral("SQL 错误：%1").arg(message);
+}
+
+bool isBlank(const char *tail)
+{
+    if (!tail)
+        return true;
+    for (const char *p = tail; *p; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';')
+            return false;
+    }
+    return true;
+}
+
+class SqliteCursor : public ResultCursor
+{
+public:
+    SqliteCursor(sqlite3 *db, sqlite3_stmt *statement) : m_db(db), m_statement(statement)
+    {
+        const int count = sqlite3_column_count(statement);
+        m_columns.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            ResultColumn column;
+            column.name = fromUtf8(sqlite3_column_name(statement, i));
+            const DeclaredType declared = parseDeclaredType(fromUtf8(sqlite3_column_decltype(statement, i)));
+            column.type = declared.type;
+            column.size = declared.size;
+            column.table = fromUtf8(sqlite3_column_table_name(statement, i));
+            column.originName = fromUtf8(sqlite3_column_origin_name(statement, i));
+            if (!column.table.isEmpty()) {
+                int notNull = 0, primaryKey = 0, autoInc = 0;
+                if (sqlite3_table_column_metadata(db, sqlite3_column_database_name(statement, i),
+                                                  sqlite3_column_table_name(statement, i),
+                                                  sqlite3_column_origin_name(statement, i), nullptr,
+                                                  nullptr, &notNull, &primaryKey, &autoInc) == SQLITE_OK)
+                    column.primaryKey = primaryKey != 0;
+            }
+            m_columns.append(column);
+        }
+    }
+    ~SqliteCursor() override { sqlite3_finalize(m_statement); }
+
+    const QVector<ResultColumn> &columns() const override { return m_columns; }
+
+    bool next() override
+    {
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            throw ServerError(describeError(sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db))));
+        return false;
+    }
+
+    QVariant value(int column) const override
+    {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(m_statement, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_statement, column));
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)));
+        }
+        case SQLITE_BLOB: {
+            const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+            return QVariant(QByteArray(data, sqlite3_column_bytes(m_statement, column)));
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement;
+    QVector<ResultColumn> m_columns;
+    bool m_done = false;
+};
+
+}
+
+SqliteDatabase::SqliteDatabase(const QString &path, Mode mode) : m_path(path)
+{
+    if (mode == Mode::OpenExisting && !QFileInfo::exists(path))
+        throw ServerError(QStringLiteral("数据库文件 %1 不存在").arg(path));
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == Mode::Create)
+        flags |= SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db ? fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("内存不足");
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw ServerError(QStringLiteral("无法打开数据库 %1：%2").arg(path, message));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, busyTimeoutMs());
+    try {
+        // WAL lets readers go on while one writer commits; FULL makes every
+        // commit durable before the client hears of it.
+        executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"));
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    for (sqlite3_stmt *statement : std::as_const(m_statementCache))
+        sqlite3_finalize(statement);
+    if (m_db) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+}
+
+void SqliteDatabase::fail(const QString &context) const
+{
+    QString message = describeError(sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)));
+    if (!context.isEmpty())
+        message = context + message;
+    throw ServerError(message);
+}
+
+sqlite3_stmt *SqliteDatabase::prepare(const QString &sql, bool cache)
+{
+    if (cache) {
+        if (sqlite3_stmt *cached = m_statementCache.value(sql)) {
+            sqlite3_reset(cached);
+            sqlite3_clear_bindings(cached);
+            return cached;
+        }
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()),
+                                      cache ? SQLITE_PREPARE_PERSISTENT : 0, &statement, &tail);
+    if (rc != SQLITE_OK)
+        fail(QString());
+    if (!statement)
+        throw ServerError(QStringLiteral("命令文本是空的"));
+    if (!isBlank(tail)) {
+        sqlite3_finalize(statement);
+        throw ServerError(QStringLiteral("一次只能执行一条 SQL 语句"));
+    }
+    if (cache) {
+        if (m_statementCache.size() >= 200) {
+            for (sqlite3_stmt *old : std::as_const(m_statementCache))
+                sqlite3_finalize(old);
+            m_statementCache.clear();
+        }
+        m_statementCache.insert(sql, statement);
+    }
+    return statement;
+}
+
+void SqliteDatabase::bind(sqlite3_stmt *statement, const QVariantList &params)
+{
+    if (params.size() != sqlite3_bind_parameter_count(statement))
+        throw ServerError(QStringLiteral("参数个数不符：需要 %1 个，给出 %2 个")
+                             .arg(sqlite3_bind_parameter_count(statement))
+                             .arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params.at(i);
+        int rc;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(statement, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(statement, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(statement, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(statement, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(statement, i + 1, text.constData(), sqlite3_uint64(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(QString());
+    }
+}
+
+std::unique_ptr<ResultCursor> SqliteDatabase::query(const QString &sql, const QVariantList &params)
+{
+    sqlite3_stmt *statement = prepare(sql, false);
+    if (sqlite3_column_count(statement) == 0) {
+        sqlite3_finalize(statement);
+        throw ServerError(noResultSetMessage());
+    }
+    try {
+        bind(statement, params);
+    } catch (...) {
+        sqlite3_finalize(statement);
+        throw;
+    }
+    return std::make_unique<SqliteCursor>(m_db, statement);
+}
+
+bool SqliteDatabase::returnsRows(const QString &sql)
+{
+    sqlite3_stmt *statement = prepare(sql, false);
+    const bool rows = sqlite3_column_count(statement) > 0;
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+qint64 SqliteDatabase::execute(const QString &sql, const QVariantList &params)
+{
+    const bool cache = !params.isEmpty();
+    sqlite3_stmt *statement = prepare(sql, cache);
+    try {
+        bind(statement, params);
+    } catch (...) {
+        if (!cache)
+            sqlite3_finalize(statement);
+        throw;
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    const bool changesSchema = !sqlite3_stmt_readonly(statement)
+                               && (sql.trimmed().startsWith(u"create", Qt::CaseInsensitive)
+                                   || sql.trimmed().startsWith(u"drop", Qt::CaseInsensitive)
+                                   || sql.trimmed().startsWith(u"alter", Qt::CaseInsensitive));
+    QString error;
+    if (rc != SQLITE_DONE)
+        error = describeError(sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)));
+    if (cache)
+        sqlite3_reset(statement);
+    else
+        sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        throw ServerError(error);
+    if (changesSchema)
+        forgetSchema();
+    return sqlite3_changes64(m_db);
+}
+
+void SqliteDatabase::executeScript(const QString &script)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, script.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        const QString text = fromUtf8(message);
+        sqlite3_free(message);
+        throw ServerError(describeError(rc, text));
+    }
+    forgetSchema();
+}
+
+void SqliteDatabase::begin()
+{
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void SqliteDatabase::commit()
+{
+    execute(QStringLiteral("COMMIT"));
+}
+
+void SqliteDatabase::rollback()
+{
+    if (!sqlite3_get_autocommit(m_db))
+        execute(QStringLiteral("ROLLBACK"));
+}
+
+bool SqliteDatabase::inTransaction() const
+{
+    return !sqlite3_get_autocommit(m_db);
+}
+
+void SqliteDatabase::savepoint(const QString &name)
+{
+    execute(QStringLiteral("SAVEPOINT ") + name);
+}
+
+void SqliteDatabase::releaseSavepoint(const QString &name)
+{
+    execute(QStringLiteral("RELEASE SAVEPOINT ") + name);
+}
+
+void SqliteDatabase::rollbackToSavepoint(const QString &name)
+{
+    execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+}
+
+void SqliteDatabase::loadTableNames()
+{
+    if (m_tableNamesLoaded)
+        return;
+    m_tableNames.clear();
+    auto cursor = query(QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table','view') "
+                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    while (cursor->next()) {
+        const QString name = cursor->value(0).toString();
+        m_tableNames.insert(name.toLower(), name);
+    }
+    m_tableNamesLoaded = true;
+}
+
+const TableInfo *SqliteDatabase::table(const QString &name)
+{
+    const QString key = name.toLower();
+    auto found = m_tables.constFind(key);
+    if (found != m_tables.constEnd())
+        return &found.value();
+    loadTableNames();
+    const QString spelled = m_tableNames.value(key);
+    if (spelled.isEmpty())
+        return nullptr;
+    TableInfo info;
+    info.name = spelled;
+    QString quoted = spelled;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    auto cursor = query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+    while (cursor->next()) {
+        TableColumn column;
+        column.name = cursor->value(1).toString();
+        const DeclaredType declared = parseDeclaredType(cursor->value(2).toString());
+        column.type = declared.type;
+        column.size = declared.size;
+        column.notNull = cursor->value(3).toLongLong() != 0;
+        column.hasDefault = !cursor->value(4).isNull();
+        column.primaryKey = cursor->value(5).toLongLong() != 0;
+        info.columns.append(column);
+    }
+    return &m_tables.insert(key, info).value();
+}
+
+QStringList SqliteDatabase::tableNames()
+{
+    loadTableNames();
+    QStringList names = m_tableNames.values();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+void SqliteDatabase::forgetSchema()
+{
+    m_tables.clear();
+    m_tableNames.clear();
+    m_tableNamesLoaded = false;
+    // Cached statements may refer to what changed; SQLite re-prepares them itself.
+}
+
+void SqliteDatabase::backupTo(const QString &targetPath)
+{
+    sqlite3 *target = nullptr;
+    if (sqlite3_open_v2(targetPath.toUtf8().constData(), &target,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString message = target ? fromUtf8(sqlite3_errmsg(target)) : QString();
+        sqlite3_close_v2(target);
+        throw ServerError(QStringLiteral("无法创建备份文件 %1：%2").arg(targetPath, message));
+    }
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", m_db, "main");
+    int rc = SQLITE_ERROR;
+    if (backup) {
+        do {
+            rc = sqlite3_backup_step(backup, 256);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(20);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(backup);
+    }
+    const QString message = fromUtf8(sqlite3_errmsg(target));
+    sqlite3_close_v2(target);
+    if (rc != SQLITE_DONE)
+        throw ServerError(QStringLiteral("备份失败：%1").arg(message));
+}

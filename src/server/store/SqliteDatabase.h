@@ -1,0 +1,57 @@
+#pragma once
+
+#include "server/store/Database.h"
+
+#include <QHash>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// An SQLite database file in WAL mode, text compared without regard to case.
+class SqliteDatabase : public Database
+{
+public:
+    enum class Mode { OpenExisting, Create };
+
+    // Throws ServerError when the file cannot be opened.
+    SqliteDatabase(const QString &path, Mode mode = Mode::OpenExisting);
+    ~SqliteDatabase() override;
+
+    QString path() const override { return m_path; }
+    std::unique_ptr<ResultCursor> query(const QString &sql, const QVariantList &params = {}) override;
+    qint64 execute(const QString &sql, const QVariantList &params = {}) override;
+    bool returnsRows(const QString &sql) override;
+    void executeScript(const QString &script) override;
+
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    void savepoint(const QString &name) override;
+    void releaseSavepoint(const QString &name) override;
+    void rollbackToSavepoint(const QString &name) override;
+
+    const TableInfo *table(const QString &name) override;
+    QStringList tableNames() override;
+    void forgetSchema() override;
+
+    sqlite3 *handle() const { return m_db; }
+
+    // Copies the whole database into a new file, consistently even while others write.
+    void backupTo(const QString &targetPath);
+
+    static int busyTimeoutMs() { return 15000; }
+
+private:
+    sqlite3_stmt *prepare(const QString &sql, bool cache);
+    void bind(sqlite3_stmt *statement, const QVariantList &params);
+    [[noreturn]] void fail(const QString &context) const;
+    void loadTableNames();
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statementCache;
+    QHash<QString, TableInfo> m_tables;  // by lower-case name
+    QHash<QString, QString> m_tableNames; // lower-case -> schema spelling
+    bool m_tableNamesLoaded = false;
+};

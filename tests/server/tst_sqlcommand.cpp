@@ -1,0 +1,98 @@
+// "qingsong-server sql": what operators and scripts read from it.
+#include "ServerFixture.h"
+
+#include <QTest>
+
+class tst_SqlCommand : public QObject
+{
+    Q_OBJECT
+private:
+    ServerFixture m_server;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // init only; the sql command works on the files without a running server
+        const auto init = ServerFixture::run({QStringLiteral("init"), QStringLiteral("--data"), m_server.dataDir(),
+                                              QStringLiteral("--demo")});
+        QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+    }
+
+    void demoItemCount()
+    {
+        const auto run = m_server.sql(QStringLiteral("select count(*) from HP"));
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const int items = lines.at(1).toInt();
+        QVERIFY2(items >= 180 && items <= 260, qPrintable(run.out));
+    }
+
+    void formatsValues_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("null, number and text")
+            << QStringLiteral("select null as a, 0.1+0.2 as b, 1.5 as c, 'x' as d")
+            << QStringLiteral("a\tb\tc\td\nNULL\t0.30000000000000004\t1.5\tx\n");
+        QTest::newRow("tab and newline are escaped")
+            << QStringLiteral("select 'a' || char(9) || 'b' || char(10) as t") << QStringLiteral("t\na\\tb\\n\n");
+    }
+    void formatsValues()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, output);
+        const auto run = m_server.sql(statement);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, output);
+    }
+
+    void datesAndBooleansFollowTheirColumns()
+    {
+        QVERIFY(m_server.sql(QStringLiteral("create table T_Fmt (RQ DATETIME, ZT BIT)")).exitCode == 0);
+        const auto insert = m_server.sql(QStringLiteral("insert into T_Fmt values (46023.75, -1)"));
+        QCOMPARE(insert.exitCode, 0);
+        QVERIFY2(insert.err.contains(QStringLiteral("1 行受影响")), qPrintable(insert.err));
+        const auto run = m_server.sql(QStringLiteral("select RQ, ZT from T_Fmt"));
+        QCOMPARE(run.out, QStringLiteral("RQ\tZT\n2026-01-01 18:00:00\t-1\n"));
+    }
+
+    void registry()
+    {
+        const auto run = m_server.sql(QStringLiteral("select AccountNo, AccountName from Act_VXSys"), QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("AccountNo\tAccountName\n001\t演示帐套\n"));
+    }
+
+    void errorsGoToStandardError_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("sql error") << QStringLiteral("001") << QStringLiteral("select * from NoSuchTable");
+        QTest::newRow("unknown account set") << QStringLiteral("777") << QStringLiteral("select 1");
+    }
+    void errorsGoToStandardError()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, statement);
+        const auto run = m_server.sql(statement, account);
+        QVERIFY(run.exitCode != 0);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!run.err.trimmed().isEmpty());
+    }
+
+    void initKeepsExistingData()
+    {
+        QCOMPARE(m_server.sql(QStringLiteral("update HP set PM = '改过的名称' where ID = (select min(ID) from HP)")).exitCode, 0);
+        const auto again = ServerFixture::run({QStringLiteral("init"), QStringLiteral("--data"), m_server.dataDir(),
+                                               QStringLiteral("--demo")});
+        QCOMPARE(again.exitCode, 0);
+        const auto run = m_server.sql(QStringLiteral("select count(*) from HP where PM = '改过的名称'"));
+        QCOMPARE(run.out, QStringLiteral("count(*)\n1\n"));
+        QCOMPARE(m_server.sql(QStringLiteral("select count(*) from Act_VXSys"), QString()).out,
+                 QStringLiteral("count(*)\n1\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SqlCommand)
+#include "tst_sqlcommand.moc"

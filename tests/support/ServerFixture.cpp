@@ -1,0 +1,118 @@
+#include "ServerFixture.h"
+
+#include "common/Protocol.h"
+
+#include <QCborMap>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <csignal>
+
+ServerFixture::ServerFixture() = default;
+
+ServerFixture::~ServerFixture()
+{
+    stop();
+}
+
+QString ServerFixture::serverProgram()
+{
+    return QStringLiteral(QINGSONG_SERVER_PATH);
+}
+
+ServerFixture::Run ServerFixture::run(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(serverProgram(), arguments);
+    Run result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        result.err = QStringLiteral("server program did not finish");
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+bool ServerFixture::start(QString *error)
+{
+    if (!m_initialised) {
+        const Run init = run({QStringLiteral("init"), QStringLiteral("--data"), dataDir(), QStringLiteral("--demo")});
+        if (init.exitCode != 0) {
+            if (error)
+                *error = init.err;
+            return false;
+        }
+        m_initialised = true;
+    }
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(serverProgram(), {QStringLiteral("serve"), QStringLiteral("--data"), dataDir(),
+                                      QStringLiteral("--port"), QStringLiteral("0")});
+    QDeadlineTimer deadline(30000);
+    QByteArray output;
+    static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
+    while (!deadline.hasExpired()) {
+        if (!m_process.waitForReadyRead(200) && m_process.state() == QProcess::NotRunning)
+            break;
+        output += m_process.readAllStandardOutput();
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            m_port = quint16(match.captured(1).toUInt());
+            return true;
+        }
+    }
+    if (error)
+        *error = QString::fromUtf8(output + m_process.readAllStandardError());
+    m_process.kill();
+    m_process.waitForFinished();
+    return false;
+}
+
+bool ServerFixture::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
+
+bool ServerFixture::stop(int *exitCode)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return true;
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    const bool finished = m_process.waitForFinished(30000);
+    if (!finished) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    m_log += QString::fromUtf8(m_process.readAllStandardError());
+    if (exitCode)
+        *exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    return finished;
+}
+
+std::unique_ptr<WireClient> ServerFixture::connect(const QString &accountNo)
+{
+    auto client = std::make_unique<WireClient>();
+    if (!client->connectTo(QStringLiteral("127.0.0.1"), m_port, 10000, nullptr))
+        return nullptr;
+    if (!accountNo.isEmpty()) {
+        QCborMap args;
+        args.insert(Protocol::Key::AccountNo, accountNo);
+        const WireClient::Reply reply = client->call(Protocol::Op::ConnectAct, args);
+        if (!reply.ok || reply.result.toMap().value(Protocol::Key::Refused).toBool())
+            return nullptr;
+    }
+    return client;
+}
+
+ServerFixture::Run ServerFixture::sql(const QString &statement, const QString &accountNo)
+{
+    QStringList arguments{QStringLiteral("sql"), QStringLiteral("--data"), dataDir()};
+    if (accountNo.isEmpty())
+        arguments << QStringLiteral("--registry");
+    else
+        arguments << QStringLiteral("--account") << accountNo;
+    arguments << statement;
+    return run(arguments);
+}

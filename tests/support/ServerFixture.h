@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/WireClient.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// A real qingsong-server on an ephemeral loopback port, over a data folder of
+// its own made with "init --demo".
+class ServerFixture
+{
+public:
+    ServerFixture();
+    ~ServerFixture();
+
+    static QString serverProgram();
+
+    bool start(QString *error = nullptr);  // init (once) and serve
+    bool stop(int *exitCode = nullptr);    // SIGTERM, then wait
+    bool isRunning() const;
+
+    QString dataDir() const { return m_dir.path(); }
+    quint16 port() const { return m_port; }
+
+    // A client connected to the server; with accountNo also logged in to it.
+    std::unique_ptr<WireClient> connect(const QString &accountNo = QString());
+
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    // Runs the server program with these arguments to the end.
+    static Run run(const QStringList &arguments);
+    Run sql(const QString &statement, const QString &accountNo = QStringLiteral("001"));
+
+    QString serverLog() const { return m_log; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    bool m_initialised = false;
+    QString m_log;
+};

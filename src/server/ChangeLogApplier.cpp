@@ -22,6 +22,7 @@ QString ChangeLogApplier::notFoundMessage()
 void ChangeLogApplier::readFields(const QCborArray &fields)
 {
     m_fields.clear();
+    m_fieldIndex.clear();
     for (const QCborValue &entry : fields) {
         const QCborMap map = entry.toMap();
         Field field;
@@ -35,21 +36,22 @@ void ChangeLogApplier::readFields(const QCborArray &fields)
             throw ServerError(QStringLiteral("表 %1 中没有字段 %2").arg(m_table.name, name));
         field.name = column->name;
         field.column = int(column - m_table.columns.constData());
+        m_fieldIndex.insert(field.name.toLower(), int(m_fields.size()));
         m_fields.append(field);
     }
 }
 
-QCborValue ChangeLogApplier::valueOf(const QCborMap &values, const QString &name, bool *present)
+QVector<QCborValue> ChangeLogApplier::valuesByField(const QCborMap &values) const
 {
-    // Field names are matched without regard to case, as Jet does.
+    // Field names are matched without regard to case, as Jet does; a field the
+    // record does not name stays undefined (unassigned, or unchanged).
+    QVector<QCborValue> byField(m_fields.size(), QCborValue(QCborValue::Undefined));
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (it.key().toString().compare(name, Qt::CaseInsensitive) == 0) {
-            *present = true;
-            return it.value();
-        }
+        const int index = m_fieldIndex.value(it.key().toString().toLower(), -1);
+        if (index >= 0)
+            byField[index] = it.value();
     }
-    *present = false;
-    return QCborValue();
+    return byField;
 }
 
 QVariant ChangeLogApplier::storedValue(const Field &field, const QCborValue &value) const
@@ -68,43 +70,43 @@ QVariant ChangeLogApplier::storedValue(const Field &field, const QCborValue &val
     return stored;
 }
 
-void ChangeLogApplier::insert(const QCborMap &values)
+void ChangeLogApplier::insert(const QCborMap &record)
 {
-    QStringList columns;
-    QStringList marks;
+    const QVector<QCborValue> values = valuesByField(record);
+    QString columns;
+    QString marks;
     QVariantList params;
-    for (const Field &field : std::as_const(m_fields)) {
-        if (!field.update)
-            continue;
-        bool present = false;
-        const QCborValue value = valueOf(values, field.name, &present);
-        if (!present || value.isNull() || value.isUndefined())
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        const Field &field = m_fields.at(i);
+        const QCborValue &value = values.at(i);
+        if (!field.update || value.isNull() || value.isUndefined())
             continue;  // an unassigned field takes the column's default
-        columns << SqlText::quoteIdentifier(field.name);
-        marks << QStringLiteral("?");
+        if (!params.isEmpty()) {
+            columns += QLatin1Char(',');
+            marks += QLatin1Char(',');
+        }
+        columns += SqlText::quoteIdentifier(field.name);
+        marks += QLatin1Char('?');
         params << storedValue(field, value);
     }
-    if (columns.isEmpty()) {
+    if (params.isEmpty()) {
         m_db.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable));
         return;
     }
-    m_db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(m_quotedTable, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                 params);
+    m_db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_quotedTable, columns, marks), params);
 }
 
-void ChangeLogApplier::modifyOrDelete(bool isDelete, const QCborMap &values, const QCborMap &original,
+void ChangeLogApplier::modifyOrDelete(bool isDelete, const QCborMap &newRecord, const QCborMap &oldRecord,
                                       bool needsUndo)
 {
     QStringList assignments;
     QVariantList params;
     if (!isDelete) {
-        for (const Field &field : std::as_const(m_fields)) {
-            if (!field.update)
-                continue;
-            bool present = false;
-            const QCborValue value = valueOf(values, field.name, &present);
-            if (!present)
+        const QVector<QCborValue> values = valuesByField(newRecord);
+        for (qsizetype i = 0; i < m_fields.size(); ++i) {
+            const Field &field = m_fields.at(i);
+            const QCborValue &value = values.at(i);
+            if (!field.update || value.isUndefined())
                 continue;  // unchanged
             assignments << SqlText::quoteIdentifier(field.name) + QStringLiteral("=?");
             params << storedValue(field, value);
@@ -113,12 +115,13 @@ void ChangeLogApplier::modifyOrDelete(bool isDelete, const QCborMap &values, con
             return;
     }
     QStringList conditions;
-    for (const Field &field : std::as_const(m_fields)) {
+    const QVector<QCborValue> original = valuesByField(oldRecord);
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        const Field &field = m_fields.at(i);
         if (!field.where)
             continue;
-        bool present = false;
-        const QCborValue value = valueOf(original, field.name, &present);
-        const QVariant stored = present ? storedValue(field, value) : QVariant();
+        const QCborValue &value = original.at(i);
+        const QVariant stored = value.isUndefined() ? QVariant() : storedValue(field, value);
         if (!stored.isValid()) {
             conditions << SqlText::quoteIdentifier(field.name) + QStringLiteral(" IS NULL");
         } else {

@@ -2,6 +2,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -45,13 +46,14 @@ private:
 
     void readFields(const QCborArray &fields);
     void applyRecord(const QCborMap &record, bool needsUndo);
-    void insert(const QCborMap &values);
-    void modifyOrDelete(bool isDelete, const QCborMap &values, const QCborMap &original, bool needsUndo);
+    void insert(const QCborMap &record);
+    void modifyOrDelete(bool isDelete, const QCborMap &newRecord, const QCborMap &oldRecord, bool needsUndo);
     QVariant storedValue(const Field &field, const QCborValue &value) const;
-    static QCborValue valueOf(const QCborMap &values, const QString &name, bool *present);
+    QVector<QCborValue> valuesByField(const QCborMap &values) const;
 
     Database &m_db;
     const TableInfo &m_table;
     QVector<Field> m_fields;
+    QHash<QString, int> m_fieldIndex;  // lower-case name -> index in m_fields
     QString m_quotedTable;
 };

@@ -4,7 +4,7 @@
 #include "common/Protocol.h"
 #include "common/WireValue.h"
 #include "server/ChangeLogApplier.h"
-#include "server/sql/SqlText.h"
+#include "server/jet/JetTranslator.h"
 #include "server/store/SqliteDatabase.h"
 
 #include <QDateTime>
@@ -68,9 +68,17 @@ QCborMap Session::handle(const QCborMap &request)
 
 Database &Session::registry()
 {
-    if (!m_registry)
+    if (!m_registry) {
         m_registry = std::make_unique<SqliteDatabase>(m_folder.registryPath());
+        m_registryTranslator = std::make_unique<Jet::Translator>(*m_registry);
+    }
     return *m_registry;
+}
+
+std::shared_ptr<const Jet::Translation> Session::translate(Database &db, const QString &sql)
+{
+    Jet::Translator &translator = &db == m_registry.get() ? *m_registryTranslator : *m_accountTranslator;
+    return translator.translate(sql);
 }
 
 Database &Session::account()
@@ -100,7 +108,7 @@ Session::Target Session::resolve(const QCborMap &args, bool needCommand)
     if (target.command.trimmed().isEmpty()) {
         if (needCommand || target.table.isEmpty())
             throw ServerError(QStringLiteral("数据提供者 %1 需要命令文本").arg(name));
-        target.command = QStringLiteral("select * from ") + SqlText::quoteIdentifier(target.table);
+        target.command = QStringLiteral("select * from [%1]").arg(target.table);
     }
     return target;
 }
@@ -109,26 +117,35 @@ QCborValue Session::open(const QCborMap &args)
 {
     const Target target = resolve(args, false);
     const bool ownStatement = args.value(Key::Command).toString().trimmed().isEmpty();
+    const auto translation = translate(*target.db, target.command);
+    if (!translation->returnsRows)
+        throw ServerError(noResultSetMessage());
     // Rows are written back to the provider's table, or to the first table the
     // command text reads; columns from anywhere else are read-only.
-    const QString updated = ownStatement ? target.table : SqlText::firstFromTable(target.command);
+    const QString updated = ownStatement ? target.table : translation->updateTable;
 
-    auto cursor = target.db->query(target.command);
+    auto cursor = target.db->query(translation->sql);
     const QVector<ResultColumn> &columns = cursor->columns();
     QCborArray columnInfo;
     QVector<FieldType> types;
     types.reserve(columns.size());
-    for (const ResultColumn &column : columns) {
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const ResultColumn &column = columns.at(i);
+        // Jet's type of an expression (a date from max(RQ)) where the database knows none.
+        FieldType type = column.type;
+        if (i < translation->columns.size() && translation->columns.at(i).type != FieldType::Unknown
+            && (type == FieldType::Unknown || column.table.isEmpty()))
+            type = translation->columns.at(i).type;
         QCborMap info;
         info.insert(Key::Name, column.name);
-        info.insert(Key::Type, fieldTypeName(column.type));
+        info.insert(Key::Type, fieldTypeName(type));
         info.insert(Key::Size, column.size);
         info.insert(Key::Table, column.table);
         info.insert(Key::ReadOnly, column.table.isEmpty() || updated.isEmpty()
                                        || column.table.compare(updated, Qt::CaseInsensitive) != 0);
         info.insert(Key::IsKey, column.primaryKey);
         columnInfo.append(info);
-        types.append(column.type);
+        types.append(type);
     }
     // The rows are read at once, so the client sees one consistent state and
     // no read lock is held while it fetches.
@@ -201,8 +218,11 @@ QCborValue Session::close(const QCborMap &args)
 QCborValue Session::execute(const QCborMap &args)
 {
     const Target target = resolve(args, true);
+    const auto translation = translate(*target.db, target.command);
     QCborMap result;
-    result.insert(Key::RowsAffected, target.db->execute(target.command));
+    result.insert(Key::RowsAffected, target.db->execute(translation->sql));
+    if (translation->changesSchema)
+        target.db->forgetSchema();
     return result;
 }
 
@@ -210,7 +230,7 @@ QCborValue Session::apply(const QCborMap &args)
 {
     const Target target = resolve(args, false);
     const bool ownStatement = args.value(Key::Command).toString().trimmed().isEmpty();
-    const QString tableName = ownStatement ? target.table : SqlText::firstFromTable(target.command);
+    const QString tableName = ownStatement ? target.table : translate(*target.db, target.command)->updateTable;
     if (tableName.isEmpty())
         throw ServerError(QStringLiteral("无法确定要更新的表：命令文本没有从表中读取"));
     const TableInfo *table = target.db->table(tableName);
@@ -291,6 +311,7 @@ QCborValue Session::connectAct(const QCborMap &args)
     }
     m_cursors.clear();
     m_cursorOrder.clear();
+    m_accountTranslator = std::make_unique<Jet::Translator>(*db);
     m_account = std::move(db);
     m_accountNo = accountNo;
     result.insert(Key::AccountNo, accountNo);

@@ -11,6 +11,10 @@
 #include <memory>
 
 class Database;
+namespace Jet {
+class Translator;
+struct Translation;
+}
 
 // One client's conversation with the server: the registry, the account set it
 // chose with ConnectAct, the rows of its open datasets not yet fetched, and
@@ -56,12 +60,15 @@ private:
     Target resolve(const QCborMap &args, bool needCommand);
     Database &registry();
     Database &account();
+    std::shared_ptr<const Jet::Translation> translate(Database &db, const QString &sql);
     QCborArray takePacket(PendingRows &pending, qint64 packetSize);
 
     const DataFolder &m_folder;
     const ProviderCatalog &m_providers;
     std::unique_ptr<Database> m_registry;
     std::unique_ptr<Database> m_account;
+    std::unique_ptr<Jet::Translator> m_registryTranslator;
+    std::unique_ptr<Jet::Translator> m_accountTranslator;
     QString m_accountNo;
     QHash<qint64, PendingRows> m_cursors;
     QVector<qint64> m_cursorOrder;

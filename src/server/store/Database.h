@@ -88,6 +88,9 @@ public:
     virtual const TableInfo *table(const QString &name) = 0;  // null when unknown
     virtual QStringList tableNames() = 0;
     virtual void forgetSchema() = 0;  // after a statement that changed the schema
+    // Changes whenever the schema may have changed, here or through another
+    // connection, so that what was derived from it can be dropped.
+    virtual quint64 schemaGeneration() = 0;
 };
 
 // The message of a query that returns no rows; callers that may run either

@@ -1,5 +1,7 @@
 #include "server/store/SqliteDatabase.h"
 
+#include "server/jet/JetFunctions.h"
+
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -145,6 +147,7 @@ SqliteDatabase::SqliteDatabase(const QString &path, Mode mode) : m_path(path)
         throw ServerError(QStringLiteral("无法打开数据库 %1：%2").arg(path, message));
     }
     sqlite3_extended_result_codes(m_db, 1);
+    registerJetFunctions(m_db);
     sqlite3_busy_timeout(m_db, busyTimeoutMs());
     try {
         // WAL lets readers go on while one writer commits; FULL makes every
@@ -410,6 +413,7 @@ void SqliteDatabase::forgetSchema()
     m_tables.clear();
     m_tableNames.clear();
     m_tableNamesLoaded = false;
+    ++m_schemaGeneration;
     // Cached statements may refer to what changed; SQLite re-prepares them itself.
 }
 
@@ -436,4 +440,20 @@ void SqliteDatabase::backupTo(const QString &targetPath)
     sqlite3_close_v2(target);
     if (rc != SQLITE_DONE)
         throw ServerError(QStringLiteral("备份失败：%1").arg(message));
+}
+
+quint64 SqliteDatabase::schemaGeneration()
+{
+    // The schema cookie also moves when another connection changes the schema.
+    sqlite3_stmt *statement = prepare(QStringLiteral("PRAGMA schema_version"), true);
+    qint64 cookie = -1;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        cookie = sqlite3_column_int64(statement, 0);
+    sqlite3_reset(statement);
+    if (cookie != m_schemaCookie) {
+        if (m_schemaCookie != -1)
+            forgetSchema();
+        m_schemaCookie = cookie;
+    }
+    return m_schemaGeneration;
 }

@@ -34,6 +34,7 @@ public:
     const TableInfo *table(const QString &name) override;
     QStringList tableNames() override;
     void forgetSchema() override;
+    quint64 schemaGeneration() override;
 
     sqlite3 *handle() const { return m_db; }
 
@@ -54,4 +55,6 @@ private:
     QHash<QString, TableInfo> m_tables;  // by lower-case name
     QHash<QString, QString> m_tableNames; // lower-case -> schema spelling
     bool m_tableNamesLoaded = false;
+    quint64 m_schemaGeneration = 0;
+    qint64 m_schemaCookie = -1;
 };

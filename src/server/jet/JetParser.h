@@ -1,0 +1,76 @@
+#pragma once
+
+#include "server/jet/JetAst.h"
+#include "server/jet/JetLexer.h"
+
+namespace Jet {
+
+// Reads one statement of the Jet dialect. Throws JetError naming what it
+// expected and where.
+class Parser
+{
+public:
+    explicit Parser(const QString &sql);
+
+    Statement parseStatement();
+
+    // How deeply expressions and queries may nest before the statement is refused.
+    static constexpr int MaxDepth = 200;
+
+private:
+    const Token &peek(int ahead = 0) const;
+    const Token &next();
+    bool acceptWord(QLatin1StringView word);
+    bool acceptSymbol(QLatin1StringView symbol);
+    void expectWord(QLatin1StringView word);
+    void expectSymbol(QLatin1StringView symbol);
+    [[noreturn]] void fail(const QString &expected) const;
+    QString parseName(const QString &what);
+    bool atName() const;
+    bool atClauseEnd() const;
+
+    QueryPtr parseQuery();
+    std::shared_ptr<Select> parseSelectCore();
+    QVector<OrderItem> parseOrderBy();
+    TableRefPtr parseJoin();
+    TableRefPtr parseTablePrimary();
+    QString parseOptionalAlias();
+
+    ExprPtr parseExpr();
+    ExprPtr parseOr();
+    ExprPtr parseAnd();
+    ExprPtr parseNot();
+    ExprPtr parseComparison();
+    ExprPtr parseConcat();
+    ExprPtr parseAdditive();
+    ExprPtr parseMod();
+    ExprPtr parseIntDiv();
+    ExprPtr parseMultiplicative();
+    ExprPtr parseUnary();
+    ExprPtr parsePower();
+    ExprPtr parsePrimary();
+    ExprPtr binary(const QString &op, ExprPtr left, ExprPtr right, qsizetype position);
+
+    Statement parseInsert();
+    Statement parseUpdate();
+    Statement parseDelete();
+    Statement parseCreate();
+    Statement parseDrop();
+    Statement parseAlter();
+    ColumnDef parseColumnDef();
+    QStringList parseNameList();
+
+    struct DepthGuard {
+        explicit DepthGuard(Parser &p);
+        ~DepthGuard() { --parser.m_depth; }
+        Parser &parser;
+    };
+
+    QVector<Token> m_tokens;
+    qsizetype m_pos = 0;
+    int m_depth = 0;
+};
+
+bool isReservedWord(const QString &word);
+
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "server/jet/JetAst.h"
+#include "server/jet/Translation.h"
+
+class Database;
+
+namespace Jet {
+
+// Writes a parsed Jet statement as SQLite SQL with Jet's meaning: names are
+// resolved against the database's tables, values take Jet's types, and the
+// functions and operators Jet defines differently are called through the
+// jet_ functions registered on the connection. Throws JetError for what Jet
+// would refuse.
+class SqliteGenerator
+{
+public:
+    explicit SqliteGenerator(Database &schema);
+    ~SqliteGenerator();
+
+    Translation generate(const Statement &statement);
+
+private:
+    class Impl;
+    Impl *d;
+};
+
+}

@@ -1,0 +1,209 @@
+// Every statement form the client sends, run on a fixture account set and
+// compared with the rows Jet returns. The statements, the fixture and the
+// expected rows live in tests/server/jetcorpus (see its README).
+#include "common/Protocol.h"
+#include "server/DataFolder.h"
+#include "server/ProviderCatalog.h"
+#include "server/Session.h"
+#include "server/SqlCommand.h"
+#include "server/store/Database.h"
+#include "server/store/SqliteDatabase.h"
+
+#include <QCborArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Protocol;
+
+namespace {
+
+struct Entry {
+    QString purpose;
+    QString jet;
+    QString sqlite;
+    QString check;
+    QStringList expected;  // header, then rows
+    bool unordered = false;
+    bool error = false;
+    QString errorWord;
+    int line = 0;
+};
+
+QVector<Entry> readCorpus(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    QVector<Entry> entries;
+    enum Section { None, Jet, Sqlite, Check, Expect, Error } section = None;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.startsWith(QStringLiteral("== "))) {
+            Entry entry;
+            entry.purpose = line.mid(3).trimmed();
+            entry.line = i + 1;
+            entries.append(entry);
+            section = Jet;
+            continue;
+        }
+        if (entries.isEmpty())
+            continue;
+        Entry &entry = entries.last();
+        if (line.startsWith(QStringLiteral("-- sqlite"))) {
+            section = Sqlite;
+        } else if (line.startsWith(QStringLiteral("-- check"))) {
+            section = Check;
+        } else if (line.startsWith(QStringLiteral("-- expect"))) {
+            section = Expect;
+            entry.unordered = line.contains(QStringLiteral("unordered"));
+        } else if (line.startsWith(QStringLiteral("-- error"))) {
+            section = Error;
+            entry.error = true;
+        } else {
+            switch (section) {
+            case Jet:
+                entry.jet += line + QLatin1Char('\n');
+                break;
+            case Sqlite:
+                entry.sqlite += line + QLatin1Char('\n');
+                break;
+            case Check:
+                entry.check += line + QLatin1Char('\n');
+                break;
+            case Expect:
+                if (!line.isEmpty())
+                    entry.expected << line;
+                break;
+            case Error:
+                if (!line.trimmed().isEmpty() && entry.errorWord.isEmpty())
+                    entry.errorWord = line.trimmed();
+                break;
+            case None:
+                break;
+            }
+        }
+    }
+    for (Entry &entry : entries) {
+        entry.jet = entry.jet.trimmed();
+        entry.check = entry.check.trimmed();
+        entry.sqlite = entry.sqlite.trimmed();
+    }
+    return entries;
+}
+
+}
+
+class tst_JetCorpus : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<DataFolder> m_folder;
+    ProviderCatalog m_providers;
+    std::unique_ptr<Session> m_session;
+    QVector<Entry> m_entries;
+
+    QCborMap call(QLatin1StringView op, const QCborMap &args = {})
+    {
+        return m_session->handle(QCborMap{{Key::Op, QString(op)}, {Key::Args, args}});
+    }
+
+    // The rows as the sql command prints them; an error as "ERROR: message".
+    QStringList run(const QString &statement, bool *ok, QString *error)
+    {
+        QCborMap args;
+        args.insert(Key::Provider, QStringLiteral("pTmp"));
+        args.insert(Key::Command, statement);
+        QCborMap reply = call(Op::Open, args);
+        if (!reply.value(Key::Ok).toBool() && reply.value(Key::Error).toString() == noResultSetMessage())
+            reply = call(Op::Execute, args);
+        *ok = reply.value(Key::Ok).toBool();
+        *error = reply.value(Key::Error).toString();
+        QStringList lines;
+        const QCborMap result = reply.value(Key::Result).toMap();
+        if (!result.contains(Key::Columns))
+            return lines;
+        QStringList header;
+        for (const QCborValue &column : result.value(Key::Columns).toArray())
+            header << column.toMap().value(Key::Name).toString();
+        lines << header.join(QLatin1Char('\t'));
+        for (const QCborValue &row : result.value(Key::Rows).toArray()) {
+            QStringList cells;
+            for (const QCborValue &cell : row.toArray())
+                cells << formatCell(cell);
+            lines << cells.join(QLatin1Char('\t'));
+        }
+        return lines;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_folder = std::make_unique<DataFolder>(m_dir.path());
+        m_folder->initialize(false);
+        QVERIFY(QDir().mkpath(m_folder->accountFolder(QStringLiteral("T01"))));
+        QVERIFY(QFile::copy(m_folder->templatePath(), m_folder->accountPath(QStringLiteral("T01"))));
+        {
+            SqliteDatabase registry(m_folder->registryPath());
+            registry.execute(QStringLiteral("insert into Act_VXSys (AccountNo, AccountName) values ('T01', '测试帐套')"));
+            SqliteDatabase account(m_folder->accountPath(QStringLiteral("T01")));
+            QFile fixture(QStringLiteral(JET_CORPUS_DIR "/fixture.sql"));
+            QVERIFY(fixture.open(QIODevice::ReadOnly));
+            account.executeScript(QString::fromUtf8(fixture.readAll()));
+        }
+        m_session = std::make_unique<Session>(*m_folder, m_providers);
+        QCborMap login;
+        login.insert(Key::AccountNo, QStringLiteral("T01"));
+        const QCborMap reply = call(Op::ConnectAct, login);
+        QVERIFY(!reply.value(Key::Result).toMap().value(Key::Refused).toBool(true));
+        m_entries = readCorpus(QStringLiteral(JET_CORPUS_DIR "/corpus.txt"));
+        QVERIFY(m_entries.size() > 0);
+    }
+
+    void corpus_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < m_entries.size(); ++i) {
+            const Entry &e = m_entries.at(i);
+            QTest::addRow("%d line %d: %s", i + 1, e.line, qPrintable(e.purpose.left(60))) << i;
+        }
+    }
+    void corpus()
+    {
+        QFETCH(int, index);
+        const Entry &entry = m_entries.at(index);
+        QVERIFY(call(Op::Begin).value(Key::Ok).toBool());
+        bool ok = false;
+        QString error;
+        QStringList actual = run(entry.jet, &ok, &error);
+        if (ok && !entry.check.isEmpty())
+            actual = run(entry.check, &ok, &error);
+        call(Op::Rollback);
+        if (entry.error) {
+            QVERIFY2(!ok, qPrintable(QStringLiteral("Jet refuses this statement, the server ran it:\n") + entry.jet));
+            QVERIFY2(error.contains(entry.errorWord, Qt::CaseInsensitive),
+                     qPrintable(error + QStringLiteral("\nshould contain: ") + entry.errorWord));
+            return;
+        }
+        QVERIFY2(ok, qPrintable(error + QStringLiteral("\n") + entry.jet));
+        QStringList expected = entry.expected;
+        if (entry.unordered && actual.size() > 1 && expected.size() > 1) {
+            std::sort(actual.begin() + 1, actual.end());
+            std::sort(expected.begin() + 1, expected.end());
+        }
+        if (actual != expected) {
+            qWarning().noquote() << "statement:" << entry.jet;
+            qWarning().noquote() << "expected:\n" + expected.join(QLatin1Char('\n'));
+            qWarning().noquote() << "actual:\n" + actual.join(QLatin1Char('\n'));
+        }
+        QCOMPARE(actual, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_JetCorpus)
+#include "tst_jetcorpus.moc"

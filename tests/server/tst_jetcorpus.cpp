@@ -1,6 +1,7 @@
 // Every statement form the client sends, run on a fixture account set and
 // compared with the rows Jet returns. The statements, the fixture and the
 // expected rows live in tests/server/jetcorpus (see its README).
+#include "JetCorpus.h"
 #include "common/Protocol.h"
 #include "server/DataFolder.h"
 #include "server/ProviderCatalog.h"
@@ -17,87 +18,6 @@
 
 using namespace Protocol;
 
-namespace {
-
-struct Entry {
-    QString purpose;
-    QString jet;
-    QString sqlite;
-    QString check;
-    QStringList expected;  // header, then rows
-    bool unordered = false;
-    bool error = false;
-    QString errorWord;
-    int line = 0;
-};
-
-QVector<Entry> readCorpus(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    QVector<Entry> entries;
-    enum Section { None, Jet, Sqlite, Check, Expect, Error } section = None;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.startsWith(QStringLiteral("== "))) {
-            Entry entry;
-            entry.purpose = line.mid(3).trimmed();
-            entry.line = i + 1;
-            entries.append(entry);
-            section = Jet;
-            continue;
-        }
-        if (entries.isEmpty())
-            continue;
-        Entry &entry = entries.last();
-        if (line.startsWith(QStringLiteral("-- sqlite"))) {
-            section = Sqlite;
-        } else if (line.startsWith(QStringLiteral("-- check"))) {
-            section = Check;
-        } else if (line.startsWith(QStringLiteral("-- expect"))) {
-            section = Expect;
-            entry.unordered = line.contains(QStringLiteral("unordered"));
-        } else if (line.startsWith(QStringLiteral("-- error"))) {
-            section = Error;
-            entry.error = true;
-        } else {
-            switch (section) {
-            case Jet:
-                entry.jet += line + QLatin1Char('\n');
-                break;
-            case Sqlite:
-                entry.sqlite += line + QLatin1Char('\n');
-                break;
-            case Check:
-                entry.check += line + QLatin1Char('\n');
-                break;
-            case Expect:
-                if (!line.isEmpty())
-                    entry.expected << line;
-                break;
-            case Error:
-                if (!line.trimmed().isEmpty() && entry.errorWord.isEmpty())
-                    entry.errorWord = line.trimmed();
-                break;
-            case None:
-                break;
-            }
-        }
-    }
-    for (Entry &entry : entries) {
-        entry.jet = entry.jet.trimmed();
-        entry.check = entry.check.trimmed();
-        entry.sqlite = entry.sqlite.trimmed();
-    }
-    return entries;
-}
-
-}
-
 class tst_JetCorpus : public QObject
 {
     Q_OBJECT
@@ -106,7 +26,7 @@ private:
     std::unique_ptr<DataFolder> m_folder;
     ProviderCatalog m_providers;
     std::unique_ptr<Session> m_session;
-    QVector<Entry> m_entries;
+    QVector<JetCorpus::Entry> m_entries;
 
     QCborMap call(QLatin1StringView op, const QCborMap &args = {})
     {
@@ -161,7 +81,7 @@ private Q_SLOTS:
         login.insert(Key::AccountNo, QStringLiteral("T01"));
         const QCborMap reply = call(Op::ConnectAct, login);
         QVERIFY(!reply.value(Key::Result).toMap().value(Key::Refused).toBool(true));
-        m_entries = readCorpus(QStringLiteral(JET_CORPUS_DIR "/corpus.txt"));
+        m_entries = JetCorpus::read(QStringLiteral(JET_CORPUS_DIR "/corpus.txt"));
         QVERIFY(m_entries.size() > 0);
     }
 
@@ -169,14 +89,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("index");
         for (int i = 0; i < m_entries.size(); ++i) {
-            const Entry &e = m_entries.at(i);
+            const JetCorpus::Entry &e = m_entries.at(i);
             QTest::addRow("%d line %d: %s", i + 1, e.line, qPrintable(e.purpose.left(60))) << i;
         }
     }
     void corpus()
     {
         QFETCH(int, index);
-        const Entry &entry = m_entries.at(index);
+        const JetCorpus::Entry &entry = m_entries.at(index);
         QVERIFY(call(Op::Begin).value(Key::Ok).toBool());
         bool ok = false;
         QString error;

@@ -5,6 +5,7 @@
 #include "server/jet/JetTranslator.h"
 #include "server/store/SqliteDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,6 +157,31 @@ private Q_SLOTS:
         if (expected.size() > 1)
             actual.sort();
         QCOMPARE(actual, expected);
+    }
+
+    // Inputs the fuzzer found (and a few made by hand): refused with a message
+    // or translated into SQL that SQLite reads; never a crash.
+    void fuzzCases_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir dir(QStringLiteral(JET_FUZZ_DIR));
+        for (const QFileInfo &file : dir.entryInfoList(QDir::Files, QDir::Name)) {
+            if (file.fileName() != u"README.md")
+                QTest::newRow(qPrintable(file.fileName())) << file.filePath();
+        }
+    }
+    void fuzzCases()
+    {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString sql = QString::fromUtf8(file.readAll());
+        try {
+            const auto t = m_translator->translate(sql);
+            m_db->returnsRows(t->sql);
+        } catch (const ServerError &error) {
+            QVERIFY2(!error.message().contains(QStringLiteral("syntax error")), qPrintable(error.message()));
+        }
     }
 
     void translationsAreCachedUntilTheSchemaChanges()

@@ -39,9 +39,8 @@ QCborMap record(QLatin1StringView kind, const QCborMap &newValues, const QCborMa
 }
 
 const QString testTable = QStringLiteral(
-    "create table T_Test (ID INTEGER NOT NULL PRIMARY KEY, MC VARCHAR(20) COLLATE NOCASE, SL FLOAT, "
-    "RQ DATETIME, ZT BIT, BZ VARCHAR(50) COLLATE NOCASE, RefSL FLOAT DEFAULT 0)");
-
+    "create table T_Test (ID integer not null primary key, MC varchar(20), SL float, "
+    "RQ datetime, ZT bit, BZ varchar(50), RefSL float default 0)");
 }
 
 class tst_Server : public QObject
@@ -423,7 +422,7 @@ private Q_SLOTS:
             << QStringLiteral("没有返回记录集");
         QTest::newRow("two statements") << QString(Op::Execute)
             << args({{Key::Provider, QStringLiteral("pTmp")}, {Key::Command, QStringLiteral("delete from T_Test; delete from HP")}})
-            << QStringLiteral("一次只能执行一条");
+            << QStringLiteral("多余的内容");
         QTest::newRow("unknown cursor") << QString(Op::Fetch) << args({{Key::Cursor, 12345}}) << QStringLiteral("游标");
         QTest::newRow("unknown apply column") << QString(Op::Apply)
             << args({{Key::Provider, QStringLiteral("pT_Test")},

@@ -36,7 +36,7 @@ private Q_SLOTS:
             << QStringLiteral("select null as a, 0.1+0.2 as b, 1.5 as c, 'x' as d")
             << QStringLiteral("a\tb\tc\td\nNULL\t0.30000000000000004\t1.5\tx\n");
         QTest::newRow("tab and newline are escaped")
-            << QStringLiteral("select 'a' || char(9) || 'b' || char(10) as t") << QStringLiteral("t\na\\tb\\n\n");
+            << QStringLiteral("select 'a' & Chr(9) & 'b' & Chr(10) as t") << QStringLiteral("t\na\\tb\\n\n");
     }
     void formatsValues()
     {
@@ -88,9 +88,9 @@ private Q_SLOTS:
                                                QStringLiteral("--demo")});
         QCOMPARE(again.exitCode, 0);
         const auto run = m_server.sql(QStringLiteral("select count(*) from HP where PM = '改过的名称'"));
-        QCOMPARE(run.out, QStringLiteral("count(*)\n1\n"));
+        QCOMPARE(run.out, QStringLiteral("Expr1000\n1\n"));
         QCOMPARE(m_server.sql(QStringLiteral("select count(*) from Act_VXSys"), QString()).out,
-                 QStringLiteral("count(*)\n1\n"));
+                 QStringLiteral("Expr1000\n1\n"));
     }
 };
 

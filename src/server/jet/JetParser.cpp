@@ -153,7 +153,7 @@ Statement Parser::parseStatement()
     }
     acceptSymbol(QLatin1StringView(";"));
     if (peek().kind != Token::End)
-        throw JetError(QStringLiteral("语句结束后还有多余的内容 %1").arg(describe(peek())), peek().position);
+        throw JetError(QStringLiteral("语法错误：语句结束后还有多余的内容 %1").arg(describe(peek())), peek().position);
     return statement;
 }
 
@@ -222,7 +222,10 @@ std::shared_ptr<Select> Parser::parseSelectCore()
     do {
         SelectItem item;
         item.expr = parseExpr();
-        if (acceptWord(QLatin1StringView("as"))) {
+        if (item.expr->kind == Expr::Star) {
+            if (peek().isWord(QLatin1StringView("as")))
+                throw JetError(QStringLiteral("“*”不能有别名"), peek().position);
+        } else if (acceptWord(QLatin1StringView("as"))) {
             if (peek().kind == Token::String)
                 item.alias = next().text;
             else
@@ -230,8 +233,6 @@ std::shared_ptr<Select> Parser::parseSelectCore()
         } else if (atName()) {
             item.alias = next().text;
         }
-        if (item.expr->kind == Expr::Star && !item.alias.isEmpty())
-            throw JetError(QStringLiteral("“*”不能有别名"), item.expr->position);
         select->items.append(item);
     } while (acceptSymbol(QLatin1StringView(",")));
     if (acceptWord(QLatin1StringView("into")))

@@ -1,0 +1,1 @@
+select iif(iif(iif(1,2,3),4,5),6) from HP

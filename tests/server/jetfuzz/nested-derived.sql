@@ -1,0 +1,1 @@
+select * from (select * from (select * from (select top 1 * from HP order by 1) a) b) c union all select top 2 * from HP

@@ -1,0 +1,1 @@
+select 'it''s', [a]]b], #1/2/2026 10:00 PM# from HP where PM like '%''%'

@@ -1,0 +1,1 @@
+from HP Z, KH K, Z inner join K on Z.ID=K.ID, Z left join Z on 1=1

@@ -255,7 +255,7 @@ private:
 
     // ---------------------------------------------------------- queries
     GenQuery genQuery(const Query &q, Scope *outer);
-    GenQuery genSelect(const Select &s, Scope *outer, const QVector<OrderItem> &order);
+    GenQuery genSelect(const Select &s, Scope *outer, const QVector<OrderItem> &order, bool collateText = false);
     QString genFrom(const QVector<TableRefPtr> &items, Scope &scope, QString *firstTable);
     void registerLeaves(const TableRefPtr &ref, Scope &scope, QHash<const TableRef *, QString> &leafSql);
     QString joinSql(const TableRefPtr &ref, Scope &scope, const QHash<const TableRef *, QString> &leafSql, bool top);
@@ -1092,7 +1092,8 @@ QString SqliteGenerator::Impl::orderTerm(const OrderItem &item, const Gen &g)
     return term;
 }
 
-GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const QVector<OrderItem> &order)
+GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const QVector<OrderItem> &order,
+                                          bool collateText)
 {
     if (!s.into.isEmpty())
         throw JetError(QStringLiteral("不支持 SELECT ... INTO，请先建表再用 INSERT INTO ... SELECT"), s.position);
@@ -1146,9 +1147,10 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
             item.name = selectItem.alias;
             item.named = true;
         } else if (item.gen.column && e.kind == Expr::Column) {
-            item.name = item.gen.columnName;
+            // Jet names the column as the statement spells it.
+            item.name = e.text;
             item.fromColumn = true;
-            item.qualified = item.gen.sourceName + QLatin1Char('.') + item.gen.columnName;
+            item.qualified = (e.qualifier.isEmpty() ? item.gen.sourceName : e.qualifier) + QLatin1Char('.') + e.text;
         } else {
             item.name = QStringLiteral("Expr%1").arg(exprCounter++);
         }
@@ -1172,7 +1174,8 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
     QStringList selectList;
     for (const Item &item : std::as_const(items)) {
         QString sql = item.gen.sql;
-        if (s.distinct && item.gen.type == VType::Text && !item.gen.column)
+        // Rows that differ only in the case of their text are the same row to Jet.
+        if ((s.distinct || collateText) && item.gen.type == VType::Text && !item.gen.column)
             sql += QStringLiteral(" COLLATE NOCASE");
         selectList << sql + QStringLiteral(" AS ") + quoteIdent(item.name);
         OutColumn column;
@@ -1253,8 +1256,9 @@ GenQuery SqliteGenerator::Impl::genQuery(const Query &q, Scope *outer)
         return genSelect(only, outer, q.orderBy.isEmpty() ? only.orderBy : q.orderBy);
     }
     QVector<GenQuery> branches;
+    const bool distinctUnion = q.unionAll.contains(false);
     for (const auto &branch : q.branches) {
-        GenQuery g = genSelect(*branch, outer, branch->orderBy);
+        GenQuery g = genSelect(*branch, outer, branch->orderBy, distinctUnion);
         if (!branch->orderBy.isEmpty() || branch->top >= 0)
             g.sql = QStringLiteral("SELECT * FROM (%1)").arg(g.sql);
         if (!branches.isEmpty() && g.columns.size() != branches.first().columns.size())
@@ -1297,7 +1301,6 @@ GenQuery SqliteGenerator::Impl::genQuery(const Query &q, Scope *outer)
             result.sql += q.unionAll.at(i - 1) ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION ");
         result.sql += b.sql;
     }
-    const bool distinctUnion = q.unionAll.contains(false);
     for (qsizetype c = 0; c < width; ++c) {
         OutColumn column = branches.first().columns[c];
         if (column.type != types[c]) {
@@ -1306,7 +1309,6 @@ GenQuery SqliteGenerator::Impl::genQuery(const Query &q, Scope *outer)
         }
         result.columns.append(column);
     }
-    Q_UNUSED(distinctUnion);
     if (!q.orderBy.isEmpty()) {
         QStringList terms;
         for (const OrderItem &item : q.orderBy) {

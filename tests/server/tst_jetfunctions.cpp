@@ -306,7 +306,7 @@ private Q_SLOTS:
         row("Percent", "jet_format(0.1234, 'Percent', '')", "'12.34%'");
         row("General Number", "jet_format(1234.5, 'General Number', '')", "'1234.5'");
         row("Scientific", "jet_format(1234.5, 'Scientific', '')", "'1.23E+03'");
-        row("Null", "jet_format(null, '0.00', '')", "NULL");
+        row("Null gives a zero-length string", "jet_format(null, '0.00', '')", "''");
         row("text stays", "jet_format('abc', '0.00', '')", "'abc'");
         row("numeric text", "jet_format('2.345', '0.00', '')", "'2.35'");
         row("date and time", "jet_format(45352.5, 'yyyy-mm-dd hh:nn:ss', 'd')", "'2024-03-01 12:00:00'");

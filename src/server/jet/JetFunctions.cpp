@@ -2156,8 +2156,9 @@ Value datepartBody(Call &call)
 // Format(x, pattern, kind). Number patterns round halves away from zero in
 // decimal (Format(2.345, "0.00") = "2.35", like the system's RoundTo); a date
 // pattern on a number reads it as a serial; text that reads as a number or a
-// date is formatted as one, other text comes back unchanged. Null gives Null,
-// or the fourth section of the pattern when it has one.
+// date is formatted as one, other text comes back unchanged. Null gives the
+// fourth section of the pattern when it has one, else a zero-length string,
+// so Val(Format(Null, "0.00")) is 0 (an unsettled bill's total is 0).
 Value formatBody(Call &call)
 {
     call.expect(1, 3);
@@ -2166,7 +2167,7 @@ Value formatBody(Call &call)
         const QStringList sections = formatSections(pattern);
         if (sections.size() >= 4)
             return Value::ofText(literalText(sections[3]));
-        return {};
+        return Value::ofText(QString());
     }
     return Value::ofText(formatValue(call.at(0), pattern, kindOf(call, 2)));
 }

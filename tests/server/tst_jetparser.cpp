@@ -77,6 +77,7 @@ private Q_SLOTS:
         QTest::newRow("alias in where") << QStringLiteral("select SL*2 as X from T where X > 1") << QStringLiteral("未知的字段");
         QTest::newRow("text that is no date") << QStringLiteral("select * from T where RQ > 'yesterday'")
                                               << QStringLiteral("数据类型不匹配");
+        QTest::newRow("alias naming itself") << QStringLiteral("select sum(SL) as SL from T") << QStringLiteral("循环引用");
         QTest::newRow("union widths") << QStringLiteral("select ID from T union select ID, MC from T")
                                       << QStringLiteral("字段个数");
     }

@@ -210,6 +210,9 @@ struct Scope {
     };
     QVector<Alias> aliases;
     bool aliasesVisible = false;
+    // In the select list Jet reads a name as an earlier alias before a column.
+    bool aliasesFirst = false;
+    QString definingAlias;  // the alias of the item being read
 };
 
 struct OutColumn {
@@ -433,6 +436,20 @@ Gen SqliteGenerator::Impl::gen(const ExprPtr &ep, Scope &scope)
     throw JetError(QStringLiteral("无法理解的表达式"), e.position);
 }
 
+namespace {
+
+// An alias of the select list, as the expression it names.
+const Gen *findAlias(Scope &scope, const QString &name)
+{
+    for (Scope::Alias &alias : scope.aliases) {
+        if (sameName(alias.name, name))
+            return &alias.gen;
+    }
+    return nullptr;
+}
+
+}
+
 Gen SqliteGenerator::Impl::genColumn(const Expr &e, Scope &scope)
 {
     auto make = [&](const Source &source, const SourceColumn &column) {
@@ -456,6 +473,12 @@ Gen SqliteGenerator::Impl::genColumn(const Expr &e, Scope &scope)
             }
             continue;
         }
+        if (s == &scope && !s->definingAlias.isEmpty() && sameName(s->definingAlias, e.text))
+            throw JetError(QStringLiteral("别名“%1”在其自身的定义中被引用，造成循环引用").arg(e.text), e.position);
+        if (s->aliasesFirst) {
+            if (const Gen *alias = findAlias(*s, e.text))
+                return *alias;
+        }
         const Source *found = nullptr;
         const SourceColumn *foundColumn = nullptr;
         for (const Source &source : s->sources) {
@@ -471,14 +494,8 @@ Gen SqliteGenerator::Impl::genColumn(const Expr &e, Scope &scope)
         if (found)
             return make(*found, *foundColumn);
         if (s->aliasesVisible) {
-            for (const Scope::Alias &alias : s->aliases) {
-                if (sameName(alias.name, e.text)) {
-                    Gen g = alias.gen;
-                    if (!g.column && !g.stringLiteral)
-                        g.sql = QStringLiteral("(%1)").arg(g.sql);
-                    return g;
-                }
-            }
+            if (const Gen *alias = findAlias(*s, e.text))
+                return *alias;
         }
     }
     if (!e.qualifier.isEmpty())
@@ -1114,6 +1131,7 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
     };
     QVector<Item> items;
     scope.aliasesVisible = true;
+    scope.aliasesFirst = true;
     int exprCounter = 1000;
     for (const SelectItem &selectItem : s.items) {
         const Expr &e = *selectItem.expr;
@@ -1142,7 +1160,9 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
             continue;
         }
         Item item;
+        scope.definingAlias = selectItem.alias;
         item.gen = valueGen(gen(selectItem.expr, scope));
+        scope.definingAlias.clear();
         if (!selectItem.alias.isEmpty()) {
             item.name = selectItem.alias;
             item.named = true;
@@ -1154,20 +1174,21 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
         } else {
             item.name = QStringLiteral("Expr%1").arg(exprCounter++);
         }
-        if (item.named)
-            scope.aliases.append({item.name, item.gen});
+        if (item.named) {
+            Gen aliased = item.gen;
+            if (!aliased.column && !aliased.stringLiteral)
+                aliased.sql = QStringLiteral("(%1)").arg(aliased.sql);
+            scope.aliases.append({item.name, aliased});
+        }
         items.append(item);
     }
     // Two plain columns of the same name are told apart by their source.
+    // (The same column selected twice keeps its plain name: it is one column.)
+    QHash<QString, QSet<QString>> origins;  // name -> the distinct things it names
+    for (const Item &item : std::as_const(items))
+        origins[item.name.toLower()].insert(item.fromColumn ? item.qualified.toLower() : QStringLiteral("\n") + item.name);
     for (Item &item : items) {
-        if (!item.fromColumn)
-            continue;
-        int same = 0;
-        for (const Item &other : std::as_const(items)) {
-            if (sameName(other.name, item.name))
-                ++same;
-        }
-        if (same > 1)
+        if (item.fromColumn && origins.value(item.name.toLower()).size() > 1)
             item.name = item.qualified;
     }
 
@@ -1188,6 +1209,7 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
     QString tail;
     if (!from.isEmpty())
         tail += QStringLiteral(" FROM ") + from;
+    scope.aliasesFirst = false;
     scope.aliasesVisible = false;  // Jet reads a name in WHERE as a field, never as an alias
     if (s.where)
         tail += QStringLiteral(" WHERE ") + gen(s.where, scope).sql;

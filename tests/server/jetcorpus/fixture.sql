@@ -141,7 +141,7 @@ INSERT INTO VIPLevel (ID, LevelName, ZK, MinJF, MaxJF) VALUES (2, '银卡', 0.87
 INSERT INTO VIPLevel (ID, LevelName, ZK, MinJF, MaxJF) VALUES (3, '普通', 1, 0, 99);
 
 INSERT INTO VIP (ID, VIPCardID, VIPName, VIPTelphone, dBeginDate, cCardType, iCardMoney, LevelID, iBPile, iDiscount, IsClose, Pile)
-    VALUES (2, '0002', '赵六', '13800000001', 46000, '积分卡', 0, 1, 120.5, 1, 0, 0);
+    VALUES (2, 'V002', '赵六', '13800000001', 46000, '积分卡', 0, 1, 120.5, 1, 0, 0);
 INSERT INTO VIP (ID, VIPCardID, VIPName, VIPTelphone, dBeginDate, cCardType, iCardMoney, LevelID, iBPile, iDiscount, IsClose, Pile)
     VALUES (3, 'V003', '钱七', NULL, 46010, '折扣卡', 100, NULL, 0, 1, -1, 0);
 INSERT INTO VipSet (ID, VipJF) VALUES (1, 10);

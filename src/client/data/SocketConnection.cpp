@@ -1,0 +1,240 @@
+#include "client/data/SocketConnection.h"
+
+#include "common/JetDate.h"
+#include "common/Protocol.h"
+#include "common/WireClient.h"
+#include "common/WireValue.h"
+
+#include <QCborArray>
+
+using namespace Protocol;
+
+namespace {
+
+QVector<QVariant> toRow(const QCborArray &cells)
+{
+    QVector<QVariant> row;
+    row.reserve(cells.size());
+    for (const QCborValue &cell : cells)
+        row.append(WireValue::toVariant(cell));
+    return row;
+}
+
+RemotePacket toPacket(const QCborMap &result)
+{
+    RemotePacket packet;
+    const QCborArray rows = result.value(Key::Rows).toArray();
+    packet.rows.reserve(rows.size());
+    for (const QCborValue &row : rows)
+        packet.rows.append(toRow(row.toArray()));
+    packet.eof = result.value(Key::Eof).toBool(true);
+    packet.cursor = packet.eof ? 0 : result.value(Key::Cursor).toInteger(0);
+    return packet;
+}
+
+QCborMap valuesMap(const QVector<QPair<QString, QVariant>> &values)
+{
+    QCborMap map;
+    for (const auto &entry : values)
+        map.insert(entry.first, WireValue::fromVariant(entry.second));
+    return map;
+}
+
+}
+
+SocketConnection::SocketConnection() = default;
+SocketConnection::~SocketConnection() = default;
+
+void SocketConnection::Open()
+{
+    Close();
+    auto client = std::make_unique<WireClient>();
+    QString error;
+    if (!client->connectTo(m_host, m_port, 10000, &error))
+        throw DataError(QStringLiteral("无法连接服务器 %1:%2：%3").arg(m_host).arg(m_port).arg(error));
+    m_client = std::move(client);
+    m_inTransaction = false;
+}
+
+void SocketConnection::Close()
+{
+    if (m_client)
+        m_client->disconnectFromServer();
+    m_client.reset();
+    m_inTransaction = false;
+}
+
+bool SocketConnection::Connected() const
+{
+    return m_client && m_client->isConnected();
+}
+
+QCborValue SocketConnection::call(QLatin1StringView op, const QCborMap &args)
+{
+    if (!Connected())
+        throw DataError(QStringLiteral("没有连接到服务器"));
+    const WireClient::Reply reply = m_client->call(op, args, m_callTimeout);
+    if (!reply.ok) {
+        if (!m_client->isConnected())
+            m_inTransaction = false;  // the server rolled back what was open
+        throw DataError(reply.error.isEmpty() ? QStringLiteral("服务器没有应答") : reply.error);
+    }
+    return reply.result;
+}
+
+RemoteResult SocketConnection::open(const QString &provider, const QString &commandText, int packetSize)
+{
+    QCborMap args;
+    args.insert(Key::Provider, provider);
+    args.insert(Key::Command, commandText);
+    args.insert(Key::PacketSize, packetSize);
+    const QCborMap result = call(Op::Open, args).toMap();
+    RemoteResult remote;
+    for (const QCborValue &value : result.value(Key::Columns).toArray()) {
+        const QCborMap column = value.toMap();
+        RemoteColumn c;
+        c.name = column.value(Key::Name).toString();
+        c.type = fieldTypeFromName(column.value(Key::Type).toString());
+        c.size = int(column.value(Key::Size).toInteger());
+        c.readOnly = column.value(Key::ReadOnly).toBool();
+        c.key = column.value(Key::IsKey).toBool();
+        c.table = column.value(Key::Table).toString();
+        remote.columns.append(c);
+    }
+    remote.first = toPacket(result);
+    return remote;
+}
+
+RemotePacket SocketConnection::fetch(qint64 cursor, int packetSize)
+{
+    QCborMap args;
+    args.insert(Key::Cursor, cursor);
+    args.insert(Key::PacketSize, packetSize);
+    return toPacket(call(Op::Fetch, args).toMap());
+}
+
+void SocketConnection::closeCursor(qint64 cursor)
+{
+    if (!Connected() || cursor == 0)
+        return;
+    QCborMap args;
+    args.insert(Key::Cursor, cursor);
+    try {
+        call(Op::Close, args);
+    } catch (const DataError &) {
+        // a cursor the server forgot is closed all the same
+    }
+}
+
+qint64 SocketConnection::execute(const QString &provider, const QString &commandText)
+{
+    QCborMap args;
+    args.insert(Key::Provider, provider);
+    args.insert(Key::Command, commandText);
+    return call(Op::Execute, args).toMap().value(Key::RowsAffected).toInteger();
+}
+
+ApplyResult SocketConnection::apply(const QString &provider, const QString &commandText,
+                                    const QVector<ChangeField> &fields, const QVector<ChangeRecord> &records,
+                                    int maxErrors)
+{
+    QCborArray fieldList;
+    for (const ChangeField &f : fields) {
+        QCborMap field;
+        field.insert(Key::Name, f.name);
+        field.insert(Key::Update, f.update);
+        field.insert(Key::Where, f.where);
+        field.insert(Key::IsKey, f.key);
+        fieldList.append(field);
+    }
+    QCborArray recordList;
+    for (const ChangeRecord &r : records) {
+        QCborMap record;
+        record.insert(Key::Kind, QString(r.kind == ChangeRecord::Insert   ? RecordKind::Insert
+                                         : r.kind == ChangeRecord::Modify ? RecordKind::Modify
+                                                                          : RecordKind::Delete));
+        record.insert(Key::New, valuesMap(r.newValues));
+        record.insert(Key::Old, valuesMap(r.oldValues));
+        recordList.append(record);
+    }
+    QCborMap args;
+    args.insert(Key::Provider, provider);
+    args.insert(Key::Command, commandText);
+    args.insert(Key::MaxErrors, maxErrors);
+    args.insert(Key::Fields, fieldList);
+    args.insert(Key::Records, recordList);
+    const QCborMap result = call(Op::Apply, args).toMap();
+    ApplyResult applied;
+    applied.errorCount = int(result.value(Key::ErrorCount).toInteger());
+    applied.applied = result.value(Key::Applied).toBool(true);
+    for (const QCborValue &value : result.value(Key::Errors).toArray()) {
+        const QCborMap e = value.toMap();
+        applied.errors.append({int(e.value(Key::Index).toInteger()), e.value(Key::Message).toString()});
+    }
+    return applied;
+}
+
+QDateTime SocketConnection::GetServerDate()
+{
+    const QCborValue value = call(Op::GetServerDate, {});
+    return WireValue::toVariant(value).toDateTime();
+}
+
+QDateTime SocketConnection::GetServerDateTime()
+{
+    const QCborValue value = call(Op::GetServerDateTime, {});
+    return WireValue::toVariant(value).toDateTime();
+}
+
+bool SocketConnection::ConnectAct(QString &accountNo)
+{
+    QCborMap args;
+    args.insert(Key::AccountNo, accountNo);
+    const QCborMap result = call(Op::ConnectAct, args).toMap();
+    const bool refused = result.value(Key::Refused).toBool(true);
+    if (!refused)
+        accountNo = result.value(Key::AccountNo).toString();
+    return refused;
+}
+
+void SocketConnection::BeginTransaction()
+{
+    call(Op::Begin, {});
+    m_inTransaction = true;
+}
+
+void SocketConnection::Commit()
+{
+    call(Op::Commit, {});
+    m_inTransaction = false;
+}
+
+void SocketConnection::Rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    call(Op::Rollback, {});
+}
+
+TransactionScope::TransactionScope(SocketConnection &connection) : m_connection(connection)
+{
+    m_connection.BeginTransaction();
+}
+
+TransactionScope::~TransactionScope()
+{
+    if (m_done)
+        return;
+    try {
+        m_connection.Rollback();
+    } catch (const DataError &) {
+        // the connection is gone; the server has rolled back already
+    }
+}
+
+void TransactionScope::Commit()
+{
+    m_connection.Commit();
+    m_done = true;
+}

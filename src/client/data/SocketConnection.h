@@ -1,0 +1,79 @@
+#pragma once
+
+#include "client/data/DataConnection.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+class WireClient;
+
+// The connection "cn" to the application server: one socket, every call
+// blocking until the server answers (or the connection is found dead).
+class SocketConnection : public DataConnection
+{
+public:
+    SocketConnection();
+    ~SocketConnection() override;
+
+    static constexpr char ServerName[] = "VuvE.datas";
+
+    QString Host() const { return m_host; }
+    void SetHost(const QString &host) { m_host = host; }
+    quint16 Port() const { return m_port; }
+    void SetPort(quint16 port) { m_port = port; }
+
+    // Throws DataError when the server cannot be reached.
+    void Open();
+    void Close();
+    bool Connected() const;
+
+    // How long a call may wait for its answer before the connection is
+    // declared dead (milliseconds).
+    void setCallTimeout(int ms) { m_callTimeout = ms; }
+
+    RemoteResult open(const QString &provider, const QString &commandText, int packetSize) override;
+    RemotePacket fetch(qint64 cursor, int packetSize) override;
+    void closeCursor(qint64 cursor) override;
+    qint64 execute(const QString &provider, const QString &commandText) override;
+    ApplyResult apply(const QString &provider, const QString &commandText, const QVector<ChangeField> &fields,
+                      const QVector<ChangeRecord> &records, int maxErrors) override;
+
+    // The server methods.
+    QDateTime GetServerDate();
+    QDateTime GetServerDateTime();
+    // Selects the account set; true means refused. The server may rewrite the number.
+    bool ConnectAct(QString &accountNo);
+
+    // Grouping: everything between BeginTransaction and Commit is one server
+    // transaction (see TransactionScope).
+    void BeginTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_inTransaction; }
+
+private:
+    QCborValue call(QLatin1StringView op, const QCborMap &args);
+
+    std::unique_ptr<WireClient> m_client;
+    QString m_host = QStringLiteral("127.0.0.1");
+    quint16 m_port = 211;
+    int m_callTimeout = 300000;
+    bool m_inTransaction = false;
+};
+
+// Runs the work of one scope in one server transaction: commits when Commit()
+// is called, rolls back when the scope is left any other way.
+class TransactionScope
+{
+public:
+    explicit TransactionScope(SocketConnection &connection);
+    ~TransactionScope();
+    void Commit();
+
+private:
+    SocketConnection &m_connection;
+    bool m_done = false;
+};

@@ -1,0 +1,389 @@
+// The client's data layer against a real server: the connection routine, the
+// scratch pool and statement helpers, the shared datasets with their formats,
+// display texts and calculated amounts, change logs applied and refused,
+// grouping, and a dead connection.
+#include "ServerFixture.h"
+#include "client/data/DataModule.h"
+#include "client/data/IniFile.h"
+#include "client/data/MessageService.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The customer list as the customer window opens it, with its joined columns.
+const QString customers = QStringLiteral(
+    "select a.*, b.MC as aDQMC, 0 as aSJJE, '' as VIPName from KH a left join DQ b on a.DQID = b.ID");
+
+class tst_DataLayer : public QObject
+{
+    Q_OBJECT
+private:
+    ServerFixture m_server;
+    QTemporaryDir m_home;
+    std::unique_ptr<TData> m_data;
+    RecordingMessageService m_messages;
+
+    void writeConfig(const QString &text)
+    {
+        QFile file(m_data->configPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    QString localConfig() const
+    {
+        return QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(m_server.port());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+        MessageService::install(&m_messages);
+        m_data = std::make_unique<TData>(m_home.path());
+        writeConfig(localConfig());
+        QVERIFY(m_data->ConnectServer(&m_data->cn));
+        QString account = QStringLiteral("001");
+        QVERIFY(!m_data->ConnectAct(account));
+        QVERIFY(m_data->ExecSQL(QStringLiteral(
+            "create table T_Log (ID integer not null primary key, MC varchar(10), SL float, RQ datetime)")));
+    }
+    void cleanupTestCase()
+    {
+        m_data.reset();
+        MessageService::install(nullptr);
+    }
+    void init()
+    {
+        m_messages.clear();
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from T_Log")));
+    }
+
+    void connectServerFollowsSysConfig_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<bool>("connects");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no host line") << QStringLiteral("[login]\r\nztcode=001\r\n") << false
+                                      << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！");
+        QTest::newRow("nobody listening") << QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=1\r\n") << false
+                                          << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！");
+        QTest::newRow("first HostName line wins, any section, any case")
+            << QStringLiteral("[hostname]\r\nHOSTNAME=127.0.0.1\r\n[login]\r\nhostname=no.such.host.invalid\r\nport=%1\r\n")
+            << true << QString();
+    }
+    void connectServerFollowsSysConfig()
+    {
+        QFETCH(QString, config);
+        QFETCH(bool, connects);
+        QFETCH(QString, message);
+        TData data(m_home.path());
+        writeConfig(config.contains(u'%') ? config.arg(m_server.port()) : config);
+        QCOMPARE(data.ConnectServer(&data.cn), connects);
+        QCOMPARE(m_messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        writeConfig(localConfig());
+    }
+
+    void missingSysConfigIsCreatedWithTheComputerName()
+    {
+        QTemporaryDir home;
+        TData data(home.path());
+        data.ConnectServer(&data.cn);  // whether the computer's name reaches a server is not the point
+        IniFile config(data.configPath());
+        QVERIFY(config.exists());
+        QVERIFY(!config.readString(QStringLiteral("hostname"), QStringLiteral("hostname")).isEmpty());
+    }
+
+    void scratchPool()
+    {
+        DataSet *first = m_data->GetTmpDataSet();
+        QCOMPARE(first->objectName(), QStringLiteral("TMP0"));
+        QVERIFY(m_data->OpenSQL(first, QStringLiteral("select 1"), true));
+        DataSet *second = m_data->GetTmpDataSet();
+        QCOMPARE(second->objectName(), QStringLiteral("TMP1"));
+        QVERIFY(m_data->OpenSQL(second, QStringLiteral("select 2"), true));
+        QCOMPARE(m_data->GetTmpDataSet()->objectName(), QStringLiteral("TMP2"));
+        first->Close();
+        QCOMPARE(m_data->GetTmpDataSet(), first);
+        second->Close();
+        // A failing statement: false, nothing shown, the dataset closed.
+        QVERIFY(!m_data->OpenSQL(first, QStringLiteral("select * from NoSuchTable"), true));
+        QVERIFY(!first->Active());
+        QVERIFY(m_messages.messages.isEmpty());
+    }
+
+    void nextKeyValue()
+    {
+        QCOMPARE(m_data->NextKeyValue(QStringLiteral("T_Log")), 1);
+        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Log (ID) values (41)")));
+        QCOMPARE(m_data->NextKeyValue(QStringLiteral("T_Log")), 42);
+        // "pub_ItemType" is keyed by ItemType; any other spelling reads ID, which that table lacks.
+        QVERIFY(m_data->NextKeyValue(QStringLiteral("pub_ItemType")) > 1);
+        QVERIFY_THROWS_EXCEPTION(DataError, m_data->NextKeyValue(QStringLiteral("Pub_ItemType")));
+    }
+
+    void assignFieldsFromSQL()
+    {
+        DataSet *target = m_data->dataSet(QStringLiteral("Kh"));
+        target->Close();
+        target->SetCommandText(customers + QStringLiteral(" where a.ID = 2"));
+        target->Open();
+        QVERIFY(m_data->AssignFieldsFromSQL(QStringLiteral("select 7, '新名称'"), target, QStringLiteral("QCJE;MC"), true));
+        QCOMPARE(target->FieldByName(QStringLiteral("QCJE"))->AsFloat(), 7.0);
+        QCOMPARE(target->FieldByName(QStringLiteral("MC"))->AsString(), QStringLiteral("新名称"));
+        QVERIFY(!m_data->AssignFieldsFromSQL(QStringLiteral("select QCJE, MC from KH where 1=0"), target,
+                                             QStringLiteral("QCJE;MC"), true));
+        QCOMPARE(target->FieldByName(QStringLiteral("QCJE"))->AsFloat(), 0.0);
+        QCOMPARE(target->FieldByName(QStringLiteral("MC"))->AsString(), QString());
+        target->Cancel();
+        target->Close();
+    }
+
+    void displayTextsOfCodedColumns_data()
+    {
+        QTest::addColumn<QString>("dataSet");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("draft") << QStringLiteral("Cgshzb") << QStringLiteral("uFlag") << QVariant(0) << QStringLiteral("草稿");
+        QTest::newRow("audited") << QStringLiteral("Cgshzb") << QStringLiteral("uFlag") << QVariant(1) << QStringLiteral("审核");
+        QTest::newRow("second of three levels") << QStringLiteral("Cgshzb") << QStringLiteral("uFlag") << QVariant(2) << QString();
+        QTest::newRow("tax rate") << QStringLiteral("Cgsh") << QStringLiteral("NSL") << QVariant(17) << QStringLiteral("17%");
+        QTest::newRow("no tax") << QStringLiteral("Cgsh") << QStringLiteral("NSL") << QVariant(0) << QStringLiteral("0%");
+        QTest::newRow("bank account class") << QStringLiteral("Zh") << QStringLiteral("YHL") << QVariant(true)
+                                            << QStringLiteral("银行存款类");
+        QTest::newRow("cash class") << QStringLiteral("Zh") << QStringLiteral("YHL") << QVariant(false) << QStringLiteral("现金类");
+    }
+    void displayTextsOfCodedColumns()
+    {
+        QFETCH(QString, dataSet);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        DataSet *d = m_data->dataSet(dataSet);
+        d->Close();
+        d->CreateDataSet();
+        d->Append();
+        d->FieldByName(field)->SetValue(value);
+        QCOMPARE(d->FieldByName(field)->DisplayText(), text);
+        d->Cancel();
+        d->Close();
+    }
+
+    void accountsOpenWithTheirPreparedStatement()
+    {
+        // Opening the settlement methods first makes the accounts list ready.
+        DataSet *sfkfs = m_data->dataSet(QStringLiteral("Sfkfs"));
+        DataSet *zh = m_data->dataSet(QStringLiteral("Zh"));
+        zh->Close();
+        sfkfs->Close();
+        sfkfs->SetCommandText(QStringLiteral("select a.*, b.MC as aZHMC from SFKFS a left join ZH b on a.ZHID = b.ID"));
+        try {
+            sfkfs->Open();
+        } catch (const DataError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        QVERIFY(zh->Active());
+        QVERIFY(zh->RecordCount() > 0);
+        QCOMPARE(zh->FieldByName(QStringLiteral("aYHL"))->AsString(), QStringLiteral("现金类"));
+        sfkfs->Close();
+        zh->Close();
+    }
+
+    void numbersShowTheirFormats()
+    {
+        DataSet *zh = m_data->dataSet(QStringLiteral("Zh"));
+        Field *qcje = zh->FieldByName(QStringLiteral("QCJE"));
+        QCOMPARE(qcje->DisplayFormat(), QStringLiteral("#,0.00"));
+        QCOMPARE(qcje->EditFormat(), QStringLiteral("#0.00"));
+        Field *itmp = zh->FieldByName(QStringLiteral("ITMP"));
+        QCOMPARE(itmp->DisplayFormat(), QStringLiteral("#,0.##"));
+        QCOMPARE(m_data->dataSet(QStringLiteral("Tmp"))->PacketRecords(), TData::PacketSize);
+    }
+
+    void calculatedAmounts_data()
+    {
+        QTest::addColumn<QString>("dataSet");
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("purchase receipt line") << QStringLiteral("Cgsh") << QStringLiteral("DJ=10;SL=3;NZK=0.9;NSL=17")
+                                               << QStringLiteral("cJE") << 31.59;
+        QTest::newRow("purchase return line") << QStringLiteral("Cgth") << QStringLiteral("DJ=10;SL=3;NSL=17")
+                                              << QStringLiteral("cJE") << 35.1;
+        QTest::newRow("collection line") << QStringLiteral("Xssk") << QStringLiteral("JE=300;YSJE=50")
+                                         << QStringLiteral("aWSJE") << 250.0;
+        QTest::newRow("empty values count as 0") << QStringLiteral("Cgsh") << QStringLiteral("DJ=10;SL=3")
+                                                 << QStringLiteral("cJE") << 0.0;
+    }
+    void calculatedAmounts()
+    {
+        QFETCH(QString, dataSet);
+        QFETCH(QString, values);
+        QFETCH(QString, field);
+        QFETCH(double, amount);
+        DataSet *d = m_data->dataSet(dataSet);
+        d->Close();
+        d->CreateDataSet();
+        d->Append();
+        for (const QString &assignment : values.split(QLatin1Char(';'))) {
+            const QStringList parts = assignment.split(QLatin1Char('='));
+            d->FieldByName(parts.at(0))->SetAsFloat(parts.at(1).toDouble());
+        }
+        d->Post();
+        QVERIFY(qAbs(d->FieldByName(field)->AsFloat() - amount) < 1e-9);
+        d->Close();
+    }
+
+    void changeLogIsAppliedOrKept()
+    {
+        DataSet d;
+        d.SetConnection(&m_data->cn);
+        d.SetProviderName(QStringLiteral("pT_Log"));
+        d.Open();
+        d.FieldByName(QStringLiteral("ID"))->SetProviderFlags(pfInUpdate | pfInWhere);
+        for (const char *name : {"MC", "SL", "RQ"})
+            d.FieldByName(QString::fromLatin1(name))->SetProviderFlags(pfInUpdate);
+        for (int id = 1; id <= 3; ++id) {
+            d.Append();
+            d.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+            d.FieldByName(QStringLiteral("MC"))->SetAsString(QStringLiteral("行%1").arg(id));
+            d.FieldByName(QStringLiteral("RQ"))->SetAsDateTime(QDateTime(QDate(2026, 3, id), QTime(0, 0), Qt::UTC));
+            d.Post();
+        }
+        QCOMPARE(d.ChangeCount(), 3);
+        QCOMPARE(d.ApplyUpdates(0), 0);
+        QCOMPARE(d.ChangeCount(), 0);
+
+        // Another user changes row 2 meanwhile: our modify of it is refused,
+        // the other changes go through with -1 and stay in the log with 0.
+        QVERIFY(m_data->ExecSQL(QStringLiteral("update T_Log set ID = 20 where ID = 2")));
+        d.First();
+        d.Edit();
+        d.FieldByName(QStringLiteral("SL"))->SetAsFloat(1.5);
+        d.Post();
+        d.Next();
+        d.Edit();
+        d.FieldByName(QStringLiteral("SL"))->SetAsFloat(2.5);
+        d.Post();
+        QCOMPARE(d.ApplyUpdates(0), 1);
+        QCOMPARE(d.ChangeCount(), 2);
+        QCOMPARE(m_messages.updateErrors.size(), 0);  // a dataset of its own: only the count tells
+        DataSet check;
+        check.SetConnection(&m_data->cn);
+        check.SetProviderName(QStringLiteral("pTmp"));
+        check.SetCommandText(QStringLiteral("select count(*) from T_Log where SL is not null"));
+        check.Open();
+        QCOMPARE(check.Fields().at(0)->AsInteger(), 0);
+        QCOMPARE(d.ApplyUpdates(-1), 1);
+        QCOMPARE(d.ChangeCount(), 1);
+        QCOMPARE(d.updateErrorMessage().isEmpty(), d.UpdateStatus() == RecordStatus::Unmodified);
+        check.Close();
+        check.Open();
+        QCOMPARE(check.Fields().at(0)->AsInteger(), 1);
+    }
+
+    void sharedDataSetsReportRefusedRecords()
+    {
+        DataSet *kh = m_data->dataSet(QStringLiteral("Kh"));
+        kh->Close();
+        kh->SetCommandText(customers + QStringLiteral(" where a.ID = 2"));
+        QVERIFY(m_data->OpenSQL(kh, kh->CommandText(), true));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("update KH set ID = 9999 where ID = 2")));
+        kh->Edit();
+        kh->FieldByName(QStringLiteral("MC"))->SetAsString(QStringLiteral("改名"));
+        kh->Post();
+        QCOMPARE(kh->ApplyUpdates(0), 1);
+        QCOMPARE(m_messages.updateErrors.size(), 1);
+        QCOMPARE(m_messages.updateErrors.first().message, QStringLiteral("记录不存在或已被其他用户修改"));
+        QCOMPARE(kh->ChangeCount(), 1);  // nothing typed is lost
+        kh->CancelUpdates();
+        kh->Close();
+        QVERIFY(m_data->ExecSQL(QStringLiteral("update KH set ID = 2 where ID = 9999")));
+    }
+
+    void groupingKeepsABillWhole()
+    {
+        {
+            TransactionScope scope(m_data->cn);
+            QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (100, '行')")));
+            QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (101, '头')")));
+            // leaving without Commit undoes both
+        }
+        QCOMPARE(m_data->NextKeyValue(QStringLiteral("T_Log")), 1);
+        {
+            TransactionScope scope(m_data->cn);
+            QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (100, '行')")));
+            QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (101, '头')")));
+            scope.Commit();
+        }
+        QCOMPARE(m_data->NextKeyValue(QStringLiteral("T_Log")), 102);
+    }
+
+    void localFileRoundTrip()
+    {
+        DataSet *kh = m_data->dataSet(QStringLiteral("Kh"));
+        kh->Close();
+        kh->SetCommandText(customers + QStringLiteral(" order by a.ID"));
+        kh->Open();
+        kh->Last();
+        kh->Edit();
+        kh->FieldByName(QStringLiteral("MC"))->SetAsString(QStringLiteral("本地修改"));
+        kh->Post();
+        const QString path = m_home.filePath(QStringLiteral("frmKh.cds"));
+        kh->SaveToFile(path);
+        const int rows = kh->RecordCount();
+        kh->CancelUpdates();
+        kh->Close();
+        DataSet copy;
+        copy.LoadFromFile(path);
+        QCOMPARE(copy.RecordCount(), rows);
+        QCOMPARE(copy.ChangeCount(), 1);
+        copy.Last();
+        QCOMPARE(copy.FieldByName(QStringLiteral("MC"))->AsString(), QStringLiteral("本地修改"));
+        QCOMPARE(copy.FieldByName(QStringLiteral("MC"))->OldValue().toString() == QStringLiteral("本地修改"), false);
+    }
+
+    void hundredThousandRows()
+    {
+        QVERIFY(m_data->ExecSQL(QStringLiteral("create table T_Big (ID integer, MC varchar(20), JE float)")));
+        {
+            TransactionScope scope(m_data->cn);
+            // 100,000 rows from a cross join of digits
+            QVERIFY(m_data->ExecSQL(QStringLiteral("create table T_Digit (D integer)")));
+            for (int i = 0; i < 10; ++i)
+                QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Digit values (%1)").arg(i)));
+            QVERIFY(m_data->ExecSQL(QStringLiteral(
+                "insert into T_Big (ID, MC, JE) select a.D + b.D*10 + c.D*100 + d.D*1000 + e.D*10000, 'x', 1.5 "
+                "from T_Digit a, T_Digit b, T_Digit c, T_Digit d, T_Digit e")));
+            scope.Commit();
+        }
+        DataSet big;
+        big.SetConnection(&m_data->cn);
+        big.SetProviderName(QStringLiteral("pT_Big"));
+        big.SetPacketRecords(TData::PacketSize);
+        big.Open();
+        QCOMPARE(big.RecordCount(), 100000);
+        QCOMPARE(big.Sum(QStringLiteral("JE")).toDouble(), 150000.0);
+        big.Last();
+        QVERIFY(big.Eof() || big.RecNo() == 100000);
+    }
+
+    void deadConnectionIsAnErrorNotAHang()
+    {
+        TData data(m_home.path());
+        QVERIFY(data.ConnectServer(&data.cn));
+        int exitCode = -1;
+        QVERIFY(m_server.stop(&exitCode));
+        QVERIFY_THROWS_EXCEPTION(DataError, data.GetServerDate());
+        QVERIFY(!data.ExecSQL(QStringLiteral("select 1")));
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DataLayer)
+#include "tst_datalayer.moc"

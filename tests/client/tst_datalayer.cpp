@@ -368,6 +368,7 @@ private Q_SLOTS:
         big.Open();
         QCOMPARE(big.RecordCount(), 100000);
         QCOMPARE(big.Sum(QStringLiteral("JE")).toDouble(), 150000.0);
+        QCOMPARE(big.Sum(QStringLiteral("ID")).toDouble(), 4999950000.0);  // every row once, no packet twice
         big.Last();
         QVERIFY(big.Eof() || big.RecNo() == 100000);
     }

@@ -1058,7 +1058,7 @@ private Q_SLOTS:
         conn.columns = {column("ID", FieldType::Integer, 0, true)};
         conn.rows.clear();
         for (int i = 1; i <= 25; ++i)
-            conn.rows.append({qlonglong(i)});
+            conn.rows.append(QVector<QVariant>{qlonglong(i)});
         DataSet t;
         t.SetConnection(&conn);
         t.SetPacketRecords(10);

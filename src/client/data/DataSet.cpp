@@ -897,9 +897,11 @@ void DataSet::appendRows(QVector<QVector<QVariant>> &&rows)
 {
     const int first = int(m_records.size());
     const int count = int(m_fields.size());
-    m_records.reserve(first + rows.size());
-    m_status.reserve(first + rows.size());
-    m_order.reserve(m_order.size() + rows.size());
+    if (m_records.isEmpty()) {  // later packets grow the vectors geometrically
+        m_records.reserve(rows.size());
+        m_status.reserve(rows.size());
+        m_order.reserve(rows.size());
+    }
     const bool toView = m_state != DataSetState::Inactive && viewIsPlain();
     auto normalized = [this](int i, const QVariant &value) -> QVariant {
         if (value.typeId() == QMetaType::Nullptr)
@@ -983,6 +985,8 @@ bool DataSet::fetchMore()
         m_serverCursor = 0;
     } else if (packet.rows.isEmpty()) {
         closeServerCursor();
+    } else {
+        m_serverCursor = packet.cursor;
     }
     appendRows(std::move(packet.rows));
     if (m_records.size() == before)

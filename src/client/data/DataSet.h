@@ -136,7 +136,7 @@ public:
     int MoveBy(int distance);
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
-    int RecNo() const;  // 1-based; 0 when there is no record
+    int RecNo() const;  // 1-based; 0 when there is no record; in Insert state where the new one goes
     void SetRecNo(int recNo);
     int RecordCount();  // of the visible rows; fetches the rest first
     bool IsEmpty();

@@ -110,7 +110,10 @@ RemotePacket SocketConnection::fetch(qint64 cursor, int packetSize)
     QCborMap args;
     args.insert(Key::Cursor, cursor);
     args.insert(Key::PacketSize, packetSize);
-    return toPacket(call(Op::Fetch, args).toMap());
+    RemotePacket packet = toPacket(call(Op::Fetch, args).toMap());
+    if (!packet.eof)
+        packet.cursor = cursor;  // the same server cursor goes on
+    return packet;
 }
 
 void SocketConnection::closeCursor(qint64 cursor)

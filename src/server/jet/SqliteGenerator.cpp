@@ -731,9 +731,9 @@ const FunctionSpec plainFunctions[] = {
 
 const FunctionSpec *findPlain(const QString &name)
 {
-    for (const FunctionSpec &spec : plainFunctions) {
-        if (name.compare(QLatin1StringView(spec.name), Qt::CaseInsensitive) == 0)
-            return &spec;
+    for (const FunctionSpec &entry : plainFunctions) {
+        if (name.compare(QLatin1StringView(entry.name), Qt::CaseInsensitive) == 0)
+            return &entry;
     }
     return nullptr;
 }
@@ -866,8 +866,8 @@ Gen SqliteGenerator::Impl::genFunction(const Expr &e, Scope &scope)
         g.type = a.type == VType::Date ? VType::Date : a.type == VType::Integer ? VType::Integer : VType::Float;
         return g;
     }
-    if (const FunctionSpec *spec = findPlain(name)) {
-        requireArgs(spec->minArgs, spec->maxArgs);
+    if (const FunctionSpec *plain = findPlain(name)) {
+        requireArgs(plain->minArgs, plain->maxArgs);
         QStringList parts;
         VType first = VType::Unknown;
         for (qsizetype i = 0; i < argc; ++i) {
@@ -876,8 +876,8 @@ Gen SqliteGenerator::Impl::genFunction(const Expr &e, Scope &scope)
                 first = a.type;
             parts << a.sql;
         }
-        g.sql = QStringLiteral("%1(%2)").arg(QLatin1StringView(spec->sqlName), parts.join(QStringLiteral(", ")));
-        g.type = spec->result == VType::Unknown ? first : spec->result;
+        g.sql = QStringLiteral("%1(%2)").arg(QLatin1StringView(plain->sqlName), parts.join(QStringLiteral(", ")));
+        g.type = plain->result == VType::Unknown ? first : plain->result;
         return g;
     }
     throw JetError(QStringLiteral("表达式中有未定义的函数“%1”").arg(e.text), e.position);

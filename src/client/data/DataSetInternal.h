@@ -1,0 +1,63 @@
+#pragma once
+
+// What the parts of DataSet (rows, filter, local file) share. Not for use
+// outside the dataset.
+
+#include "client/data/DataSet.h"
+
+#include <QCborValue>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVariant>
+#include <optional>
+
+namespace DataSetDetail {
+
+inline constexpr int FileVersion = 1;
+inline const QString FileFormat = QStringLiteral("qingsong-cds");
+
+char16_t foldCase(char16_t c);
+char16_t codePointOrder(char16_t c);
+// Text order: case-insensitive by default, other characters by code point.
+int compareText(QStringView a, QStringView b, bool caseInsensitive = true);
+bool isNumberType(int typeId);
+int compareValues(const QVariant &a, const QVariant &b);
+QStringList splitNames(const QString &text);
+bool likeMatch(QStringView text, QStringView pattern);
+QString valueText(const QVariant &value);
+int storageType(FieldDataType type);
+QCborValue cborOf(const QVariant &value);
+QVariant variantOf(const QCborValue &value);
+QString kindName(FieldKind kind);
+std::optional<FieldKind> kindFromName(const QString &name);
+
+}
+
+// A parsed filter text.
+// ---------------------------------------------------------------------------
+// Filter expressions
+
+struct DataSet::FilterNode {
+    enum Kind { Or, And, Not, Compare, Like, IsNull, In };
+    enum Op { Eq, Ne, Lt, Gt, Le, Ge };
+    struct Operand {
+        int field = -1;
+        QVariant literal;
+        const QVariant &value(const QVector<QVariant> &row) const { return field >= 0 ? row.at(field) : literal; }
+    };
+    struct Parser;
+
+    Kind kind = Compare;
+    std::unique_ptr<FilterNode> left;
+    std::unique_ptr<FilterNode> right;
+    Operand a;
+    Operand b;
+    QVector<Operand> list;
+    Op op = Eq;
+    QString pattern;
+    bool negate = false;
+
+    bool evaluate(const QVector<QVariant> &row) const;
+    static std::shared_ptr<const FilterNode> parse(const QString &text, const DataSet &dataSet);
+};

@@ -116,11 +116,66 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     } else if (insertAt >= 0) {
         content.insert(insertAt, key + QLatin1Char('=') + value);
     }
+    return save(content);
+}
+
+bool IniFile::save(const QStringList &content)
+{
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(content.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    if (!content.isEmpty())
+        file.write(content.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
     return file.commit();
+}
+
+QStringList IniFile::readSectionLines(const QString &section) const
+{
+    QStringList result;
+    bool inSection = false;
+    for (const QString &line : lines()) {
+        if (isSection(line)) {
+            inSection = sectionOf(line).compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (inSection && !line.trimmed().isEmpty())
+            result << line;
+    }
+    return result;
+}
+
+QStringList IniFile::readSection(const QString &section) const
+{
+    QStringList names;
+    for (const QString &line : readSectionLines(section)) {
+        const QString text = line.trimmed();
+        if (text.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        names << (eq < 0 ? text : text.left(eq).trimmed());
+    }
+    return names;
+}
+
+bool IniFile::eraseSection(const QString &section)
+{
+    const QStringList content = lines();
+    QStringList kept;
+    bool inSection = false;
+    bool found = false;
+    for (const QString &line : content) {
+        if (isSection(line)) {
+            inSection = sectionOf(line).compare(section, Qt::CaseInsensitive) == 0;
+            found = found || inSection;
+        }
+        if (!inSection)
+            kept << line;
+    }
+    if (!found)
+        return true;
+    while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
+        kept.removeLast();
+    return save(kept);
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)

@@ -19,9 +19,21 @@ public:
     bool writeInteger(const QString &section, const QString &key, int value);
     bool writeBool(const QString &section, const QString &key, bool value);
 
+    // The lines of a section as they stand, blank lines left out, in file
+    // order (a section written twice gives the lines of both).
+    QStringList readSectionLines(const QString &section) const;
+    // The names of a section's entries in file order: the text before "="
+    // (trimmed), or the whole line when it has none; ";" comments left out.
+    QStringList readSection(const QString &section) const;
+    // Removes the section, its header and every line of it; true also when
+    // there was none. False when the file cannot be written.
+    bool eraseSection(const QString &section);
+
     QStringList lines() const;
 
 private:
+    bool save(const QStringList &content);
+
     QString m_path;
 };
 

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "client/ui/GridTable.h"
+
+#include <QFont>
+#include <QMarginsF>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+
+class QPainter;
+class QPaintDevice;
+class QPrinter;
+class QWidget;
+
+// Prints a grid: a page header (by default the grid's caption, centred and
+// underlined), the grid fitted to the page width with its title row repeated
+// on every page, rows as tall as their wrapped texts, the footer row after
+// the last row, and a page footer. Page header and footer may hold the macros
+// &[Page] and &[Pages] (the page number and the page count).
+class GridPrinter
+{
+public:
+    // Where everything goes, in the printer's device pixels, measured before
+    // the first page is drawn.
+    struct Layout {
+        QRectF header;                 // page header text
+        double ruleY = 0;              // the line under the page header
+        QRectF body;                   // the grid
+        QRectF footer;                 // page footer text
+        QVector<double> columnWidths;  // add up to the body's width
+        double titleHeight = 0;
+        QVector<double> rowHeights;    // one per row of the table
+        double footerRowHeight = 0;    // 0 without a footer row
+        struct Page {
+            int firstRow = 0;
+            int rowCount = 0;
+            bool footerRow = false;
+        };
+        QVector<Page> pages;           // never empty
+    };
+
+    explicit GridPrinter(GridTable table = GridTable());
+
+    const GridTable &table() const { return m_table; }
+    void setTable(GridTable table) { m_table = std::move(table); }
+
+    // Default: the table's caption.
+    QString pageHeader() const { return m_headerSet ? m_pageHeader : m_table.caption; }
+    void setPageHeader(const QString &text);
+    QString pageFooter() const { return m_pageFooter; }
+    void setPageFooter(const QString &text) { m_pageFooter = text; }
+
+    // Defaults: header "宋体" 12 pt bold, footer "宋体" 10 pt, body "宋体" 9 pt.
+    QFont headerFont() const { return m_headerFont; }
+    void setHeaderFont(const QFont &font) { m_headerFont = font; }
+    QFont footerFont() const { return m_footerFont; }
+    void setFooterFont(const QFont &font) { m_footerFont = font; }
+    QFont bodyFont() const { return m_bodyFont; }
+    void setBodyFont(const QFont &font) { m_bodyFont = font; }
+
+    // Page margins in millimetres, set on the printer by printToPdf and preview.
+    QMarginsF margins() const { return m_margins; }
+    void setMargins(const QMarginsF &millimetres) { m_margins = millimetres; }
+
+    Layout layout(QPrinter *printer) const;
+    // Prints the printer's page range (all pages when it has none); returns
+    // the number of pages printed, 0 when the printer cannot be opened.
+    int print(QPrinter *printer) const;
+    // An A4 PDF file; false when it cannot be written.
+    bool printToPdf(const QString &fileName) const;
+    // The print preview, from which the user prints; returns when it closes.
+    void preview(QWidget *parent = nullptr) const;
+
+    // The family a font name stands for here: "宋体" is Noto Serif CJK SC,
+    // "黑体" and an empty name Noto Sans CJK SC, others fall back to it.
+    static QFont font(const QString &family, double pointSize, bool bold = false);
+    static QString expandMacros(QString text, int page, int pages);
+
+private:
+    void drawPage(QPainter &painter, QPaintDevice *device, const Layout &layout, int pageIndex) const;
+
+    GridTable m_table;
+    QString m_pageHeader;
+    bool m_headerSet = false;
+    QString m_pageFooter;
+    QFont m_headerFont;
+    QFont m_footerFont;
+    QFont m_bodyFont;
+    QMarginsF m_margins;
+};

@@ -1,0 +1,182 @@
+#include "client/ui/WidgetMessageService.h"
+
+#include "client/ui/ModalService.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+namespace {
+
+QMessageBox::StandardButton standardButton(MessageService::Button button)
+{
+    using B = MessageService::Button;
+    switch (button) {
+    case B::Ok: return QMessageBox::Ok;
+    case B::Cancel: return QMessageBox::Cancel;
+    case B::Yes: return QMessageBox::Yes;
+    case B::No: return QMessageBox::No;
+    case B::Abort: return QMessageBox::Abort;
+    case B::Retry: return QMessageBox::Retry;
+    case B::Ignore: return QMessageBox::Ignore;
+    case B::None: break;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon boxIcon(MessageService::Icon icon)
+{
+    using I = MessageService::Icon;
+    switch (icon) {
+    case I::Information: return QMessageBox::Information;
+    case I::Warning: return QMessageBox::Warning;
+    case I::Error: return QMessageBox::Critical;
+    case I::Question: return QMessageBox::Question;
+    case I::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The buttons asked, each once, in order; a message without any gets OK.
+QVector<MessageService::Button> shownButtons(const MessageService::Message &message)
+{
+    QVector<MessageService::Button> buttons;
+    for (MessageService::Button b : message.buttons)
+        if (b != MessageService::Button::None && !buttons.contains(b))
+            buttons << b;
+    if (buttons.isEmpty())
+        buttons << MessageService::Button::Ok;
+    return buttons;
+}
+
+// "NAME = value" as the data module writes a field of a refused record.
+QPair<QString, QString> splitFieldValue(const QString &text)
+{
+    const qsizetype at = text.indexOf(QStringLiteral(" = "));
+    if (at < 0)
+        return {QString(), text};
+    return {text.left(at), text.mid(at + 3)};
+}
+
+}
+
+QMessageBox *WidgetMessageService::createBox(const Message &message, QWidget *parent)
+{
+    auto *box = new QMessageBox(parent);
+    box->setWindowTitle(message.caption);
+    box->setTextFormat(Qt::PlainText);  // texts may hold "<", as SQL does
+    box->setText(message.text);
+    box->setIcon(boxIcon(message.icon));
+    const QVector<Button> buttons = shownButtons(message);
+    for (Button b : buttons)
+        box->addButton(standardButton(b));
+    box->setDefaultButton(standardButton(buttons.first()));
+    return box;
+}
+
+MessageService::Button WidgetMessageService::answerOf(const QMessageBox *box, const QVector<Button> &buttons)
+{
+    if (QAbstractButton *clicked = box ? box->clickedButton() : nullptr) {
+        const QMessageBox::StandardButton chosen = box->standardButton(clicked);
+        for (Button b : buttons)
+            if (standardButton(b) == chosen)
+                return b;
+    }
+    if (buttons.contains(Button::Cancel))
+        return Button::Cancel;
+    if (buttons.contains(Button::No))
+        return Button::No;
+    return buttons.isEmpty() ? Button::Ok : buttons.last();
+}
+
+MessageService::Button WidgetMessageService::show(const Message &message)
+{
+    // Guarded: the parent window may go while the box is open.
+    QPointer<QMessageBox> box = createBox(message, QApplication::activeWindow());
+    ModalService::showModal(box);
+    const Button answer = answerOf(box, shownButtons(message));
+    delete box;
+    return answer;
+}
+
+QDialog *WidgetMessageService::createUpdateErrorDialog(const UpdateError &error, QWidget *parent)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("UpdateErrorDialog"));
+    dialog->setWindowTitle(QStringLiteral("Update Error"));
+    auto *layout = new QVBoxLayout(dialog);
+
+    auto *kind = new QLabel(QStringLiteral("更新类型：") + error.kind, dialog);
+    kind->setObjectName(QStringLiteral("lblUpdateType"));
+    layout->addWidget(kind);
+    auto *caption = new QLabel(QStringLiteral("错误信息："), dialog);
+    layout->addWidget(caption);
+    auto *message = new QLabel(error.message, dialog);
+    message->setObjectName(QStringLiteral("lblErrorMessage"));
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(message);
+
+    const int rows = int(qMax(error.oldValues.size(), error.newValues.size()));
+    auto *table = new QTableWidget(rows, 3, dialog);
+    table->setObjectName(QStringLiteral("gridValues"));
+    table->setHorizontalHeaderLabels({QStringLiteral("字段"), QStringLiteral("原值"), QStringLiteral("新值")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int row = 0; row < rows; ++row) {
+        const auto oldPart = splitFieldValue(error.oldValues.value(row));
+        const auto newPart = splitFieldValue(error.newValues.value(row));
+        const bool hasOld = row < error.oldValues.size();
+        const bool hasNew = row < error.newValues.size();
+        const QString field = oldPart.first.isEmpty() ? newPart.first : oldPart.first;
+        auto *fieldItem = new QTableWidgetItem(field);
+        auto *oldItem = new QTableWidgetItem(hasOld ? oldPart.second : QString());
+        auto *newItem = new QTableWidgetItem(hasNew ? newPart.second : QString());
+        if (hasOld && hasNew && oldPart.second != newPart.second) {
+            QFont bold = newItem->font();
+            bold.setBold(true);
+            newItem->setFont(bold);
+        }
+        table->setItem(row, 0, fieldItem);
+        table->setItem(row, 1, oldItem);
+        table->setItem(row, 2, newItem);
+    }
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    layout->addWidget(table);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog->resize(520, 360);
+    return dialog;
+}
+
+void WidgetMessageService::updateError(const UpdateError &error)
+{
+    QPointer<QDialog> dialog = createUpdateErrorDialog(error, QApplication::activeWindow());
+    ModalService::showModal(dialog);
+    delete dialog;
+}
+
+bool installChineseTranslations(QApplication &application)
+{
+    auto *translator = new QTranslator(&application);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}

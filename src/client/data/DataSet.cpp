@@ -548,9 +548,22 @@ void DataSet::moveTo(int viewIndex)
     notify(Notice::Scroll);
 }
 
+bool DataSet::collectPendingInput()
+{
+    // Sent even while controls are disabled: typed text must not be lost.
+    const QList<QPointer<DataSource>> sources = m_sources;
+    for (const QPointer<DataSource> &source : sources) {
+        if (source && !source->collectPendingInput())
+            return false;
+    }
+    return true;
+}
+
 void DataSet::checkBrowseMode()
 {
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        if (!collectPendingInput())
+            throw AbortError();
         if (m_modified)
             Post();
         else
@@ -836,6 +849,8 @@ void DataSet::Post()
     checkActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    if (!collectPendingInput())
+        throw AbortError();
     fire(m_events.BeforePost);
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;

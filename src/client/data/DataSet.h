@@ -238,6 +238,9 @@ private:
     void checkActive() const;
     void checkBrowseMode();
     void checkRequired() const;
+    // Asks the controls to write the input they still hold; false when a
+    // field refused it (the user has been told).
+    bool collectPendingInput();
     void beginInsert(bool append);
     void fire(const DataSetNotifyEvent &event);
 

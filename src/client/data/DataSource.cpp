@@ -55,6 +55,13 @@ void DataSource::refresh()
     Q_EMIT dataChanged(nullptr);
 }
 
+bool DataSource::collectPendingInput()
+{
+    bool accepted = true;
+    Q_EMIT updateRecord(&accepted);
+    return accepted;
+}
+
 void DataSource::notify(::DataSet::Notice notice, Field *field)
 {
     if (!m_enabled)

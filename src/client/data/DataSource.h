@@ -38,10 +38,14 @@ Q_SIGNALS:
     void recordChanged();
     // The cursor moved to another record.
     void scrolled();
+    // The dataset is about to post: a control holding input not yet written
+    // writes it now, and clears *accepted when its field refuses it.
+    void updateRecord(bool *accepted);
 
 private:
     friend class ::DataSet;
     void notify(::DataSet::Notice notice, Field *field);
+    bool collectPendingInput();
     void refresh();
 
     QPointer<::DataSet> m_dataSet;

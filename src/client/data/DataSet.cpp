@@ -653,6 +653,18 @@ int DataSet::RecordCount()
     return int(m_view.size());
 }
 
+bool DataSet::PeekRow(int row, const std::function<void()> &read)
+{
+    if (!Active() || row < 0)
+        return false;
+    ensureRow(row);
+    if (row >= m_view.size())
+        return false;
+    PeekScope scope(*this, m_state, &m_records[m_view.at(row)]);
+    read();
+    return true;
+}
+
 bool DataSet::IsEmpty()
 {
     if (!Active())

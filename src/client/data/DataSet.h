@@ -140,6 +140,11 @@ public:
     void SetRecNo(int recNo);
     int RecordCount();  // of the visible rows; fetches the rest first
     bool IsEmpty();
+    // Reads a visible row without moving to it: while read runs, the fields
+    // show row `row` (0-based, in the current order; fetched when needed).
+    // The cursor stays, no event fires and no control hears of it; read must
+    // not write. False when there is no such row. For grids drawing their rows.
+    bool PeekRow(int row, const std::function<void()> &read);
     Bookmark GetBookmark() const;
     void GotoBookmark(const Bookmark &bookmark);
     bool BookmarkValid(const Bookmark &bookmark) const;

@@ -1,0 +1,287 @@
+#include "client/app/LoginDialog.h"
+
+#include "client/app/AppConfig.h"
+#include "client/app/Global.h"
+#include "client/data/DataModule.h"
+#include "client/data/MessageService.h"
+#include "client/security/SystemFunctionRight.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The picture at the left: a pine on pine green.
+class LoginPicture : public QWidget
+{
+public:
+    explicit LoginPicture(QWidget *parent) : QWidget(parent) { setFixedWidth(120); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(0x2a, 0x6e, 0x47));
+        g.setColorAt(1, QColor(0x0c, 0x2e, 0x1c));
+        p.fillRect(rect(), g);
+        const qreal cx = width() / 2.0;
+        const qreal base = height() - 28.0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x5a, 0x3a, 0x22));
+        p.drawRect(QRectF(cx - 5, base - 30, 10, 22));
+        p.setBrush(QColor(0x4f, 0xa8, 0x6b));
+        for (int tier = 0; tier < 3; ++tier) {
+            const qreal top = base - 150 + tier * 34.0;
+            const qreal bottom = top + 56;
+            const qreal half = 20 + tier * 10.0;
+            QPolygonF triangle;
+            triangle << QPointF(cx, top) << QPointF(cx + half, bottom) << QPointF(cx - half, bottom);
+            p.drawPolygon(triangle);
+        }
+        p.setPen(QColor(0xf2, 0xf7, 0xf0));
+        p.setFont(Product::Font(11));
+        p.drawText(QRectF(0, base, width(), 24), Qt::AlignCenter, Product::Name);
+    }
+};
+
+// No browser is opened where there is no screen to show it on.
+bool haveDisplay()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal")
+        return false;
+#if defined(Q_OS_LINUX)
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+}
+
+TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : TFrmRoot(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("用户登录"));
+    setFont(Product::Font(10));
+
+    auto *codeLabel = new QLabel(QStringLiteral("用户代码:"), this);
+    auto *passwordLabel = new QLabel(QStringLiteral("登录密码:"), this);
+    cbCode = new QComboBox(this);
+    cbCode->setObjectName(QStringLiteral("cbCode"));
+    cbCode->setEditable(true);
+    cbCode->setInsertPolicy(QComboBox::NoInsert);
+    auto *model = new QStandardItemModel(0, 2, cbCode);
+    model->setHorizontalHeaderLabels({QStringLiteral("用户代码"), QStringLiteral("用户名称")});
+    auto *view = new QTreeView(cbCode);
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setAllColumnsShowFocus(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cbCode->setModel(model);
+    cbCode->setView(view);
+    cbCode->setModelColumn(0);
+    view->header()->setVisible(true);
+    view->header()->setStretchLastSection(true);
+    view->setMinimumWidth(240);
+
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+
+    auto *hint1 = new QLabel(QStringLiteral("初始密码为空"), this);
+    hint1->setObjectName(QStringLiteral("Label3"));
+    auto *hint2 = new QLabel(QStringLiteral("直接确定即可"), this);
+    hint2->setObjectName(QStringLiteral("Label4"));
+    for (QLabel *hint : {hint1, hint2})
+        hint->setStyleSheet(QStringLiteral("color: #2f6e46;"));
+
+    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnOK->setEnabled(false);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(codeLabel, 0, 0);
+    fields->addWidget(cbCode, 0, 1);
+    fields->addWidget(passwordLabel, 1, 0);
+    fields->addWidget(edtPassword, 1, 1);
+    auto *hints = new QVBoxLayout;
+    hints->setSpacing(0);
+    hints->addWidget(hint1);
+    hints->addWidget(hint2);
+    fields->addLayout(hints, 2, 1);
+    fields->setColumnMinimumWidth(1, 180);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *right = new QVBoxLayout;
+    right->setContentsMargins(16, 18, 16, 12);
+    right->addLayout(fields);
+    right->addStretch();
+    right->addLayout(buttons);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new LoginPicture(this));
+    layout->addLayout(right, 1);
+    setFixedSize(430, 200);
+
+    connect(btnOK, &QPushButton::clicked, this, &TfrmLogin::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cbCode, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { btnOK->setEnabled(m_accepted && !text.isEmpty()); });
+
+    TGlobal &global = TGlobal::instance();
+    QString accountNo = global.AccountNo;
+    const bool refused = m_data.ConnectAct(accountNo);
+    if (refused) {
+        cbCode->setEnabled(false);
+        edtPassword->setEnabled(false);
+        btnOK->setEnabled(false);
+        m_accepted = false;
+        return;
+    }
+    global.AccountNo = accountNo;
+    m_accepted = true;
+    m_users = m_data.dataSet(QStringLiteral("AppUser"));
+    m_users->Close();
+    m_users->SetCommandText(QStringLiteral("select * from AppUser"));
+    m_users->Open();
+    fillUserList();
+}
+
+void TfrmLogin::fillUserList()
+{
+    auto *model = static_cast<QStandardItemModel *>(cbCode->model());
+    model->removeRows(0, model->rowCount());
+    m_users->DisableControls();
+    m_users->First();
+    while (!m_users->Eof()) {
+        model->appendRow({new QStandardItem(m_users->FieldByName(QStringLiteral("uCode"))->AsString()),
+                          new QStandardItem(m_users->FieldByName(QStringLiteral("uName"))->AsString())});
+        m_users->Next();
+    }
+    m_users->First();
+    m_users->EnableControls();
+}
+
+void TfrmLogin::showEvent(QShowEvent *event)
+{
+    TFrmRoot::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    prepareProgramFolder();
+    if (m_demoFailed)
+        return;
+    const QString last = AppConfig(m_data.programFolder()).lastUser();
+    cbCode->setCurrentIndex(-1);
+    cbCode->setEditText(last.isEmpty() ? QStringLiteral("SYS") : last);
+    btnOK->setEnabled(m_accepted && !cbCode->currentText().isEmpty());
+    if (!cbCode->currentText().isEmpty())
+        edtPassword->setFocus();
+}
+
+void TfrmLogin::prepareProgramFolder()
+{
+    const AppConfig config(m_data.programFolder());
+    if (!QFileInfo::exists(config.systemFolder())) {
+        if (haveDisplay())
+            QDesktopServices::openUrl(QUrl(Product::HomePage));
+        QDir().mkpath(config.systemFolder());
+        if (!LoadDemoData()) {
+            m_demoFailed = true;
+            MessageService::instance().error(QStringLiteral("加载演示数据失败！"));
+            // Ends the dialog once its show is over (under exec() as in a scripted run).
+            QTimer::singleShot(0, this, [this] { if (isVisible()) reject(); });
+            return;
+        }
+    }
+    if (!QFileInfo::exists(config.reportsFolder()))
+        QDir().mkpath(config.reportsFolder());
+}
+
+bool TfrmLogin::LoadDemoData()
+{
+    const QString path = AppConfig(m_data.programFolder()).demoDataPath();
+    if (!QFile::exists(path))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(file.readAll());
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    file.close();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        m_data.ExecSQL(line);
+    }
+    return QFile::remove(path);
+}
+
+void TfrmLogin::btnOKClick()
+{
+    if (!m_accepted || !m_users || !m_users->Active())
+        return;
+    const QString code = cbCode->currentText();
+    auto refuse = [](const QString &text) {
+        MessageService::instance().show(
+            {text, QStringLiteral("系统登录"), MessageService::Icon::Error, {MessageService::Button::Ok}});
+    };
+    if (!m_users->Locate(QStringLiteral("uCode"), code, LocateOption::CaseInsensitive)) {
+        refuse(QStringLiteral("无效的用户代码,请重新输入!"));
+        cbCode->setFocus();
+        return;
+    }
+    auto value = [this](const char *field) { return m_users->FieldByName(QLatin1String(field))->AsString(); };
+    if (edtPassword->text() != value("uPassword")) {
+        refuse(QStringLiteral("无效的密码, 请重新输入!"));
+        edtPassword->setFocus();
+        return;
+    }
+    TGlobal &global = TGlobal::instance();
+    if (TSystemFunctionRight *right = global.SystemFunctionRight()) {
+        right->LoadSettings(m_data);
+        right->SetUser(value("ID"), value("uCode"), value("uName"), value("uPassword"), value("gID"));
+    }
+    global.UserID = value("ID");
+    global.UserCode = value("uCode");
+    global.UserName = value("uName");
+    global.UserPassword = value("uPassword");
+    accept();
+}
+
+void TfrmLogin::done(int result)
+{
+    AppConfig(m_data.programFolder()).setLastUser(cbCode->currentText());
+    if (m_users)
+        m_users->Close();
+    TFrmRoot::done(result);
+}

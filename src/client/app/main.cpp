@@ -1,0 +1,33 @@
+// The desktop client: start-up, account set and login, then the main window.
+#include "client/app/Global.h"
+#include "client/app/MainWindowFactory.h"
+#include "client/app/ShowMDIWindowObj.h"
+#include "client/app/SplashWindow.h"
+#include "client/app/Startup.h"
+#include "client/ui/WidgetMessageService.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qingsong"));
+    // Without an explicit family fontconfig picks the Japanese shapes of the CJK fonts.
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPointSize(10);
+    QApplication::setFont(font);
+    installChineseTranslations(app);
+    WidgetMessageService messages;
+    MessageService::install(&messages);
+
+    const QString programFolder = TGlobal::programFolderFromArguments(QApplication::arguments());
+    TGlobal::instance().setProgramFolder(programFolder);
+    TGlobal::instance().setShowMDIWindowFactory([] { return std::make_shared<TShowMDIWindowObj>(); });
+    WindowFactory::Register(QStringLiteral("TfrmStart"),
+                            [programFolder] { return new TfrmStart(true, programFolder); });
+
+    const int code = RunStartup(app, programFolder, CreateMainWindow);
+    MessageService::install(nullptr);
+    return code;
+}

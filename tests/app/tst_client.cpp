@@ -1,0 +1,160 @@
+// The whole client against a real server: start-up through the three
+// dialogs, the main window of the logged-in user with the rights of his
+// group, windows opened from the navigation, and the close confirmation.
+#include "ServerFixture.h"
+#include "client/app/Global.h"
+#include "client/app/LoginDialog.h"
+#include "client/app/MainWindowFactory.h"
+#include "client/app/ShowMDIWindowObj.h"
+#include "client/app/Startup.h"
+#include "client/data/MessageService.h"
+#include "client/ui/ModalService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+int click(QDialog *dialog, const char *button)
+{
+    dialog->findChild<QPushButton *>(QLatin1String(button))->click();
+    return dialog->result();
+}
+
+}
+
+class tst_Client : public QObject
+{
+    Q_OBJECT
+private:
+    ServerFixture m_server;
+    RecordingMessageService m_messages;
+
+    struct Seen {
+        bool purchaseEntry = false;
+        bool purchaseTile = false;
+        bool exitEntry = false;
+        QString title;
+        int windows = 0;
+    };
+
+    // Logs in as code/password and looks at the main window before closing it.
+    int runAs(const QString &code, const QString &password, Seen &seen)
+    {
+        QTemporaryDir home;
+        QDir(home.path()).mkdir(QStringLiteral("System"));
+        QFile config(home.filePath(QStringLiteral("SysConfig.ini")));
+        config.open(QIODevice::WriteOnly);
+        config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(m_server.port()).toUtf8());
+        config.close();
+        ModalService::script([](QDialog *d) { return click(d, "btnOK"); });  // server address
+        ModalService::script([](QDialog *d) { return click(d, "btnOK"); });  // account set
+        ModalService::script([code, password](QDialog *d) {                   // login
+            auto *login = static_cast<TfrmLogin *>(d);
+            login->cbCode->setEditText(code);
+            login->edtPassword->setText(password);
+            return click(d, "btnOK");
+        });
+        // Waits for the main window (the dialogs come first), looks at it and closes it.
+        QTimer watcher;
+        int tries = 0;
+        watcher.setInterval(50);
+        QObject::connect(&watcher, &QTimer::timeout, qApp, [&] {
+            QMainWindow *main = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *m = qobject_cast<QMainWindow *>(w); m && m->isVisible())
+                    main = m;
+            }
+            if (!main) {
+                if (++tries > 400) {
+                    watcher.stop();
+                    QCoreApplication::exit(-1);
+                }
+                return;
+            }
+            watcher.stop();
+            seen.title = main->windowTitle();
+            if (auto *entry = main->findChild<QAction *>(QStringLiteral("mnuCgsh")))
+                seen.purchaseEntry = entry->isEnabled();
+            if (auto *tile = main->findChild<QWidget *>(QStringLiteral("mnuCgsh")))
+                seen.purchaseTile = tile->isEnabled();
+            if (auto *exit = main->findChild<QAction *>(QStringLiteral("actExit")))
+                seen.exitEntry = exit->isEnabled();
+            TShowMDIWindowObj *opener = TGlobal::instance().ShowMDIWindow();
+            opener->OpenWindow(QStringLiteral("TfrmKcpd"), QStringLiteral("盘点单"));
+            opener->OpenWindow(QStringLiteral("TfrmKcpd"), QStringLiteral("盘点单"));
+            seen.windows = opener->ChildWindowCount();
+            main->close();  // asks "确实要退出系统吗？"; the queue answers Yes
+            if (main->isVisible())
+                QCoreApplication::exit(-2);
+        });
+        watcher.start();
+        return RunStartup(*qApp, home.path(), CreateMainWindow);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("QINGSONG_NO_SPLASH", "1");
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+        MessageService::install(&m_messages);
+        ModalService::setScripted(true);
+        TGlobal::instance().setShowMDIWindowFactory([] { return std::make_shared<TShowMDIWindowObj>(); });
+        // A group of its own with the item list only, and a user in it.
+        for (const QString &statement :
+             {QStringLiteral("insert into AppUserGroup (ID, gName, bmid) values (50, '只看货品', 1)"),
+              QStringLiteral("insert into Sys_GroupFuncRight select CompanyCode, 50, FuncNodeNo, ObjectName, FuncItems, "
+                             "GrantDate from Sys_GroupFuncRight where ObjectName = 'mnuHp' and UserGroupNo = 1"),
+              QStringLiteral("insert into AppUser (ID, uCode, uName, uPassword, gID, gName) "
+                             "values (60, 'look', '只读用户', '9', '(50)', '只看货品')")}) {
+            const ServerFixture::Run r = m_server.sql(statement);
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        }
+    }
+    void cleanupTestCase()
+    {
+        MessageService::install(nullptr);
+        ModalService::setScripted(false);
+    }
+
+    void wholeStartUp_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("purchase");
+        QTest::newRow("sys in lower case has everything") << QStringLiteral("sys") << QString() << true;
+        QTest::newRow("a user of the demo group") << QStringLiteral("001") << QStringLiteral("123") << true;
+        QTest::newRow("a user without the purchase right") << QStringLiteral("look") << QStringLiteral("9") << false;
+    }
+    void wholeStartUp()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, password);
+        QFETCH(bool, purchase);
+        ModalService::reset();
+        m_messages.clear();
+        m_messages.answers = {MessageService::Button::Yes};
+        Seen seen;
+        const int exitCode = runAs(code, password, seen);
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(!seen.title.isEmpty(), "no main window was shown");
+        QCOMPARE(seen.purchaseEntry, purchase);
+        QCOMPARE(seen.purchaseTile, purchase);
+        QVERIFY(seen.exitEntry);
+        QCOMPARE(seen.windows, 2);  // the navigation window and one 盘点单: one instance per class
+        QVERIFY(m_messages.texts().contains(QStringLiteral("确实要退出系统吗？")));
+    }
+};
+
+QTEST_MAIN(tst_Client)
+#include "tst_client.moc"

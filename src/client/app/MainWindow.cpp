@@ -359,7 +359,9 @@ TfrmMain::TfrmMain(const TMainSession &session, QWidget *parent) : QMainWindow(p
     const int childWidth = W - W / 8;
     if (m_session.opener)
         m_session.opener->SetChildGeometry(QRect(W / 2 - childWidth / 2, 0, childWidth, childHeight));
-    move(desktop.left(), desktop.top());
+    // Also the size to come back to, and the whole screen where no window
+    // manager carries out the maximising (a bare X server).
+    setGeometry(desktop);
     setWindowTitle(Product::Title());
     setWindowState(windowState() | Qt::WindowMaximized);
 

@@ -2,6 +2,7 @@
 // function items of a bill window with its audit levels, menu entries and
 // navigation tiles enabled by the user's groups, and the data permissions that
 // limit warehouses, departments and employees to the user's department tree.
+#include "ClientFixture.h"
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
@@ -70,14 +71,8 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_server.start(&error), qPrintable(error));
         MessageService::install(&m_messages);
-        m_data = std::make_unique<TData>(m_home.path());
-        QFile config(m_data->configPath());
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(m_server.port()).toUtf8());
-        config.close();
-        QVERIFY(m_data->ConnectServer(&m_data->cn));
-        QString account = QStringLiteral("001");
-        QVERIFY(!m_data->ConnectAct(account));
+        m_data = connectedData(m_home.path(), m_server.port());
+        QVERIFY(m_data);
 
         // Groups: 11 items but no item categories, department 1 (the whole tree);
         // 12 department 2; 13 no department; 14 purchasing in department 7.

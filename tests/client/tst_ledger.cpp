@@ -1,6 +1,7 @@
 // Bill numbers and the stock ledger against a real server: the counter and
 // its limits, numbers drawn by two clients at once, stock quantity, moving
 // average and first-in-first-out costs, and the opening-stock booking.
+#include "ClientFixture.h"
 #include "ServerFixture.h"
 #include "client/data/BillNumbers.h"
 #include "client/data/DataModule.h"
@@ -13,26 +14,6 @@
 #include <QTest>
 #include <atomic>
 #include <thread>
-
-namespace {
-
-std::unique_ptr<TData> connectedData(const QString &home, quint16 port)
-{
-    {
-        QFile config(home + QStringLiteral("/SysConfig.ini"));
-        if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(port).toUtf8());
-    }
-    auto data = std::make_unique<TData>(home);
-    if (!data->ConnectServer(&data->cn))
-        return nullptr;
-    QString account = QStringLiteral("001");
-    if (data->ConnectAct(account))
-        return nullptr;
-    return data;
-}
-
-}
 
 class tst_Ledger : public QObject
 {

@@ -2,6 +2,7 @@
 // against a real server, date conditions that must include the whole last day,
 // the date-range choosers and the default range of the settings file, decimal
 // rounding, and the conversions that put numbers into SQL text.
+#include "ClientFixture.h"
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/DateRanges.h"
@@ -66,14 +67,8 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_server.start(&error), qPrintable(error));
         MessageService::install(&m_messages);
-        m_data = std::make_unique<TData>(m_home.path());
-        QFile config(m_data->configPath());
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(m_server.port()).toUtf8());
-        config.close();
-        QVERIFY(m_data->ConnectServer(&m_data->cn));
-        QString account = QStringLiteral("001");
-        QVERIFY(!m_data->ConnectAct(account));
+        m_data = connectedData(m_home.path(), m_server.port());
+        QVERIFY(m_data);
     }
     void cleanupTestCase()
     {

@@ -1,0 +1,21 @@
+#include "ClientFixture.h"
+
+#include "client/data/DataModule.h"
+
+#include <QFile>
+
+std::unique_ptr<TData> connectedData(const QString &home, quint16 port, const QString &accountNo)
+{
+    QFile config(home + QStringLiteral("/SysConfig.ini"));
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return nullptr;
+    config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(port).toUtf8());
+    config.close();
+    auto data = std::make_unique<TData>(home);
+    if (!data->ConnectServer(&data->cn))
+        return nullptr;
+    QString account = accountNo;
+    if (data->ConnectAct(account))
+        return nullptr;
+    return data;
+}

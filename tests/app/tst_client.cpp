@@ -8,6 +8,8 @@
 #include "client/app/ShowMDIWindowObj.h"
 #include "client/app/Startup.h"
 #include "client/data/MessageService.h"
+#include "client/masterdata/ComJbzl.h"
+#include "client/masterdata/MasterDataWindows.h"
 #include "client/ui/ModalService.h"
 
 #include <QAction>
@@ -45,6 +47,7 @@ private:
         bool exitEntry = false;
         QString title;
         int windows = 0;
+        bool warehouseList = false;
     };
 
     // Logs in as code/password and looks at the main window before closing it.
@@ -93,6 +96,9 @@ private:
             opener->OpenWindow(QStringLiteral("TfrmKcpd"), QStringLiteral("盘点单"));
             opener->OpenWindow(QStringLiteral("TfrmKcpd"), QStringLiteral("盘点单"));
             seen.windows = opener->ChildWindowCount();
+            seen.warehouseList = qobject_cast<TfrmComJbzl *>(
+                                     opener->OpenWindow(QStringLiteral("TfrmStockCode"), QStringLiteral("仓库资料")))
+                                 != nullptr;
             main->close();  // asks "确实要退出系统吗？"; the queue answers Yes
             if (main->isVisible())
                 QCoreApplication::exit(-2);
@@ -110,6 +116,7 @@ private Q_SLOTS:
         MessageService::install(&m_messages);
         ModalService::setScripted(true);
         TGlobal::instance().setShowMDIWindowFactory([] { return std::make_shared<TShowMDIWindowObj>(); });
+        RegisterMasterDataWindows();
         // A group of its own with the item list only, and a user in it.
         for (const QString &statement :
              {QStringLiteral("insert into AppUserGroup (ID, gName, bmid) values (50, '只看货品', 1)"),
@@ -152,6 +159,7 @@ private Q_SLOTS:
         QCOMPARE(seen.purchaseTile, purchase);
         QVERIFY(seen.exitEntry);
         QCOMPARE(seen.windows, 2);  // the navigation window and one 盘点单: one instance per class
+        QVERIFY(seen.warehouseList);  // a real list window, not a placeholder
         QVERIFY(m_messages.texts().contains(QStringLiteral("确实要退出系统吗？")));
     }
 };

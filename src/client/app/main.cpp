@@ -4,6 +4,7 @@
 #include "client/app/ShowMDIWindowObj.h"
 #include "client/app/SplashWindow.h"
 #include "client/app/Startup.h"
+#include "client/masterdata/MasterDataWindows.h"
 #include "client/ui/WidgetMessageService.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     const QString programFolder = TGlobal::programFolderFromArguments(QApplication::arguments());
     TGlobal::instance().setProgramFolder(programFolder);
     TGlobal::instance().setShowMDIWindowFactory([] { return std::make_shared<TShowMDIWindowObj>(); });
+    RegisterMasterDataWindows();
     WindowFactory::Register(QStringLiteral("TfrmStart"),
                             [programFolder] { return new TfrmStart(true, programFolder); });
 

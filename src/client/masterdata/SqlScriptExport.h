@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DataSet;
+
+// A table as a text of SQL statements that put its rows back: "delete from
+// T", then one "insert into T(F1,F2,...) Values(...) " per row, each ending in
+// CR LF, so that the saved file shows an empty line after every statement.
+// Texts and dates go in single quotes, trimmed and as they stand; numbers and
+// booleans as their text; Null as Null; memo and binary columns always null.
+namespace SqlScriptExport {
+
+// System tables ("MSys…"), views ("vi_…") and the work tables QY1 and QY3
+// are never written.
+bool IsRefusedTable(const QString &tableName);
+
+// Reads "select * from " + tableName on dataSet (a remote dataset: the
+// scratch dataset Tmp) and fills lines. No lines for a refused table or one
+// without rows; an error while reading propagates (DataError).
+void TableScript(DataSet &dataSet, const QString &tableName, QStringList &lines);
+
+// The lines as the file holds them: every line followed by CR LF, UTF-8.
+QByteArray FileText(const QStringList &lines);
+// Writes FileText(lines) to fileName, whole or not at all; false when it
+// cannot be written.
+bool SaveToFile(const QStringList &lines, const QString &fileName);
+
+}  // namespace SqlScriptExport

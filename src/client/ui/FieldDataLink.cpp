@@ -163,7 +163,7 @@ bool FieldDataLink::UpdateRecord(const ::DataSet *dataSet)
     return true;
 }
 
-bool FieldDataLink::WriteValue(const QVariant &value)
+bool FieldDataLink::write(const std::function<void(::Field &)> &set, bool keepInputOnRefusal)
 {
     if (!Edit())
         return false;
@@ -174,39 +174,28 @@ bool FieldDataLink::WriteValue(const QVariant &value)
     m_quiet = true;
     bool written = false;
     try {
-        field->SetValue(value);
+        set(*field);
         written = true;
     } catch (...) {
         ShowError(std::current_exception());
     }
     m_quiet = wasQuiet;
-    m_modified = false;
-    reload();
-    return written;
-}
-
-bool FieldDataLink::WriteText(const QString &text)
-{
-    if (!Edit())
-        return false;
-    ::Field *field = Field();
-    if (!field)
-        return false;
-    const bool wasQuiet = m_quiet;
-    m_quiet = true;
-    bool written = false;
-    try {
-        field->SetText(text);
-        written = true;
-    } catch (...) {
-        ShowError(std::current_exception());
-    }
-    m_quiet = wasQuiet;
-    if (written) {
+    if (written || !keepInputOnRefusal) {
         m_modified = false;
         reload();
     }
     return written;
+}
+
+bool FieldDataLink::WriteValue(const QVariant &value)
+{
+    return write([&value](::Field &field) { field.SetValue(value); }, false);
+}
+
+bool FieldDataLink::WriteText(const QString &text)
+{
+    // Typed text the field refuses stays in the control, to be corrected.
+    return write([&text](::Field &field) { field.SetText(text); }, true);
 }
 
 void FieldDataLink::ShowError(std::exception_ptr error)

@@ -70,6 +70,11 @@ public:
     bool WriteValue(const QVariant &value);
     bool WriteText(const QString &text);
 
+private:
+    bool write(const std::function<void(::Field &)> &set, bool keepInputOnRefusal);
+
+public:
+
     // Shows a refusal (DataError or other exception) to the user; an
     // AbortError shows nothing.
     static void ShowError(std::exception_ptr error);

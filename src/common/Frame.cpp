@@ -8,7 +8,11 @@ namespace Frame {
 
 QByteArray encode(const QCborMap &message)
 {
-    const QByteArray body = QCborValue(message).toCbor();
+    return encodeBytes(QCborValue(message).toCbor());
+}
+
+QByteArray encodeBytes(const QByteArray &body)
+{
     QByteArray frame(4, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(body.size()), frame.data());
     frame.append(body);

@@ -13,6 +13,8 @@ namespace Frame {
 inline constexpr qint64 DefaultMaxSize = 64LL * 1024 * 1024;
 
 QByteArray encode(const QCborMap &message);
+// A frame around a message already encoded as CBOR.
+QByteArray encodeBytes(const QByteArray &cbor);
 
 // Collects bytes from a stream and cuts them into frames.
 class Reader

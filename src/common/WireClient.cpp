@@ -2,6 +2,7 @@
 
 #include "common/Protocol.h"
 
+#include <QCborStreamReader>
 #include <QDeadlineTimer>
 
 WireClient::WireClient() = default;
@@ -40,16 +41,13 @@ void WireClient::sendRaw(const QByteArray &bytes)
     m_socket.flush();
 }
 
-bool WireClient::readReply(QCborMap *reply, int timeoutMs)
+bool WireClient::readFrame(QByteArray *payload, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs));
     for (;;) {
-        QByteArray payload;
-        switch (m_reader.next(&payload)) {
-        case Frame::Reader::Status::Frame: {
-            QString error;
-            return Frame::decode(payload, reply, &error);
-        }
+        switch (m_reader.next(payload)) {
+        case Frame::Reader::Status::Frame:
+            return true;
         case Frame::Reader::Status::Oversized:
             return false;
         case Frame::Reader::Status::NeedMore:
@@ -65,6 +63,55 @@ bool WireClient::readReply(QCborMap *reply, int timeoutMs)
     }
 }
 
+bool WireClient::readReply(QCborMap *reply, int timeoutMs)
+{
+    QByteArray payload;
+    if (!readFrame(&payload, timeoutMs))
+        return false;
+    QString error;
+    return Frame::decode(payload, reply, &error);
+}
+
+qint64 WireClient::sendRequest(QLatin1StringView op, const QCborMap &args)
+{
+    const qint64 id = m_nextId++;
+    QCborMap request;
+    request.insert(Protocol::Key::Op, QString(op));
+    request.insert(Protocol::Key::Id, id);
+    request.insert(Protocol::Key::Args, args);
+    sendRaw(Frame::encode(request));
+    return id;
+}
+
+QString WireClient::lostMessage() const
+{
+    return m_socket.state() == QAbstractSocket::ConnectedState ? QStringLiteral("服务器没有应答")
+                                                               : QStringLiteral("与服务器的连接已断开");
+}
+
+bool WireClient::callEncoded(QLatin1StringView op, const QCborMap &args, int timeoutMs, QByteArray *payload,
+                             QString *error)
+{
+    if (!isConnected()) {
+        *error = QStringLiteral("与服务器的连接已断开");
+        return false;
+    }
+    const qint64 id = sendRequest(op, args);
+    for (;;) {
+        if (!readFrame(payload, timeoutMs)) {
+            *error = lostMessage();
+            return false;
+        }
+        // The reply's id comes first in its map; replies to earlier, abandoned calls are skipped.
+        QCborStreamReader reader(*payload);
+        if (reader.isMap() && reader.enterContainer() && reader.isString()) {
+            const QCborValue key = QCborValue::fromCbor(reader);
+            if (key.toString() == Protocol::Key::Id && QCborValue::fromCbor(reader).toInteger(-1) == id)
+                return true;
+        }
+    }
+}
+
 WireClient::Reply WireClient::call(QLatin1StringView op, const QCborMap &args, int timeoutMs)
 {
     Reply reply;
@@ -72,18 +119,11 @@ WireClient::Reply WireClient::call(QLatin1StringView op, const QCborMap &args, i
         reply.error = QStringLiteral("与服务器的连接已断开");
         return reply;
     }
-    const qint64 id = m_nextId++;
-    QCborMap request;
-    request.insert(Protocol::Key::Op, QString(op));
-    request.insert(Protocol::Key::Id, id);
-    request.insert(Protocol::Key::Args, args);
-    sendRaw(Frame::encode(request));
+    const qint64 id = sendRequest(op, args);
     QCborMap answer;
     for (;;) {
         if (!readReply(&answer, timeoutMs)) {
-            reply.error = m_socket.state() == QAbstractSocket::ConnectedState
-                              ? QStringLiteral("服务器没有应答")
-                              : QStringLiteral("与服务器的连接已断开");
+            reply.error = lostMessage();
             return reply;
         }
         if (answer.value(Protocol::Key::Id).toInteger(-1) == id)

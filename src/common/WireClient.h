@@ -28,9 +28,18 @@ public:
     // timeoutMs < 0 waits as long as the server takes.
     Reply call(QLatin1StringView op, const QCborMap &args = {}, int timeoutMs = -1);
 
+    // The same call, but the reply comes back as its encoded bytes, for the
+    // caller to read with a CBOR stream reader (large row packets).
+    bool callEncoded(QLatin1StringView op, const QCborMap &args, int timeoutMs, QByteArray *payload, QString *error);
+
     // For tests of the server's defences: raw bytes, and the next frame read back.
     void sendRaw(const QByteArray &bytes);
     bool readReply(QCborMap *reply, int timeoutMs);
+
+private:
+    bool readFrame(QByteArray *payload, int timeoutMs);
+    qint64 sendRequest(QLatin1StringView op, const QCborMap &args);
+    QString lostMessage() const;
 
 private:
     QTcpSocket m_socket;

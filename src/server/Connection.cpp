@@ -78,15 +78,14 @@ void Connection::readFrames()
         }
         QElapsedTimer timer;
         timer.start();
-        const QCborMap answer = m_session->handle(request);
-        reply(answer);
+        const QByteArray answer = m_session->handleEncoded(request);
+        if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->write(Frame::encodeBytes(answer));
         if (m_verbose) {
-            std::fprintf(stderr, "%s %s %s %lld ms%s%s\n", qPrintable(m_peer),
+            std::fprintf(stderr, "%s %s %s %lld ms\n", qPrintable(m_peer),
                          qPrintable(request.value(Key::Op).toString()),
                          qPrintable(request.value(Key::Args).toMap().value(Key::Provider).toString()),
-                         static_cast<long long>(timer.elapsed()),
-                         answer.value(Key::Ok).toBool() ? "" : " error: ",
-                         qPrintable(answer.value(Key::Error).toString()));
+                         static_cast<long long>(timer.elapsed()));
         }
     }
 }

@@ -4,9 +4,12 @@
 #include "common/Protocol.h"
 #include "common/WireValue.h"
 #include "server/ChangeLogApplier.h"
+#include "server/RowEncoder.h"
 #include "server/jet/JetTranslator.h"
 #include "server/store/SqliteDatabase.h"
 
+#include <QBuffer>
+#include <QCborStreamWriter>
 #include <QDateTime>
 
 using namespace Protocol;
@@ -115,6 +118,68 @@ Session::Target Session::resolve(const QCborMap &args, bool needCommand)
 
 QCborValue Session::open(const QCborMap &args)
 {
+    return withRows(openPacket(args));
+}
+
+QCborValue Session::fetch(const QCborMap &args)
+{
+    return withRows(fetchPacket(args));
+}
+
+QCborValue Session::withRows(const Packet &packet)
+{
+    QCborMap result = packet.result;
+    QCborArray rows;
+    for (const QByteArray &row : packet.rows)
+        rows.append(QCborValue::fromCbor(row));
+    result.insert(Key::Rows, rows);
+    return result;
+}
+
+QByteArray Session::handleEncoded(const QCborMap &request)
+{
+    const QString op = request.value(Key::Op).toString();
+    if (op != Op::Open && op != Op::Fetch)
+        return QCborValue(handle(request)).toCbor();
+    Packet packet;
+    try {
+        const QCborMap args = request.value(Key::Args).toMap();
+        packet = op == Op::Open ? openPacket(args) : fetchPacket(args);
+    } catch (const ServerError &error) {
+        QCborMap reply;
+        reply.insert(Key::Id, request.value(Key::Id));
+        reply.insert(Key::Ok, false);
+        reply.insert(Key::Error, error.message());
+        return QCborValue(reply).toCbor();
+    }
+    // {id, ok: true, result: {..., rows: [the encoded rows]}}
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QCborStreamWriter writer(&buffer);
+    writer.startMap(3);
+    writer.append(Key::Id);
+    request.value(Key::Id).toCbor(writer);
+    writer.append(Key::Ok);
+    writer.append(true);
+    writer.append(Key::Result);
+    writer.startMap(quint64(packet.result.size() + 1));
+    for (auto it = packet.result.constBegin(); it != packet.result.constEnd(); ++it) {
+        it.key().toCbor(writer);
+        it.value().toCbor(writer);
+    }
+    writer.append(Key::Rows);
+    writer.startArray(quint64(packet.rows.size()));
+    for (const QByteArray &row : std::as_const(packet.rows))
+        buffer.write(row);
+    writer.endArray();
+    writer.endMap();
+    writer.endMap();
+    return out;
+}
+
+Session::Packet Session::openPacket(const QCborMap &args)
+{
     const Target target = resolve(args, false);
     const bool ownStatement = args.value(Key::Command).toString().trimmed().isEmpty();
     const auto translation = translate(*target.db, target.command);
@@ -150,61 +215,54 @@ QCborValue Session::open(const QCborMap &args)
     // The rows are read at once, so the client sees one consistent state and
     // no read lock is held while it fetches.
     PendingRows pending;
-    const int count = int(columns.size());
-    while (cursor->next()) {
-        QCborArray row;
-        for (int i = 0; i < count; ++i)
-            row.append(WireValue::fromStored(cursor->value(i), types.at(i)));
-        pending.rows.append(row);
-    }
+    while (cursor->next())
+        pending.rows.append(encodeRow(*cursor, types));
     cursor.reset();
 
-    QCborMap result;
-    result.insert(Key::Columns, columnInfo);
-    result.insert(Key::Rows, takePacket(pending, args.value(Key::PacketSize).toInteger(0)));
+    Packet packet;
+    packet.result.insert(Key::Columns, columnInfo);
+    packet.rows = takePacket(pending, args.value(Key::PacketSize).toInteger(0));
     const bool eof = pending.position >= pending.rows.size();
-    result.insert(Key::Eof, eof);
+    packet.result.insert(Key::Eof, eof);
     if (!eof) {
         const qint64 id = m_nextCursor++;
         m_cursors.insert(id, std::move(pending));
         m_cursorOrder.append(id);
         if (m_cursorOrder.size() > MaxPendingCursors)  // forgets the longest-abandoned dataset
             m_cursors.remove(m_cursorOrder.takeFirst());
-        result.insert(Key::Cursor, id);
+        packet.result.insert(Key::Cursor, id);
     }
-    return result;
+    return packet;
 }
 
-QCborArray Session::takePacket(PendingRows &pending, qint64 packetSize)
+QVector<QByteArray> Session::takePacket(PendingRows &pending, qint64 packetSize)
 {
     const qsizetype remaining = pending.rows.size() - pending.position;
     const qsizetype count = packetSize <= 0 ? remaining : qMin<qsizetype>(remaining, packetSize);
     if (pending.position == 0 && count == pending.rows.size()) {
         pending.position = count;
-        return pending.rows;
+        return std::move(pending.rows);
     }
-    QCborArray packet;
-    for (qsizetype i = 0; i < count; ++i)
-        packet.append(pending.rows.at(pending.position + i));
+    QVector<QByteArray> packet = pending.rows.mid(pending.position, count);
     pending.position += count;
     return packet;
 }
 
-QCborValue Session::fetch(const QCborMap &args)
+Session::Packet Session::fetchPacket(const QCborMap &args)
 {
     const qint64 id = args.value(Key::Cursor).toInteger(0);
     auto found = m_cursors.find(id);
     if (found == m_cursors.end())
         throw ServerError(QStringLiteral("数据集已关闭或不存在（游标 %1）").arg(id));
-    QCborMap result;
-    result.insert(Key::Rows, takePacket(found.value(), args.value(Key::PacketSize).toInteger(0)));
+    Packet packet;
+    packet.rows = takePacket(found.value(), args.value(Key::PacketSize).toInteger(0));
     const bool eof = found->position >= found->rows.size();
-    result.insert(Key::Eof, eof);
+    packet.result.insert(Key::Eof, eof);
     if (eof) {
         m_cursors.erase(found);
         m_cursorOrder.removeOne(id);
     }
-    return result;
+    return packet;
 }
 
 QCborValue Session::close(const QCborMap &args)

@@ -27,6 +27,9 @@ public:
 
     // Runs one request {op, id, args} and builds its reply {id, ok, result|error}.
     QCborMap handle(const QCborMap &request);
+    // The same reply, encoded; rows go out as the store's bytes were encoded,
+    // without a CBOR value tree (what the network connection sends).
+    QByteArray handleEncoded(const QCborMap &request);
 
     // The operations; each throws ServerError on failure.
     QCborValue open(const QCborMap &args);
@@ -53,15 +56,23 @@ private:
         QString command;  // the statement to run
     };
     struct PendingRows {
-        QCborArray rows;
+        QVector<QByteArray> rows;  // each an encoded CBOR array
         qsizetype position = 0;
     };
+    // A result whose rows are already encoded.
+    struct Packet {
+        QCborMap result;
+        QVector<QByteArray> rows;
+    };
+    Packet openPacket(const QCborMap &args);
+    Packet fetchPacket(const QCborMap &args);
+    static QCborValue withRows(const Packet &packet);
 
     Target resolve(const QCborMap &args, bool needCommand);
     Database &registry();
     Database &account();
     std::shared_ptr<const Jet::Translation> translate(Database &db, const QString &sql);
-    QCborArray takePacket(PendingRows &pending, qint64 packetSize);
+    QVector<QByteArray> takePacket(PendingRows &pending, qint64 packetSize);
 
     const DataFolder &m_folder;
     const ProviderCatalog &m_providers;

@@ -6,31 +6,11 @@
 #include "common/WireValue.h"
 
 #include <QCborArray>
+#include <QCborStreamReader>
 
 using namespace Protocol;
 
 namespace {
-
-QVector<QVariant> toRow(const QCborArray &cells)
-{
-    QVector<QVariant> row;
-    row.reserve(cells.size());
-    for (const QCborValue &cell : cells)
-        row.append(WireValue::toVariant(cell));
-    return row;
-}
-
-RemotePacket toPacket(const QCborMap &result)
-{
-    RemotePacket packet;
-    const QCborArray rows = result.value(Key::Rows).toArray();
-    packet.rows.reserve(rows.size());
-    for (const QCborValue &row : rows)
-        packet.rows.append(toRow(row.toArray()));
-    packet.eof = result.value(Key::Eof).toBool(true);
-    packet.cursor = packet.eof ? 0 : result.value(Key::Cursor).toInteger(0);
-    return packet;
-}
 
 QCborMap valuesMap(const QVector<QPair<QString, QVariant>> &values)
 {
@@ -38,6 +18,127 @@ QCborMap valuesMap(const QVector<QPair<QString, QVariant>> &values)
     for (const auto &entry : values)
         map.insert(entry.first, WireValue::fromVariant(entry.second));
     return map;
+}
+
+// One cell as the dataset holds it, read straight from the stream.
+QVariant readCell(QCborStreamReader &reader)
+{
+    switch (reader.type()) {
+    case QCborStreamReader::UnsignedInteger:
+    case QCborStreamReader::NegativeInteger: {
+        const qint64 value = reader.toInteger();
+        reader.next();
+        return QVariant(qlonglong(value));
+    }
+    case QCborStreamReader::Double: {
+        const double value = reader.toDouble();
+        reader.next();
+        return QVariant(value);
+    }
+    case QCborStreamReader::String: {
+        // Read as UTF-8 and converted once, so the QString holds no spare room.
+        QByteArray utf8;
+        for (;;) {
+            const qsizetype size = qMax<qsizetype>(reader.currentStringChunkSize(), 0);
+            const qsizetype at = utf8.size();
+            utf8.resize(at + size);
+            const auto chunk = reader.readStringChunk(utf8.data() + at, size);
+            if (chunk.status == QCborStreamReader::Error)
+                return QVariant();
+            if (chunk.status == QCborStreamReader::EndOfString) {  // the reader has moved past it
+                utf8.resize(at);
+                break;
+            }
+            utf8.resize(at + chunk.data);
+        }
+        return QVariant(QString::fromUtf8(utf8));
+    }
+    case QCborStreamReader::SimpleType:
+        if (reader.isBool()) {
+            const bool value = reader.toBool();
+            reader.next();
+            return QVariant(value);
+        }
+        reader.next();  // null, undefined
+        return QVariant();
+    case QCborStreamReader::Tag:
+        if (reader.toTag() == WireValue::DateTag) {
+            reader.next();
+            const double serial = reader.isDouble() ? reader.toDouble() : double(reader.toInteger());
+            reader.next();
+            return QVariant(JetDate::toDateTime(serial));
+        }
+        break;
+    default:
+        break;
+    }
+    return WireValue::toVariant(QCborValue::fromCbor(reader));
+}
+
+}
+
+// The reply of an open or a fetch: its rows go straight into QVariants,
+// everything else into a map.
+struct RowsReply {
+    bool ok = false;
+    QString error;
+    QCborMap result;
+    QVector<QVector<QVariant>> rows;
+};
+
+namespace {
+
+RowsReply readRowsReply(const QByteArray &payload)
+{
+    RowsReply reply;
+    QCborStreamReader reader(payload);
+    if (!reader.isMap() || !reader.enterContainer()) {
+        reply.error = QStringLiteral("服务器的应答无法解读");
+        return reply;
+    }
+    while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
+        const QString key = QCborValue::fromCbor(reader).toString();
+        if (key == Key::Result && reader.isMap()) {
+            reader.enterContainer();
+            while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
+                const QString name = QCborValue::fromCbor(reader).toString();
+                if (name != Key::Rows || !reader.isArray()) {
+                    reply.result.insert(name, QCborValue::fromCbor(reader));
+                    continue;
+                }
+                if (reader.isLengthKnown())
+                    reply.rows.reserve(qsizetype(reader.length()));
+                reader.enterContainer();
+                while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
+                    QVector<QVariant> row;
+                    if (reader.isArray()) {
+                        if (reader.isLengthKnown())
+                            row.reserve(qsizetype(reader.length()));
+                        reader.enterContainer();
+                        while (reader.hasNext() && reader.lastError() == QCborError::NoError)
+                            row.append(readCell(reader));
+                        reader.leaveContainer();
+                    } else {
+                        QCborValue::fromCbor(reader);
+                    }
+                    reply.rows.append(std::move(row));
+                }
+                reader.leaveContainer();
+            }
+            reader.leaveContainer();
+            continue;
+        }
+        const QCborValue value = QCborValue::fromCbor(reader);
+        if (key == Key::Ok)
+            reply.ok = value.toBool();
+        else if (key == Key::Error)
+            reply.error = value.toString();
+    }
+    if (reader.lastError() != QCborError::NoError) {
+        reply.ok = false;
+        reply.error = QStringLiteral("服务器的应答无法解读：%1").arg(reader.lastError().toString());
+    }
+    return reply;
 }
 
 }
@@ -69,6 +170,23 @@ bool SocketConnection::Connected() const
     return m_client && m_client->isConnected();
 }
 
+RowsReply SocketConnection::callForRows(QLatin1StringView op, const QCborMap &args)
+{
+    if (!Connected())
+        throw DataError(QStringLiteral("没有连接到服务器"));
+    QByteArray payload;
+    QString error;
+    if (!m_client->callEncoded(op, args, m_callTimeout, &payload, &error)) {
+        if (!m_client->isConnected())
+            m_inTransaction = false;
+        throw DataError(error);
+    }
+    RowsReply reply = readRowsReply(payload);
+    if (!reply.ok)
+        throw DataError(reply.error.isEmpty() ? QStringLiteral("服务器没有应答") : reply.error);
+    return reply;
+}
+
 QCborValue SocketConnection::call(QLatin1StringView op, const QCborMap &args)
 {
     if (!Connected())
@@ -88,9 +206,9 @@ RemoteResult SocketConnection::open(const QString &provider, const QString &comm
     args.insert(Key::Provider, provider);
     args.insert(Key::Command, commandText);
     args.insert(Key::PacketSize, packetSize);
-    const QCborMap result = call(Op::Open, args).toMap();
+    RowsReply reply = callForRows(Op::Open, args);
     RemoteResult remote;
-    for (const QCborValue &value : result.value(Key::Columns).toArray()) {
+    for (const QCborValue &value : reply.result.value(Key::Columns).toArray()) {
         const QCborMap column = value.toMap();
         RemoteColumn c;
         c.name = column.value(Key::Name).toString();
@@ -101,7 +219,9 @@ RemoteResult SocketConnection::open(const QString &provider, const QString &comm
         c.table = column.value(Key::Table).toString();
         remote.columns.append(c);
     }
-    remote.first = toPacket(result);
+    remote.first.rows = std::move(reply.rows);
+    remote.first.eof = reply.result.value(Key::Eof).toBool(true);
+    remote.first.cursor = remote.first.eof ? 0 : reply.result.value(Key::Cursor).toInteger(0);
     return remote;
 }
 
@@ -110,9 +230,11 @@ RemotePacket SocketConnection::fetch(qint64 cursor, int packetSize)
     QCborMap args;
     args.insert(Key::Cursor, cursor);
     args.insert(Key::PacketSize, packetSize);
-    RemotePacket packet = toPacket(call(Op::Fetch, args).toMap());
-    if (!packet.eof)
-        packet.cursor = cursor;  // the same server cursor goes on
+    RowsReply reply = callForRows(Op::Fetch, args);
+    RemotePacket packet;
+    packet.rows = std::move(reply.rows);
+    packet.eof = reply.result.value(Key::Eof).toBool(true);
+    packet.cursor = packet.eof ? 0 : cursor;  // the same server cursor goes on
     return packet;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class WireClient;
+struct RowsReply;
 
 // The connection "cn" to the application server: one socket, every call
 // blocking until the server answers (or the connection is found dead).
@@ -56,6 +57,7 @@ public:
 
 private:
     QCborValue call(QLatin1StringView op, const QCborMap &args);
+    RowsReply callForRows(QLatin1StringView op, const QCborMap &args);
 
     std::unique_ptr<WireClient> m_client;
     QString m_host = QStringLiteral("127.0.0.1");

@@ -56,6 +56,17 @@ public:
     virtual const QVector<ResultColumn> &columns() const = 0;
     virtual bool next() = 0;  // false at the end
     virtual QVariant value(int column) const = 0;
+
+    // The same value without a QVariant, for encoding many rows quickly; the
+    // bytes (UTF-8 text or a blob) stay valid until the next call of next().
+    struct RawValue {
+        enum Kind { Null, Integer, Real, Text, Blob };
+        Kind kind = Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArrayView bytes;
+    };
+    virtual RawValue raw(int column) const = 0;
 };
 
 // One connection to one database. Everything the server does to data goes

@@ -123,6 +123,34 @@ public:
         }
     }
 
+    RawValue raw(int column) const override
+    {
+        RawValue v;
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_INTEGER:
+            v.kind = RawValue::Integer;
+            v.integer = sqlite3_column_int64(m_statement, column);
+            break;
+        case SQLITE_FLOAT:
+            v.kind = RawValue::Real;
+            v.real = sqlite3_column_double(m_statement, column);
+            break;
+        case SQLITE_TEXT:
+            v.kind = RawValue::Text;
+            v.bytes = QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
+                                     sqlite3_column_bytes(m_statement, column));
+            break;
+        case SQLITE_BLOB:
+            v.kind = RawValue::Blob;
+            v.bytes = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                                     sqlite3_column_bytes(m_statement, column));
+            break;
+        default:
+            break;
+        }
+        return v;
+    }
+
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_statement;

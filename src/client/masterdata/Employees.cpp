@@ -1,0 +1,310 @@
+#include "client/masterdata/Employees.h"
+
+#include "client/app/Global.h"
+#include "client/app/ShowMDIWindowObj.h"
+#include "client/data/DataModule.h"
+#include "client/data/DataSet.h"
+#include "client/data/DataSource.h"
+#include "client/data/Field.h"
+#include "client/data/MessageService.h"
+#include "client/masterdata/EmployeeEdit.h"
+#include "client/security/SystemFunctionRight.h"
+#include "client/ui/DBGridEh.h"
+#include "client/ui/DBImage.h"
+#include "client/ui/DBTreeView.h"
+#include "client/ui/GridColumn.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TSystemFunctionRight *rights()
+{
+    return TGlobal::instance().SystemFunctionRight();
+}
+
+QString yesNo(const QString &field, const QString &alias)
+{
+    return QStringLiteral("iif(") + field + QStringLiteral(",'是','否') as ") + alias;
+}
+
+}  // namespace
+
+TfrmEemployee::TfrmEemployee(TData &data, QWidget *parent)
+    : TfrmComJbzl(data, parent),
+      m_pictures(std::make_unique<TPictureStore>(data, QStringLiteral("yg_pict"),
+                                                 data.dataSet(QStringLiteral("Yg_Pict"))))
+{
+    setObjectName(QStringLiteral("frmEemployee"));
+    setWindowTitle(QStringLiteral("员工资料"));
+    DBGrid1->SetDataSource(data.dataSource(QStringLiteral("sYg")));
+    struct ColumnDef {
+        const char *field;
+        const char *title;
+        int width;
+    };
+    static const ColumnDef columns[] = {
+        {"BH", "编号", 60},           {"XM", "姓名", 70},           {"ZJM", "助记码", 60},
+        {"XB", "性别", 40},           {"ZW", "职务", 70},           {"aBMMC", "部门", 90},
+        {"CSRQ", "出生日期", 80},     {"MZ", "民族", 50},           {"JG", "籍贯", 70},
+        {"XL", "学历", 50},           {"ZZMM", "政治面貌", 70},     {"SFZCODE", "身份证号", 140},
+        {"MOVEPHONE", "手机", 90},    {"GJJ", "手机短号", 60},      {"LXDH", "联系电话", 90},
+        {"S2", "电子邮箱", 120},      {"ZZ", "住址", 150},          {"BYRQ", "毕业日期", 80},
+        {"XUEXIAO", "毕业学校", 100}, {"ZUANYE", "专业", 80},       {"JSZC", "技术职称", 70},
+        {"QDRQ", "合同签订日期", 90}, {"HTDQSJ", "合同到期日期", 90}, {"YBH", "医保号", 90},
+        {"SBH", "社保号", 90},        {"LZ", "已离职", 50},
+    };
+    for (const ColumnDef &c : columns)
+        DBGrid1->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
+    for (int i = 0; i < DBGrid1->ColumnCount(); ++i) {
+        if (DBGrid1->Column(i)->FieldName() == QLatin1String("JG"))
+            DBGrid1->Column(i)->SetVisible(false);
+    }
+    // Twenty-five columns keep their widths and scroll sideways.
+    DBGrid1->SetAutoFitColWidths(false);
+    SetTag(aSearch, 1);  // 查找 stays disabled
+    aSearch->setEnabled(false);
+    cdsTree->SetProviderName(QStringLiteral("pBm"));
+    DBGrid1->view()->installEventFilter(this);
+    connect(DBGrid1->view(), &QTableView::clicked, this, [this] { showCurrentPicture(); });
+}
+
+TfrmEemployee::~TfrmEemployee()
+{
+    FormClose();
+}
+
+void TfrmEemployee::RegisterWindow()
+{
+    WindowFactory::Register(QStringLiteral("TfrmEemployee"), [] {
+        TData *data = TGlobal::instance().Data();
+        return data ? new TfrmEemployee(*data) : nullptr;
+    });
+}
+
+void TfrmEemployee::SetSelectMode(bool selectMode)
+{
+    TfrmComJbzl::SetSelectMode(selectMode);
+    if (!selectMode)
+        return;
+    setWindowTitle(QStringLiteral("请选择员工"));
+    // The export button and the separator before it go.
+    const QList<QAction *> actions = ToolBar1->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        if (ToolBar1->widgetForAction(actions.at(i)) == btnExcel) {
+            actions.at(i)->setVisible(false);
+            if (i > 0 && actions.at(i - 1)->isSeparator())
+                actions.at(i - 1)->setVisible(false);
+        }
+    }
+}
+
+QString TfrmEemployee::ListStatement(const QString &deptSource, const QString &condition)
+{
+    return QStringLiteral(" select Y.*, C.MC as aBMMC, 'yglb' as aYGLBMC, ") + yesNo(QStringLiteral("YWYBZ"), QStringLiteral("aYWYBZ"))
+        + QStringLiteral(",") + QStringLiteral(" '月薪' as aJSFF, ") + yesNo(QStringLiteral("LZ"), QStringLiteral("aLZ"))
+        + QStringLiteral(" from YG Y inner join ") + deptSource + QStringLiteral(" on Y.BMID = C.ID where 1=1 ")
+        + condition + QStringLiteral(" ") + QStringLiteral(" order by BH ");
+}
+
+void TfrmEemployee::FormCreate()
+{
+    TableName = QStringLiteral("YG");
+    // 已离职 shows a tick for true.
+    if (DataSet *yg = Data().dataSet(QStringLiteral("Yg")))
+        if (Field *lz = yg->FindField(QStringLiteral("LZ")))
+            lz->SetDisplayFormat(QStringLiteral("√;"));
+    TfrmComJbzl::FormCreate();
+}
+
+void TfrmEemployee::FormShow()
+{
+    if (SelectMode)
+        SetSelectMode(true);
+    TfrmComJbzl::FormShow();
+}
+
+void TfrmEemployee::FormClose()
+{
+    if (m_pictureWindow)
+        delete m_pictureWindow.data();
+    m_pictureImage = nullptr;
+    TfrmComJbzl::FormClose();
+}
+
+void TfrmEemployee::SetTreeParam()
+{
+    stDBTree1->SetFields(QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"), QStringLiteral("MC"));
+    stDBTree1->SetRootCaption(rights()->CompanyName());
+    cdsTree->Close();
+    cdsTree->SetCommandText(QStringLiteral(" SELECT A.MC  AS ParentName, C.*  FROM  ") + rights()->DeptSource()
+                            + QStringLiteral(" LEFT JOIN  BM  A ON C.ParentCode=A.ID"));
+    cdsTree->Open();
+    stDBTree1->FullExpand();
+    stDBTree1->scrollToTop();
+}
+
+void TfrmEemployee::OpenDataSet()
+{
+    if (!ListDataSet)
+        return;
+    const QString condition =
+        SearchCondition(QStringLiteral("bh"), QStringLiteral("XM"), QStringLiteral("y.zjm"), RzBtnNo->text());
+    ListDataSet->SetCommandText(ListStatement(rights()->DeptSource(), condition));
+    TfrmComJbzl::OpenDataSet();
+}
+
+void TfrmEemployee::OpenTreeDataSet(bool all)
+{
+    if (!ListDataSet)
+        return;
+    QString condition;
+    if (!all) {
+        const QString id = stDBTree1->NodeKeyText(stDBTree1->currentItem());
+        condition = QStringLiteral(" and C.ID In(")
+            + rights()->SubtreeValues(id, QStringLiteral("id"), QStringLiteral(" select ID, ParentCode,MC  from bm"))
+            + QStringLiteral(" )");
+    }
+    ListDataSet->SetCommandText(ListStatement(rights()->DeptSource(), condition));
+    TfrmComJbzl::OpenDataSet();
+}
+
+void TfrmEemployee::GetSearchModalValue()
+{
+    if (!ListDataSet || !ListDataSet->Active() || ListDataSet->IsEmpty())
+        return;
+    auto text = [this](const char *field) { return ListDataSet->FieldByName(QLatin1String(field))->AsString(); };
+    ID = text("ID");
+    BH = text("BH");
+    XM = text("XM");
+    BMID = text("BMID");
+    aBMMC = text("aBMMC");
+    SelectedID = ID;
+    SelectedName = XM;
+}
+
+void TfrmEemployee::LoadEditForm(const QString &mode)
+{
+    EditForm = new TfrmEmployeeEdit(Data(), ListDataSet, mode, this);
+    TfrmComJbzl::LoadEditForm(mode);
+    showCurrentPicture();
+}
+
+void TfrmEemployee::aDelExecute()
+{
+    MessageService &messages = MessageService::instance();
+    if (!ListDataSet || !ListDataSet->Active() || ListDataSet->IsEmpty()) {
+        messages.error(QStringLiteral("请选择网格内一条记录！"), QStringLiteral("资料删除"));
+        return;
+    }
+    if (messages.question(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"),
+                          {MessageService::Button::Yes, MessageService::Button::No}, MessageService::Button::No)
+        != MessageService::Button::Yes)
+        return;
+    const QString id = ListDataSet->FieldByName(QStringLiteral("ID"))->AsString();
+    Data().ExecSQL(QStringLiteral("delete from YG_Pict where  ygid=") + id);
+    ListDataSet->Delete();
+    ListDataSet->ApplyUpdates(0);
+    SetButton();
+    showCurrentPicture();
+}
+
+// --- the picture window
+
+QDialog *TfrmEemployee::PictureWindow() const
+{
+    return m_pictureWindow.data();
+}
+
+void TfrmEemployee::showEvent(QShowEvent *event)
+{
+    TfrmComJbzl::showEvent(event);
+    // Inside the main window the frame tells when the list is activated.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && !m_watchingFrame) {
+        m_watchingFrame = true;
+        connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                    if (newState.testFlag(Qt::WindowActive) && !oldState.testFlag(Qt::WindowActive))
+                        ListActivated();
+                    else if (!newState.testFlag(Qt::WindowActive) && oldState.testFlag(Qt::WindowActive))
+                        ListDeactivated();
+                });
+        if (frame->windowState().testFlag(Qt::WindowActive))
+            ListActivated();
+    }
+}
+
+void TfrmEemployee::changeEvent(QEvent *event)
+{
+    TfrmComJbzl::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return;
+    if (isActiveWindow())
+        ListActivated();
+    else
+        ListDeactivated();
+}
+
+void TfrmEemployee::ListActivated()
+{
+    if (SelectMode || m_pictureWindow)
+        return;
+    auto *window = new QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    window->setObjectName(QStringLiteral("FrmShowPic"));
+    window->setWindowTitle(QStringLiteral("图片(双击放大)"));
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pictureImage = new DBImage(window);
+    m_pictureImage->setObjectName(QStringLiteral("Image1"));
+    layout->addWidget(m_pictureImage);
+    window->resize(180, 200);
+    if (const QScreen *screen = this->screen() ? this->screen() : QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.right() - window->width() - 100, area.bottom() - window->height() - 100);
+    }
+    connect(m_pictureImage, &DBImage::doubleClicked, this, [this] { ShowPictureEnlarged(Data(), m_pictureImage); });
+    m_pictureWindow = window;
+    window->show();
+    showCurrentPicture();
+}
+
+void TfrmEemployee::ListDeactivated()
+{
+    if (!m_pictureWindow || m_pictureWindow->isActiveWindow())
+        return;
+    delete m_pictureWindow.data();
+    m_pictureImage = nullptr;
+}
+
+void TfrmEemployee::showCurrentPicture()
+{
+    if (!m_pictureWindow || !m_pictureImage || !m_pictures)
+        return;
+    if (!ListDataSet || !ListDataSet->Active() || ListDataSet->IsEmpty()) {
+        m_pictureImage->ClearPicture();
+        return;
+    }
+    m_pictures->Load(ListDataSet->FieldByName(QStringLiteral("ID"))->AsString(), m_pictureImage);
+}
+
+bool TfrmEemployee::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGrid1->view() && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down)
+            showCurrentPicture();
+    }
+    return TfrmComJbzl::eventFilter(watched, event);
+}

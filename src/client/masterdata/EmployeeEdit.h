@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/masterdata/PictureStore.h"
 #include "client/masterdata/ComEdit.h"
 
 #include <functional>
@@ -13,29 +14,6 @@ class DBLookupCombo;
 class DBMemo;
 class QToolButton;
 
-// The pictures of one kind of record in a picture table (yg_pict: ID, YGID
-// the owner's ID, Ext the file extension such as ".jpg", pict the file's
-// bytes); at most one row per owner. Queries go through a scratch dataset,
-// the insert through the shared dataset of the table.
-class TPictureStore
-{
-public:
-    TPictureStore(TData &data, const QString &table, DataSet *insertDataSet);
-
-    QString Table() const { return m_table; }
-    // Removes the owner's pictures; false when the server refused.
-    bool Delete(const QString &owner);
-    // Replaces the owner's picture by the file; "保存图片失败！" and false when
-    // the insert is refused.
-    bool Store(const QString &owner, const QString &fileName);
-    // Shows the owner's picture in image (an empty box when there is none).
-    void Load(const QString &owner, DBImage *image);
-
-private:
-    TData &m_data;
-    QString m_table;
-    DataSet *m_insert;
-};
 
 // Writes the picture to temp.jpg in the program folder and opens that file
 // with the desktop's program for it; false when there is no picture.

@@ -3,13 +3,26 @@
 #include "client/app/Global.h"
 #include "client/app/ShowMDIWindowObj.h"
 #include "client/masterdata/AreaTree.h"
+#include "client/masterdata/Customers.h"
+#include "client/masterdata/DepartTree.h"
+#include "client/masterdata/EmployeeEdit.h"
 #include "client/masterdata/Employees.h"
+#include "client/masterdata/ItemTypeTree.h"
+#include "client/masterdata/Items.h"
+#include "client/masterdata/Mnemonic.h"
+#include "client/masterdata/Suppliers.h"
 #include "client/masterdata/StockCode.h"
 
 void RegisterMasterDataWindows()
 {
     TfrmStockCode::RegisterWindow();
     TfrmEemployee::RegisterWindow();
+    TfrmHp::RegisterWindow();
+    TItemTypeFrm::RegisterWindow();
+    TfrmCust::RegisterWindow();
+    TfrmVendCust::RegisterWindow();
+    TDepartFrm::RegisterWindow();
+    TfrmEmployeeEdit::SetMnemonicRule([](const QString &name) { return Mnemonic(name); });
     WindowFactory::Register(QStringLiteral("TfrmDq"), []() -> QWidget * {
         TData *data = TGlobal::instance().Data();
         return data ? new TfrmDq(*data) : nullptr;

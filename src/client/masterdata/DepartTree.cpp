@@ -1,0 +1,108 @@
+#include "client/masterdata/DepartTree.h"
+
+#include "client/app/Global.h"
+#include "client/app/ShowMDIWindowObj.h"
+#include "client/data/DataModule.h"
+#include "client/data/DataSource.h"
+#include "client/security/SystemFunctionRight.h"
+#include "client/ui/DBCheckBox.h"
+#include "client/ui/DBEdit.h"
+#include "client/ui/DBGridEh.h"
+#include "client/ui/DBTreeView.h"
+
+#include <QFormLayout>
+#include <QVBoxLayout>
+
+TDepartFrm::TDepartFrm(TData &data, QWidget *parent) : TTreeModelFrm(data, parent)
+{
+    setObjectName(QStringLiteral("TDepartFrm"));
+    setWindowTitle(QStringLiteral("部门资料"));
+    TableName = QStringLiteral("bm");
+    KeyField = QStringLiteral("ID");
+    NameField = QStringLiteral("MC");
+    ClashSQL = QStringLiteral("select ID from BM where 1=1 and ID =  ");
+    ClashMessage = QStringLiteral("已有同名类型代码，请重新设置部门代码");
+    RootKey = QStringLiteral("1");
+    ReferenceKind = QStringLiteral("DEPT");
+    PickerName = QStringLiteral("Depart");
+
+    dsBm = new DataSet(this);
+    dsBm->setObjectName(QStringLiteral("Bm"));
+    dsBm->SetConnection(&data.cn);
+    dsBm->SetProviderName(QStringLiteral("pBm"));
+    // A department is found by its key alone: the parent's name the list
+    // shows comes from the parent record and need not match the one stored
+    // with the department, which the window writes back.
+    if (DataSet *shared = data.dataSet(QStringLiteral("Bm"))) {
+        for (Field *f : shared->Fields()) {
+            Field *mine = dsBm->addField(f->FieldName(), f->DataType(), f->Size(), f->Kind());
+            ProviderFlags flags = f->ProviderFlags();
+            if (f->FieldName().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                flags |= pfInWhere | pfInKey;
+            else
+                flags &= ~ProviderFlags(pfInWhere);
+            mine->SetProviderFlags(flags);
+        }
+    }
+    dsBm->FieldByName(QStringLiteral("ID"))->SetDisplayLabel(QStringLiteral("部门代码"));
+    dsBm->FieldByName(QStringLiteral("MC"))->SetDisplayLabel(QStringLiteral("部门名称"));
+    dsBm->FieldByName(QStringLiteral("ParentName"))->SetDisplayLabel(QStringLiteral("上级部门"));
+    dsBm->FieldByName(QStringLiteral("ZT"))->SetDisplayLabel(QStringLiteral("非使用中"));
+    dsBm->FieldByName(QStringLiteral("ZT"))->SetDisplayFormat(QStringLiteral("√;"));
+    // The departments the user's groups may see.
+    dsBm->SetCommandText(TGlobal::instance().SystemFunctionRight()->DeptSQL());
+    dsMast->SetDataSet(dsBm);
+
+    stDBTree1->SetFields(QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"), QStringLiteral("MC"));
+    const QString company = TGlobal::instance().SystemFunctionRight()->CompanyName();
+    if (!company.isEmpty())
+        stDBTree1->SetRootCaption(company);
+    DBGrid1->AddColumn(QStringLiteral("ID"), QStringLiteral("部门代码"), 80);
+    DBGrid1->AddColumn(QStringLiteral("MC"), QStringLiteral("部门名称"), 160);
+    DBGrid1->AddColumn(QStringLiteral("ParentName"), QStringLiteral("上级部门"), 160);
+    DBGrid1->AddColumn(QStringLiteral("ZT"), QStringLiteral("非使用中"), 70);
+
+    edID = new DBEdit(TabSheetZL);
+    edID->setObjectName(QStringLiteral("edID"));
+    edID->SetDataSource(dsMast);
+    edID->SetDataField(QStringLiteral("ID"));
+    edMC = new DBEdit(TabSheetZL);
+    edMC->setObjectName(QStringLiteral("edMC"));
+    edMC->SetDataSource(dsMast);
+    edMC->SetDataField(QStringLiteral("MC"));
+    ParentBox = new DBButtonEdit(TabSheetZL);
+    ParentBox->setObjectName(QStringLiteral("edParentName"));
+    ParentBox->SetDataSource(dsMast);
+    ParentBox->SetDataField(QStringLiteral("ParentName"));
+    cbZT = new DBCheckBox(QStringLiteral("非使用中"), TabSheetZL);
+    cbZT->setObjectName(QStringLiteral("cbZT"));
+    cbZT->SetDataSource(dsMast);
+    cbZT->SetDataField(QStringLiteral("ZT"));
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("部门代码"), edID);
+    form->addRow(QStringLiteral("部门名称"), edMC);
+    form->addRow(QStringLiteral("上级部门"), ParentBox);
+    form->addRow(QString(), cbZT);
+    auto *page = new QVBoxLayout(TabSheetZL);
+    page->addLayout(form);
+    page->addStretch(1);
+    KeyBox = edID;
+    NameBox = edMC;
+    connect(ParentBox, &DBButtonEdit::buttonClicked, this, [this] { ChooseParent(); });
+
+    SetUpDataSet();
+}
+
+void TDepartFrm::RegisterWindow()
+{
+    WindowFactory::Register(QStringLiteral("TDepartFrm"), []() -> QWidget * {
+        TData *data = TGlobal::instance().Data();
+        return data ? new TDepartFrm(*data) : nullptr;
+    });
+}
+
+void TDepartFrm::GetSearchModalValue()
+{
+    SelectedID = dsBm->FieldByName(QStringLiteral("ID"))->AsString();
+    SelectedName = dsBm->FieldByName(QStringLiteral("MC"))->AsString();
+}

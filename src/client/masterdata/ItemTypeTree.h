@@ -1,0 +1,48 @@
+#pragma once
+
+#include "client/masterdata/TreeModelFrm.h"
+#include "client/ui/FrmRoot.h"
+
+class DBCheckBox;
+class DBEdit;
+class QLineEdit;
+class QPushButton;
+
+// The item categories (table Pub_ItemType) as a tree window: "货品类别". The
+// categories a user's group may not see are left out.
+class TItemTypeFrm : public TTreeModelFrm
+{
+    Q_OBJECT
+public:
+    explicit TItemTypeFrm(TData &data, QWidget *parent = nullptr);
+
+    // Makes "TItemTypeFrm" a window the main menu opens ("货品类别").
+    static void RegisterWindow();
+    // The window in a modal dialog of its caption (the editors' small
+    // "new category" button); returns when it is closed.
+    static int ShowModal(TData &data, QWidget *parent = nullptr);
+
+    DataSet *ItemType = nullptr;    // the window's own dataset on provider "pItemType"
+    DBEdit *edTypeCode = nullptr;   // "类型代码"
+    DBEdit *edTypeName = nullptr;   // "类型名称"
+    DBCheckBox *cbZT = nullptr;     // "非使用中"
+
+protected:
+    void InitNewRecord(QTreeWidgetItem *parentNode) override;
+    void CheckBeforePost() override;
+};
+
+// The quick category dialog of the item list's tree: one name box.
+class TfrmItemTypeEdit : public TFrmRoot
+{
+    Q_OBJECT
+public:
+    // mode "I" adds, "E" renames.
+    TfrmItemTypeEdit(const QString &mode, const QString &name, QWidget *parent = nullptr);
+
+    QString Mode;
+    QLineEdit *edName = nullptr;   // "名称："
+    QPushButton *btnOk = nullptr;  // "确定(&O)"
+    QPushButton *btnCancel = nullptr;  // "取消(&C)"
+    QString Name() const;
+};

@@ -1,0 +1,392 @@
+// Customers and suppliers against a real server: the search row (code, short
+// name, mnemonic code), the area tree, select mode, the editors (defaults,
+// the name box filling the full name and the mnemonic code, required and
+// duplicate checks, the receivable read back after a save) and deleting with
+// and without a bill that names the partner.
+#include "ClientFixture.h"
+#include "ServerFixture.h"
+#include "client/data/DataModule.h"
+#include "client/data/MessageService.h"
+#include "client/masterdata/CustomerEdit.h"
+#include "client/masterdata/Customers.h"
+#include "client/masterdata/SupplierEdit.h"
+#include "client/masterdata/Suppliers.h"
+#include "client/ui/DBComboBox.h"
+#include "client/ui/DBEdit.h"
+#include "client/ui/DBGridEh.h"
+#include "client/ui/DBTreeView.h"
+#include "client/ui/ModalService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Button = MessageService::Button;
+
+namespace {
+
+// Types over the box's text as the keyboard (or the input method) would.
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
+void leave(QWidget *box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &out);
+}
+
+// The values of one column of the list's rows, in order.
+QStringList column(DataSet *ds, const QString &field)
+{
+    QStringList values;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        values << ds->FieldByName(field)->AsString();
+    return values;
+}
+
+}  // namespace
+
+class tst_Partners : public QObject
+{
+    Q_OBJECT
+private:
+    ServerFixture m_server;
+    QTemporaryDir m_home;
+    std::unique_ptr<TData> m_data;
+    RecordingMessageService m_messages;
+
+    QString sql(const QString &statement) { return m_server.sql(statement).out.trimmed(); }
+    bool exec(const QString &statement) { return m_server.sql(statement).exitCode == 0; }
+    // The value of a one-value query, below its column name line.
+    QString value(const QString &statement) { return sql(statement).section(QLatin1Char('\n'), 1); }
+
+    std::unique_ptr<TfrmComJbzl> list(const QString &kind)
+    {
+        std::unique_ptr<TfrmComJbzl> window;
+        if (kind == QLatin1String("cust"))
+            window = std::make_unique<TfrmCust>(*m_data);
+        else
+            window = std::make_unique<TfrmVendCust>(*m_data);
+        window->resize(1100, 600);
+        window->show();
+        return window;
+    }
+
+    // Runs the list's editor (新增 or 编辑) with work done while it is open.
+    void runEditor(TfrmComJbzl &window, bool add, const std::function<void(TfrmComEdit &)> &work)
+    {
+        ModalService::script([&work](QDialog *dialog) {
+            work(*static_cast<TfrmComEdit *>(dialog));
+            return dialog->isVisible() ? int(QDialog::Rejected) : dialog->result();
+        });
+        add ? window.aNewExecute() : window.aModifyExecute();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+        MessageService::install(&m_messages);
+        ModalService::setScripted(true);
+        m_data = connectedData(m_home.path(), m_server.port());
+        QVERIFY(m_data);
+    }
+    void cleanupTestCase()
+    {
+        m_data.reset();
+        ModalService::setScripted(false);
+        MessageService::install(nullptr);
+    }
+    void init()
+    {
+        m_messages.clear();
+        m_messages.answers.clear();
+        ModalService::reset();
+    }
+    void cleanup()
+    {
+        QCOMPARE(ModalService::unexpected(), QStringList());
+        QCOMPARE(ModalService::pending(), 0);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");  // the rows' MC; one "*N" entry: N rows
+        QTest::newRow("customer by code") << "cust" << "0002" << QStringList{"万家福超市"};
+        QTest::newRow("customer by name") << "cust" << "好邻" << QStringList{"好邻里便利店"};
+        QTest::newRow("customer by mnemonic, lower case typed") << "cust" << "wjf" << QStringList{"万家福超市"};
+        QTest::newRow("customer by a name's start only") << "cust" << "超市" << QStringList{};
+        QTest::newRow("customers by a code prefix") << "cust" << "002" << QStringList{"*10"};
+        QTest::newRow("every customer") << "cust" << "" << QStringList{"*31"};
+        QTest::newRow("supplier by code") << "vend" << "0003" << QStringList{"金穗粮油"};
+        QTest::newRow("supplier by name") << "vend" << "清泉" << QStringList{"清泉饮品"};
+        QTest::newRow("supplier by mnemonic") << "vend" << "htyl" << QStringList{"恒通饮料"};
+        QTest::newRow("every supplier") << "vend" << "" << QStringList{"*20"};
+    }
+    void search()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        auto window = list(kind);
+        window->RzBtnNo->setText(text);
+        QTest::mouseClick(window->btnFind, Qt::LeftButton);
+        const QStringList rows = column(window->ListDataSet, QStringLiteral("MC"));
+        if (names.size() == 1 && names.first().startsWith(QLatin1Char('*')))
+            QCOMPARE(rows.size(), names.first().mid(1).toInt());
+        else
+            QCOMPARE(rows, names);
+        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+    }
+
+    void areaTree_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("area");  // empty: the root
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("firstName");
+        QTest::newRow("customers of 浙江省 and its cities") << "cust" << "2" << 24 << "万家福超市";
+        QTest::newRow("customers of 宁波市") << "cust" << "4" << 3 << "嘉园酒店";
+        QTest::newRow("an area without customers") << "cust" << "14" << 1 << "宏图贸易";
+        QTest::newRow("every customer at the root") << "cust" << "" << 31 << "散客";
+        QTest::newRow("suppliers of 江苏省 and its cities") << "vend" << "10" << 3 << "禾丰食品";
+        QTest::newRow("suppliers of 杭州市") << "vend" << "3" << 3 << "顺达食品";
+        QTest::newRow("every supplier at the root") << "vend" << "" << 20 << "顺达食品";
+    }
+    void areaTree()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, area);
+        QFETCH(int, rows);
+        QFETCH(QString, firstName);
+        auto window = list(kind);
+        QVERIFY(window->PanelLeft->isVisible());
+        DBTreeView *tree = window->stDBTree1;
+        QTreeWidgetItem *node = area.isEmpty() ? tree->topLevelItem(0) : tree->NodeForKey(area);
+        QVERIFY(node);
+        // Away first, so that choosing the node is a change.
+        tree->setCurrentItem(tree->NodeForKey(QStringLiteral("13")));
+        tree->setCurrentItem(node);
+        QCOMPARE(window->ListDataSet->RecordCount(), rows);
+        window->ListDataSet->First();
+        QCOMPARE(window->ListDataSet->FieldByName(QStringLiteral("MC"))->AsString(), firstName);
+        if (kind == QLatin1String("cust") && area == QLatin1String("2")) {
+            QDir().mkpath(QStringLiteral("/tmp/ui-shots"));
+            QVERIFY(window->grab().save(QStringLiteral("/tmp/ui-shots/customers.png")));
+        }
+    }
+
+    void listShowsLevelAndBalance()
+    {
+        QVERIFY(exec("update KH set LevelID = 3, QMJE = 500, YXJE = 120 where ID = 7"));
+        auto window = list(QStringLiteral("cust"));
+        QVERIFY(window->ListDataSet->Locate(QStringLiteral("ID"), 7));
+        QCOMPARE(window->ListDataSet->FieldByName(QStringLiteral("VIPName"))->AsString(), QStringLiteral("金卡会员"));
+        QCOMPARE(window->ListDataSet->FieldByName(QStringLiteral("aSJJE"))->AsFloat(), 380.0);
+        QCOMPARE(window->ListDataSet->FieldByName(QStringLiteral("aDQMC"))->AsString(), QStringLiteral("杭州市"));
+        sql("update KH set LevelID = Null, QMJE = 0, YXJE = 0 where ID = 7");
+    }
+
+    void selectMode_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("bh");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("priceLevel");
+        QTest::newRow("customer with its price level") << "cust" << "0009" << "9" << "恒达科技" << "会员价";
+        QTest::newRow("retail customer") << "cust" << "0012" << "12" << "滨江实验小学" << "零售价";
+        QTest::newRow("supplier") << "vend" << "0007" << "7" << "清泉饮品" << "";
+    }
+    void selectMode()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, bh);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QString, priceLevel);
+        std::unique_ptr<TfrmComJbzl> window;
+        if (kind == QLatin1String("cust"))
+            window = std::make_unique<TfrmCust>(*m_data);
+        else
+            window = std::make_unique<TfrmVendCust>(*m_data);
+        window->SetSelectMode(true);
+        ModalService::script([&](QDialog *dialog) {
+            window->ListDataSet->Locate(QStringLiteral("BH"), bh);
+            window->SelectExit();
+            return dialog->result();
+        });
+        QCOMPARE(window->ShowModal(), int(QDialog::Accepted));
+        QVERIFY(window->Selected);
+        QCOMPARE(window->SelectedID, id);
+        QCOMPARE(window->SelectedName, name);
+        if (auto *customers = qobject_cast<TfrmCust *>(window.get()))
+            QCOMPARE(customers->SelectedPriceLevel, priceLevel);
+    }
+
+    void addFillsNamesAndDefaults_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("customer") << "cust" << "KH";
+        QTest::newRow("supplier") << "vend" << "GYS";
+    }
+    void addFillsNamesAndDefaults()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, table);
+        const int next = value("select max(ID) from " + table).toInt() + 1;
+        auto window = list(kind);
+        runEditor(*window, true, [&](TfrmComEdit &e) {
+            DataSet *ds = e.EditDataSet();
+            QCOMPARE(ds->State(), DataSetState::Insert);
+            QCOMPARE(ds->FieldByName("ID")->AsInteger(), next);
+            QCOMPARE(ds->FieldByName("BH")->AsString(), QString::number(next).rightJustified(4, '0'));
+            if (kind == QLatin1String("cust"))
+                QCOMPARE(ds->FieldByName("PriceLevel")->AsString(), QStringLiteral("批发价"));
+            auto *name = e.findChild<DBEdit *>("RzDBEdit_Name");
+            type(name, QStringLiteral("北京朝阳商行"));
+            leave(name);
+            QCOMPARE(ds->FieldByName("QC")->AsString(), QStringLiteral("北京朝阳商行"));
+            QCOMPARE(ds->FieldByName("ZJM")->AsString(), QStringLiteral("BJCYS"));
+            // Filled names are not overwritten when the box is left again.
+            auto *fullName = e.findChild<DBEdit *>("RzDBEdit_QC");
+            type(fullName, QStringLiteral("北京朝阳商行有限公司"));
+            leave(fullName);
+            leave(name);
+            QCOMPARE(ds->FieldByName("QC")->AsString(), QStringLiteral("北京朝阳商行有限公司"));
+            QVERIFY(e.findChild<DBLookupCombo *>("RzDBLookupCombo_DQ")->SelectKey(11));
+            QCOMPARE(ds->FieldByName("aDQMC")->AsString(), QStringLiteral("南京市"));
+            e.grab().save(QStringLiteral("/tmp/ui-shots/%1-edit.png").arg(kind));
+            e.btnOk_NewClick();
+        });
+        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(value("select QC & '|' & ZJM & '|' & DQID from " + table + " where MC = '北京朝阳商行'"),
+                 QStringLiteral("北京朝阳商行有限公司|BJCYS|11"));
+        if (kind == QLatin1String("cust"))
+            QCOMPARE(value("select PriceLevel from KH where MC = '北京朝阳商行'"), QStringLiteral("批发价"));
+        sql("delete from " + table + " where MC = '北京朝阳商行'");
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("area");  // 0: none chosen
+        QTest::addColumn<QString>("message");
+        QTest::newRow("customer without a short name") << "cust" << "" << 3 << "'简称'未录入, 请继续录入!";
+        QTest::newRow("customer without an area") << "cust" << "新客户甲" << 0 << "'所属地区'未录入, 请继续录入!";
+        QTest::newRow("customer with another's short name") << "cust" << "万家福超市" << 3 << "【客户简称】不能重复，请重新输入！";
+        QTest::newRow("supplier without a short name") << "vend" << "" << 3 << "'简称'未录入, 请继续录入!";
+        QTest::newRow("supplier with another's short name") << "vend" << "顺达食品" << 3 << "【供应商简称】不能重复，请重新输入！";
+    }
+    void refused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(int, area);
+        QFETCH(QString, message);
+        const QString table = kind == QLatin1String("cust") ? QStringLiteral("KH") : QStringLiteral("GYS");
+        const QString count = value("select count(*) from " + table);
+        auto window = list(kind);
+        runEditor(*window, true, [&](TfrmComEdit &e) {
+            type(e.findChild<DBEdit *>("RzDBEdit_Name"), name);
+            if (area)
+                QVERIFY(e.findChild<DBLookupCombo *>("RzDBLookupCombo_DQ")->SelectKey(area));
+            e.btnOk_NewClick();
+            QVERIFY(e.isVisible() || e.result() != QDialog::Accepted);
+            QCOMPARE(m_messages.texts(), QStringList{message});
+            e.btnCancel_NewClick();
+        });
+        QCOMPARE(value("select count(*) from " + table), count);
+    }
+
+    // A change to the customer reads back the receivable the bills keep.
+    void changeReadsBalance()
+    {
+        auto window = list(QStringLiteral("cust"));
+        QVERIFY(window->ListDataSet->Locate(QStringLiteral("ID"), 4));
+        sql("update KH set QMJE = 250, YXJE = 40 where ID = 4");
+        const int itmp = value("select iif(isnull(ITMP), 0, ITMP) from KH where ID = 4").toInt();
+        runEditor(*window, false, [&](TfrmComEdit &e) {
+            type(e.findChild<DBEdit *>("RzDBEdit_DH"), QStringLiteral("0571-88886666"));
+            e.btnOk_NewClick();
+        });
+        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+        DataSet *ds = window->ListDataSet;
+        QCOMPARE(ds->FieldByName("ID")->AsInteger(), 4);
+        QCOMPARE(ds->FieldByName("QMJE")->AsFloat(), 250.0);
+        QCOMPARE(ds->FieldByName("aSJJE")->AsFloat(), 210.0);
+        QCOMPARE(ds->ChangeCount(), 0);
+        QCOMPARE(value("select DH & '|' & QMJE & '|' & ITMP from KH where ID = 4"),
+                 QStringLiteral("0571-88886666|250|%1").arg(itmp + 1));
+        sql("update KH set QMJE = 0, YXJE = 0, DH = Null where ID = 4");
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("reference");  // a statement that makes a bill name the partner
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("message");    // the first message shown
+        QTest::newRow("walk-in customer") << "cust" << 1 << "" << false << "散客不能删除！";
+        QTest::newRow("customer on a sales bill") << "cust" << 900 << "insert into XSKDZB (ID, DJBH, KHID) values (900, 'T900', 900)"
+                                                << false << "*";
+        QTest::newRow("customer on a retail bill") << "cust" << 900 << "insert into LSKDZB (ID, DJBH, KHID) values (900, 'T900', 900)"
+                                                 << false << "*";
+        QTest::newRow("customer without bills") << "cust" << 900 << "" << true << "确定要删除此项资料吗?";
+        QTest::newRow("supplier on a purchase receipt") << "vend" << 900 << "insert into CGSHZB (ID, DJBH, GYSID) values (900, 'T900', 900)"
+                                                      << false << "*";
+        QTest::newRow("supplier without bills") << "vend" << 900 << "" << true << "确定要删除此项资料吗?";
+    }
+    void remove()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, id);
+        QFETCH(QString, reference);
+        QFETCH(bool, deleted);
+        QFETCH(QString, message);
+        const QString table = kind == QLatin1String("cust") ? QStringLiteral("KH") : QStringLiteral("GYS");
+        if (id == 900)
+            QVERIFY(exec(QStringLiteral("insert into %1 (ID, BH, MC, DQID) values (900, '0900', '待删伙伴', 3)").arg(table)));
+        if (!reference.isEmpty())
+            QVERIFY(exec(reference));
+        auto window = list(kind);
+        QVERIFY(window->ListDataSet->Locate(QStringLiteral("ID"), id));
+        m_messages.answers = {Button::Yes};
+        window->aDelExecute();
+        QVERIFY(!m_messages.texts().isEmpty());
+        if (message == QLatin1String("*"))
+            QCOMPARE(m_messages.messages.first().caption, QStringLiteral("资料删除失败"));
+        else
+            QCOMPARE(m_messages.texts().first(), message);
+        QCOMPARE(value(QStringLiteral("select count(*) from %1 where ID = %2").arg(table).arg(id)),
+                 deleted ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(window->ListDataSet->Locate(QStringLiteral("ID"), id), !deleted);
+        for (const char *bills : {"XSKDZB", "LSKDZB", "CGSHZB"})
+            sql(QStringLiteral("delete from %1 where ID = 900").arg(QLatin1String(bills)));
+        if (id == 900)
+            sql(QStringLiteral("delete from %1 where ID = 900").arg(table));
+    }
+};
+
+QTEST_MAIN(tst_Partners)
+#include "tst_partners.moc"

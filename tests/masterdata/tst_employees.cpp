@@ -319,7 +319,7 @@ private Q_SLOTS:
 
         // Delete: the picture rows go with the employee; other rows stay.
         QVERIFY(m_data->ExecSQL(QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9001, %1, '.jpg')").arg(id)));
-        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9002, 1, '.jpg')")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9002, 14, '.jpg')")));
         QVERIFY(list->ListDataSet->Locate(QStringLiteral("ID"), id));
         m_messages.answers = {MessageService::Button::No};
         list->aDelExecute();
@@ -329,7 +329,7 @@ private Q_SLOTS:
         list->aDelExecute();
         QCOMPARE(serverValue(QStringLiteral("select count(*) from YG where ID = ") + id).toInt(), 0);
         QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = ") + id).toInt(), 0);
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 1")).toInt(), 1);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 14")).toInt(), 1);
         QVERIFY(!list->ListDataSet->Locate(QStringLiteral("ID"), id));
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from yg_pict where ID = 9002")));
     }
@@ -473,13 +473,15 @@ private Q_SLOTS:
         text.close();
         auto list = shownList();
         QVERIFY(list->ListDataSet->Locate(QStringLiteral("ID"), 3));
+        const QVariant before = serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 3"));
         runEditor(*list, QStringLiteral("M"), [&](TfrmEmployeeEdit &editor) {
             answerFileDialog(path);
             editor.btnUpload->click();
             QVERIFY(editor.PictureFile.isEmpty());
         });
         QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("不支持图片格式！")});
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 3")).toInt(), 0);
+        // The picture the employee had is still there.
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 3")), before);
     }
 
     void screenshot()

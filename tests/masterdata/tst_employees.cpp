@@ -10,6 +10,7 @@
 #include "client/data/MessageService.h"
 #include "client/data/BillNumbers.h"
 #include "client/data/SharedUtilities.h"
+#include "client/masterdata/Dictionary.h"
 #include "client/masterdata/EmployeeEdit.h"
 #include "client/masterdata/Employees.h"
 #include "client/security/SystemFunctionRight.h"
@@ -138,6 +139,24 @@ private Q_SLOTS:
         QVERIFY(m_data->ExecSQL(QStringLiteral(
             "insert into YG (ID, BH, XM, ZJM, XB, BMID, YWYBZ, LZ, HF, CB) values (901, 'Z901', '赵一组', 'ZYZ', '男', 901, 0, 0, 0, 0)")));
     }
+    void dictionaryBoxesListTheirEntries_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("customer source") << QStringLiteral("KHLY") << 6;
+        QTest::newRow("credit grade") << QStringLiteral("XYDJ") << 5;
+        QTest::newRow("no list of its own") << QStringLiteral("XYZ") << 0;
+    }
+    void dictionaryBoxesListTheirEntries()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, entries);
+        DBComboBox combo;
+        combo.setObjectName(box);
+        FillFromDictionary(*m_data, &combo);
+        QCOMPARE(combo.count(), entries);
+    }
+
     void cleanupTestCase()
     {
         m_data.reset();

@@ -1,5 +1,7 @@
 #include "client/masterdata/EmployeeEdit.h"
 
+#include "client/masterdata/Dictionary.h"
+
 #include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataConnection.h"
 #include "client/data/DataModule.h"
@@ -254,35 +256,12 @@ void TfrmEmployeeEdit::SetMnemonicRule(MnemonicRule rule)
 
 QString TfrmEmployeeEdit::DictionaryList(const QString &comboName)
 {
-    static const QHash<QString, QString> lists = {
-        {QStringLiteral("MZ"), QStringLiteral("民族")},         {QStringLiteral("XL"), QStringLiteral("学历")},
-        {QStringLiteral("ZW"), QStringLiteral("职务")},         {QStringLiteral("JSZC"), QStringLiteral("技术职称")},
-        {QStringLiteral("ZZMM"), QStringLiteral("政治面貌")},   {QStringLiteral("LYLY"), QStringLiteral("录用来源")},
-        {QStringLiteral("ZY"), QStringLiteral("专业")},         {QStringLiteral("XLLB"), QStringLiteral("学历类别")},
-    };
-    return lists.value(comboName.toUpper());
+    return DictionaryListOf(comboName);
 }
 
 void TfrmEmployeeEdit::fillFromDictionary(DBComboBox *combo)
 {
-    // A list is read at its first drop-down and kept.
-    if (combo->count() >= 2)
-        return;
-    const QString list = DictionaryList(combo->objectName());
-    std::unique_ptr<DataSet> query(Data().NewTmpDataSet(nullptr));
-    if (!Data().OpenSQL(query.get(),
-                        QStringLiteral(" select TypeName from Pub_Project  where ParentCode = (select ItemType from "
-                                       "Pub_Project where TypeName=")
-                            + QuotedSql(list) + QStringLiteral(")"),
-                        true))
-        return;
-    const QString shown = combo->currentText();
-    combo->blockSignals(true);
-    combo->clear();
-    for (query->First(); !query->Eof(); query->Next())
-        combo->addItem(query->FieldByName(QStringLiteral("TypeName"))->AsString());
-    combo->setCurrentText(shown);
-    combo->blockSignals(false);
+    FillFromDictionary(Data(), combo);
 }
 
 void TfrmEmployeeEdit::FormShow()

@@ -8,11 +8,43 @@
 #include "server/jet/JetTranslator.h"
 #include "server/store/SqliteDatabase.h"
 
-#include <QBuffer>
-#include <QCborStreamWriter>
+#include <QtEndian>
 #include <QDateTime>
 
 using namespace Protocol;
+
+namespace {
+
+// The head of a CBOR item of the given major type (4 array, 5 map) and count.
+QByteArray cborHead(quint8 major, quint64 count)
+{
+    const char type = char(major << 5);
+    QByteArray head;
+    if (count < 24) {
+        head.append(char(type | char(count)));
+    } else if (count <= 0xff) {
+        head.append(char(type | 24));
+        head.append(char(count));
+    } else if (count <= 0xffff) {
+        head.append(char(type | 25));
+        char bytes[2];
+        qToBigEndian<quint16>(quint16(count), bytes);
+        head.append(bytes, 2);
+    } else if (count <= 0xffffffffULL) {
+        head.append(char(type | 26));
+        char bytes[4];
+        qToBigEndian<quint32>(quint32(count), bytes);
+        head.append(bytes, 4);
+    } else {
+        head.append(char(type | 27));
+        char bytes[8];
+        qToBigEndian<quint64>(count, bytes);
+        head.append(bytes, 8);
+    }
+    return head;
+}
+
+}
 
 Session::Session(const DataFolder &folder, const ProviderCatalog &providers)
     : m_folder(folder), m_providers(providers)
@@ -152,29 +184,19 @@ QByteArray Session::handleEncoded(const QCborMap &request)
         reply.insert(Key::Error, error.message());
         return QCborValue(reply).toCbor();
     }
-    // {id, ok: true, result: {..., rows: [the encoded rows]}}
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QCborStreamWriter writer(&buffer);
-    writer.startMap(3);
-    writer.append(Key::Id);
-    request.value(Key::Id).toCbor(writer);
-    writer.append(Key::Ok);
-    writer.append(true);
-    writer.append(Key::Result);
-    writer.startMap(quint64(packet.result.size() + 1));
-    for (auto it = packet.result.constBegin(); it != packet.result.constEnd(); ++it) {
-        it.key().toCbor(writer);
-        it.value().toCbor(writer);
-    }
-    writer.append(Key::Rows);
-    writer.startArray(quint64(packet.rows.size()));
+    // {id, ok: true, result: {..., rows: [the encoded rows]}}, put together
+    // from encoded pieces so the rows are copied as they are.
+    QByteArray out = cborHead(5, 3);
+    out += QCborValue(QString(Key::Id)).toCbor() + request.value(Key::Id).toCbor();
+    out += QCborValue(QString(Key::Ok)).toCbor() + QCborValue(true).toCbor();
+    out += QCborValue(QString(Key::Result)).toCbor();
+    out += cborHead(5, quint64(packet.result.size() + 1));
+    for (auto it = packet.result.constBegin(); it != packet.result.constEnd(); ++it)
+        out += it.key().toCbor() + it.value().toCbor();
+    out += QCborValue(QString(Key::Rows)).toCbor();
+    out += cborHead(4, quint64(packet.rows.size()));
     for (const QByteArray &row : std::as_const(packet.rows))
-        buffer.write(row);
-    writer.endArray();
-    writer.endMap();
-    writer.endMap();
+        out += row;
     return out;
 }
 

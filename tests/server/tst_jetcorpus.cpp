@@ -30,7 +30,8 @@ private:
 
     QCborMap call(QLatin1StringView op, const QCborMap &args = {})
     {
-        return m_session->handle(QCborMap{{Key::Op, QString(op)}, {Key::Args, args}});
+        // Through the encoded replies the network sends, to cover that path for every statement.
+        return QCborValue::fromCbor(m_session->handleEncoded(QCborMap{{Key::Op, QString(op)}, {Key::Args, args}})).toMap();
     }
 
     // The rows as the sql command prints them; an error as "ERROR: message".

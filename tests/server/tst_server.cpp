@@ -551,6 +551,8 @@ private Q_SLOTS:
             int exitCode = -1;
             QVERIFY(m_server.stop(&exitCode));
             QCOMPARE(exitCode, 0);
+            // Everything the tests sent was answered without a complaint from Qt.
+            QVERIFY2(!m_server.serverLog().contains(QStringLiteral("QCbor")), qPrintable(m_server.serverLog()));
         }
         QString error;
         QVERIFY2(m_server.start(&error), qPrintable(error));

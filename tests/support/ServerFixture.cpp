@@ -4,6 +4,7 @@
 
 #include <QCborMap>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <csignal>
 
@@ -48,6 +49,8 @@ bool ServerFixture::start(QString *error)
         m_initialised = true;
     }
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // A pipe nobody reads would stop the server once it filled up.
+    m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")), QIODevice::Append);
     m_process.start(serverProgram(), {QStringLiteral("serve"), QStringLiteral("--data"), dataDir(),
                                       QStringLiteral("--port"), QStringLiteral("0")});
     QDeadlineTimer deadline(30000);
@@ -63,8 +66,10 @@ bool ServerFixture::start(QString *error)
             return true;
         }
     }
-    if (error)
-        *error = QString::fromUtf8(output + m_process.readAllStandardError());
+    if (error) {
+        QFile log(m_dir.filePath(QStringLiteral("server.log")));
+        *error = QString::fromUtf8(output) + (log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString());
+    }
     m_process.kill();
     m_process.waitForFinished();
     return false;
@@ -85,7 +90,9 @@ bool ServerFixture::stop(int *exitCode)
         m_process.kill();
         m_process.waitForFinished();
     }
-    m_log += QString::fromUtf8(m_process.readAllStandardError());
+    QFile log(m_dir.filePath(QStringLiteral("server.log")));
+    if (log.open(QIODevice::ReadOnly))
+        m_log = QString::fromUtf8(log.readAll());
     if (exitCode)
         *exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     return finished;

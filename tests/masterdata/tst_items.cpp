@@ -539,7 +539,7 @@ private Q_SLOTS:
     void saveChecks_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("minStock");
         QTest::addColumn<QString>("maxStock");
         QTest::addColumn<QString>("message");  // empty: saved
@@ -547,21 +547,21 @@ private Q_SLOTS:
         QTest::newRow("minimum above maximum") << "测试货品" << "500g" << "60" << "50"
                                                << "最低库存应该小于最高库存，请重新输入！";
         QTest::newRow("equal limits are fine") << "测试货品" << "1kg" << "50" << "50" << "";
-        QTest::newRow("same name and specification") << "苏打饼干" << "香葱味 400g" << "0" << "0"
+        QTest::newRow("same name and size") << "苏打饼干" << "香葱味 400g" << "0" << "0"
                                                       << "【货品名称,货品规格】不能重复，请重新输入！";
-        QTest::newRow("same name, other specification") << "苏打饼干" << "原味" << "0" << "0" << "";
+        QTest::newRow("same name, other size") << "苏打饼干" << "原味" << "0" << "0" << "";
     }
     void saveChecks()
     {
         QFETCH(QString, name);
-        QFETCH(QString, spec);
+        QFETCH(QString, size);
         QFETCH(QString, minStock);
         QFETCH(QString, maxStock);
         QFETCH(QString, message);
         const int next = serverValue(QStringLiteral("select max(ID) from HP")).toInt() + 1;
         const int result = runEditor(QStringLiteral("A"), [&](TfrmItemEdit &e) {
             type(e.RzDBEdit_Name, name);
-            type(e.RzDBEdit_GG, spec);
+            type(e.RzDBEdit_GG, size);
             type(e.RzDBEdit_SX, minStock);
             type(e.RzDBEdit_XX, maxStock);
             completeItem(e);

@@ -17,7 +17,7 @@ class TPictureStore;
 // page "基本信息" with the item's fields and its picture, page "货品属性"
 // with the item attributes switched on in the company information (hidden
 // when there is none). Number, name, category and unit are required; name and
-// specification together are unique; the mnemonic code and the bar code fill
+// size or pack together are unique; the mnemonic code and the bar code fill
 // themselves in from the name and the number.
 class TfrmItemEdit : public TfrmComEdit
 {

@@ -7,8 +7,6 @@
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
 
-#include <QFormLayout>
-#include <QVBoxLayout>
 
 TfrmDq::TfrmDq(TData &data, QWidget *parent) : TTreeModelFrm(data, parent)
 {
@@ -46,34 +44,11 @@ TfrmDq::TfrmDq(TData &data, QWidget *parent) : TTreeModelFrm(data, parent)
     dsMast->SetDataSet(dsDq);
 
     stDBTree1->SetFields(QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"), QStringLiteral("MC"));
-    DBGrid1->AddColumn(QStringLiteral("ID"), QStringLiteral("地区代码"), 80);
-    DBGrid1->AddColumn(QStringLiteral("MC"), QStringLiteral("地区名称"), 140);
-    DBGrid1->AddColumn(QStringLiteral("ParentName"), QStringLiteral("上级地区"), 140);
-    DBGrid1->AddColumn(QStringLiteral("ZT"), QStringLiteral("非使用中"), 70);
-
-    edID = new DBEdit(TabSheetZL);
-    edID->SetDataSource(dsMast);
-    edID->SetDataField(QStringLiteral("ID"));
-    edMC = new DBEdit(TabSheetZL);
-    edMC->SetDataSource(dsMast);
-    edMC->SetDataField(QStringLiteral("MC"));
-    ParentBox = new DBButtonEdit(TabSheetZL);
-    ParentBox->SetDataSource(dsMast);
-    ParentBox->SetDataField(QStringLiteral("ParentName"));
-    cbZT = new DBCheckBox(QStringLiteral("非使用中"), TabSheetZL);
-    cbZT->SetDataSource(dsMast);
-    cbZT->SetDataField(QStringLiteral("ZT"));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("地区代码"), edID);
-    form->addRow(QStringLiteral("地区名称"), edMC);
-    form->addRow(QStringLiteral("上级地区"), ParentBox);
-    form->addRow(QString(), cbZT);
-    auto *page = new QVBoxLayout(TabSheetZL);
-    page->addLayout(form);
-    page->addStretch(1);
-    KeyBox = edID;
-    NameBox = edMC;
-    connect(ParentBox, &DBButtonEdit::buttonClicked, this, [this] { ChooseParent(); });
+    const DetailBoxes boxes = BuildDetailPage(QStringLiteral("ID"), QStringLiteral("地区代码"), QStringLiteral("MC"),
+                                              QStringLiteral("地区名称"), QStringLiteral("上级地区"), 140);
+    edID = boxes.key;
+    edMC = boxes.name;
+    cbZT = boxes.notInUse;
 
     SetUpDataSet();
 }

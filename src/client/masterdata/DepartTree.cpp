@@ -10,8 +10,6 @@
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
 
-#include <QFormLayout>
-#include <QVBoxLayout>
 
 TDepartFrm::TDepartFrm(TData &data, QWidget *parent) : TTreeModelFrm(data, parent)
 {
@@ -57,38 +55,11 @@ TDepartFrm::TDepartFrm(TData &data, QWidget *parent) : TTreeModelFrm(data, paren
     const QString company = TGlobal::instance().SystemFunctionRight()->CompanyName();
     if (!company.isEmpty())
         stDBTree1->SetRootCaption(company);
-    DBGrid1->AddColumn(QStringLiteral("ID"), QStringLiteral("部门代码"), 80);
-    DBGrid1->AddColumn(QStringLiteral("MC"), QStringLiteral("部门名称"), 160);
-    DBGrid1->AddColumn(QStringLiteral("ParentName"), QStringLiteral("上级部门"), 160);
-    DBGrid1->AddColumn(QStringLiteral("ZT"), QStringLiteral("非使用中"), 70);
-
-    edID = new DBEdit(TabSheetZL);
-    edID->setObjectName(QStringLiteral("edID"));
-    edID->SetDataSource(dsMast);
-    edID->SetDataField(QStringLiteral("ID"));
-    edMC = new DBEdit(TabSheetZL);
-    edMC->setObjectName(QStringLiteral("edMC"));
-    edMC->SetDataSource(dsMast);
-    edMC->SetDataField(QStringLiteral("MC"));
-    ParentBox = new DBButtonEdit(TabSheetZL);
-    ParentBox->setObjectName(QStringLiteral("edParentName"));
-    ParentBox->SetDataSource(dsMast);
-    ParentBox->SetDataField(QStringLiteral("ParentName"));
-    cbZT = new DBCheckBox(QStringLiteral("非使用中"), TabSheetZL);
-    cbZT->setObjectName(QStringLiteral("cbZT"));
-    cbZT->SetDataSource(dsMast);
-    cbZT->SetDataField(QStringLiteral("ZT"));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("部门代码"), edID);
-    form->addRow(QStringLiteral("部门名称"), edMC);
-    form->addRow(QStringLiteral("上级部门"), ParentBox);
-    form->addRow(QString(), cbZT);
-    auto *page = new QVBoxLayout(TabSheetZL);
-    page->addLayout(form);
-    page->addStretch(1);
-    KeyBox = edID;
-    NameBox = edMC;
-    connect(ParentBox, &DBButtonEdit::buttonClicked, this, [this] { ChooseParent(); });
+    const DetailBoxes boxes = BuildDetailPage(QStringLiteral("ID"), QStringLiteral("部门代码"), QStringLiteral("MC"),
+                                              QStringLiteral("部门名称"), QStringLiteral("上级部门"), 160);
+    edID = boxes.key;
+    edMC = boxes.name;
+    cbZT = boxes.notInUse;
 
     SetUpDataSet();
 }

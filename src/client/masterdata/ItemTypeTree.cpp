@@ -65,38 +65,12 @@ TItemTypeFrm::TItemTypeFrm(TData &data, QWidget *parent) : TTreeModelFrm(data, p
 
     stDBTree1->SetFields(QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
                          QStringLiteral("TypeName"));
-    DBGrid1->AddColumn(QStringLiteral("TypeCode"), QStringLiteral("类型代码"), 80);
-    DBGrid1->AddColumn(QStringLiteral("TypeName"), QStringLiteral("类型名称"), 140);
-    DBGrid1->AddColumn(QStringLiteral("ParentName"), QStringLiteral("上级类型"), 140);
-    DBGrid1->AddColumn(QStringLiteral("ZT"), QStringLiteral("非使用中"), 70);
-
-    edTypeCode = new DBEdit(TabSheetZL);
-    edTypeCode->setObjectName(QStringLiteral("edTypeCode"));
-    edTypeCode->SetDataSource(dsMast);
-    edTypeCode->SetDataField(QStringLiteral("TypeCode"));
-    edTypeName = new DBEdit(TabSheetZL);
-    edTypeName->setObjectName(QStringLiteral("edTypeName"));
-    edTypeName->SetDataSource(dsMast);
-    edTypeName->SetDataField(QStringLiteral("TypeName"));
-    ParentBox = new DBButtonEdit(TabSheetZL);
-    ParentBox->setObjectName(QStringLiteral("edParentName"));
-    ParentBox->SetDataSource(dsMast);
-    ParentBox->SetDataField(QStringLiteral("ParentName"));
-    cbZT = new DBCheckBox(QStringLiteral("非使用中"), TabSheetZL);
-    cbZT->setObjectName(QStringLiteral("cbZT"));
-    cbZT->SetDataSource(dsMast);
-    cbZT->SetDataField(QStringLiteral("ZT"));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("类型代码"), edTypeCode);
-    form->addRow(QStringLiteral("类型名称"), edTypeName);
-    form->addRow(QStringLiteral("上级类型"), ParentBox);
-    form->addRow(QString(), cbZT);
-    auto *page = new QVBoxLayout(TabSheetZL);
-    page->addLayout(form);
-    page->addStretch(1);
-    KeyBox = edTypeCode;
-    NameBox = edTypeName;
-    connect(ParentBox, &DBButtonEdit::buttonClicked, this, [this] { ChooseParent(); });
+    const DetailBoxes boxes = BuildDetailPage(QStringLiteral("TypeCode"), QStringLiteral("类型代码"),
+                                              QStringLiteral("TypeName"), QStringLiteral("类型名称"),
+                                              QStringLiteral("上级类型"), 140);
+    edTypeCode = boxes.key;
+    edTypeName = boxes.name;
+    cbZT = boxes.notInUse;
 
     acExportSql->setVisible(true);  // the categories may be exported as SQL text
     SetUpDataSet();

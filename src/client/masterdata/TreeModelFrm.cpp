@@ -4,6 +4,7 @@
 #include "client/data/DataSource.h"
 #include "client/data/MessageService.h"
 #include "client/data/ReferenceCheck.h"
+#include "client/ui/DBCheckBox.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
@@ -13,6 +14,7 @@
 #include "client/ui/ModalService.h"
 
 #include <QAction>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -616,4 +618,39 @@ TSearchItemTypeFrm::TSearchItemTypeFrm(TData &data, QWidget *parent) : TSearchMo
     setObjectName(QStringLiteral("TSearchItemTypeFrm"));
     setWindowTitle(QStringLiteral("选择货品类别"));
     Tree->SetCollapseSiblings(false);
+}
+
+TTreeModelFrm::DetailBoxes TTreeModelFrm::BuildDetailPage(const QString &keyField, const QString &keyLabel,
+                                                         const QString &nameField, const QString &nameLabel,
+                                                         const QString &parentLabel, int nameWidth)
+{
+    DBGrid1->AddColumn(keyField, keyLabel, 80);
+    DBGrid1->AddColumn(nameField, nameLabel, nameWidth);
+    DBGrid1->AddColumn(QStringLiteral("ParentName"), parentLabel, nameWidth);
+    DBGrid1->AddColumn(QStringLiteral("ZT"), QStringLiteral("非使用中"), 70);
+
+    DetailBoxes boxes;
+    auto bind = [this](auto *box, const QString &name, const QString &field) {
+        box->setObjectName(name);
+        box->SetDataSource(dsMast);
+        box->SetDataField(field);
+        return box;
+    };
+    boxes.key = bind(new DBEdit(TabSheetZL), QStringLiteral("ed") + keyField, keyField);
+    boxes.name = bind(new DBEdit(TabSheetZL), QStringLiteral("ed") + nameField, nameField);
+    ParentBox = bind(new DBButtonEdit(TabSheetZL), QStringLiteral("edParentName"), QStringLiteral("ParentName"));
+    boxes.notInUse = bind(new DBCheckBox(QStringLiteral("非使用中"), TabSheetZL), QStringLiteral("cbZT"),
+                          QStringLiteral("ZT"));
+    auto *form = new QFormLayout;
+    form->addRow(keyLabel, boxes.key);
+    form->addRow(nameLabel, boxes.name);
+    form->addRow(parentLabel, ParentBox);
+    form->addRow(QString(), boxes.notInUse);
+    auto *page = new QVBoxLayout(TabSheetZL);
+    page->addLayout(form);
+    page->addStretch(1);
+    KeyBox = boxes.key;
+    NameBox = boxes.name;
+    connect(ParentBox, &DBButtonEdit::buttonClicked, this, [this] { ChooseParent(); });
+    return boxes;
 }

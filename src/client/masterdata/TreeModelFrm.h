@@ -8,6 +8,8 @@ class DataSet;
 class DataSource;
 class DBTreeView;
 class DBButtonEdit;
+class DBCheckBox;
+class DBEdit;
 class QAction;
 class QMenu;
 class QPushButton;
@@ -95,6 +97,17 @@ public:
     void UpdateToolbar();
 
 protected:
+    // The usual detail page of a tree kind: the code and name boxes, the
+    // parent box that opens the picker and the "非使用中" check box, with the
+    // same four grid columns; sets KeyBox, NameBox and ParentBox.
+    struct DetailBoxes {
+        DBEdit *key = nullptr;
+        DBEdit *name = nullptr;
+        DBCheckBox *notInUse = nullptr;
+    };
+    DetailBoxes BuildDetailPage(const QString &keyField, const QString &keyLabel, const QString &nameField,
+                                const QString &nameLabel, const QString &parentLabel, int nameWidth);
+
     // Kind hooks, in slot order
     virtual void GetSearchModalValue() {}
     virtual void LocateGridRecord(QTreeWidgetItem *node);

@@ -78,56 +78,6 @@ QVariant toVariant(const QCborValue &value)
     }
 }
 
-QCborValue fromStored(const QVariant &stored, FieldType type)
-{
-    if (!stored.isValid() || stored.isNull())
-        return QCborValue(QCborValue::Null);
-    const int id = stored.typeId();
-    const bool numeric = id == QMetaType::LongLong || id == QMetaType::Double || id == QMetaType::Int;
-    switch (type) {
-    case FieldType::DateTime:
-        if (numeric)
-            return fromDateSerial(stored.toDouble());
-        if (id == QMetaType::QString) {
-            if (const auto serial = JetDate::parse(stored.toString()))
-                return fromDateSerial(*serial);
-        }
-        break;
-    case FieldType::Boolean:
-        if (numeric)
-            return QCborValue(stored.toDouble() != 0);
-        break;
-    case FieldType::TinyInt:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-        if (id == QMetaType::Double) {
-            const double d = stored.toDouble();
-            if (std::trunc(d) == d && std::fabs(d) < 9.0e15)
-                return QCborValue(qint64(d));
-            return QCborValue(d);
-        }
-        break;
-    case FieldType::Float:
-    case FieldType::Currency:
-        if (numeric)
-            return QCborValue(stored.toDouble());
-        break;
-    default:
-        break;
-    }
-    switch (id) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return QCborValue(stored.toLongLong());
-    case QMetaType::Double:
-        return QCborValue(stored.toDouble());
-    case QMetaType::QByteArray:
-        return QCborValue(stored.toByteArray());
-    default:
-        return QCborValue(stored.toString());
-    }
-}
-
 namespace {
 
 std::optional<double> numberFromText(const QString &text)

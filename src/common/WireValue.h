@@ -20,11 +20,7 @@ QCborValue fromDateSerial(double serial);
 bool isDate(const QCborValue &value);
 double dateSerial(const QCborValue &value);
 
-// Server side: a value as the store holds it (null, qlonglong, double, QString,
-// QByteArray; dates as serials, booleans as -1/0) to the wire, typed by its column.
-QCborValue fromStored(const QVariant &stored, FieldType type);
-
-// The wire value converted for storing into a column of the given type, as Jet
+// Server side: the wire value converted for storing into a column of the given type, as Jet
 // converts on assignment. Null comes back as an invalid QVariant; a value that
 // cannot be converted sets error (which the caller clears beforehand).
 QVariant toStored(const QCborValue &value, FieldType type, QString *error);

@@ -78,11 +78,8 @@ private Q_SLOTS:
             QCOMPARE(result, stored);
     }
 
-    void storedValuesTravelTyped()
+    void datesRoundTrip()
     {
-        QCOMPARE(WireValue::fromStored(QVariant(qlonglong(-1)), FieldType::Boolean), QCborValue(true));
-        QCOMPARE(WireValue::fromStored(QVariant(qlonglong(46023)), FieldType::DateTime), WireValue::fromDateSerial(46023));
-        QCOMPARE(WireValue::fromStored(QVariant(qlonglong(12)), FieldType::Float).type(), QCborValue::Double);
         const QDateTime when(QDate(2026, 5, 4), QTime(8, 30), Qt::UTC);
         QCOMPARE(WireValue::toVariant(WireValue::fromVariant(when)).toDateTime(), when);
     }

@@ -50,16 +50,6 @@ TfrmEmployeeEdit::MnemonicRule &mnemonicRule()
 // --- picture store
 
 
-bool ShowPictureEnlarged(TData &data, DBImage *image)
-{
-    if (!image || !image->HasPicture())
-        return false;
-    const QString path = QDir(data.programFolder()).filePath(QStringLiteral("temp.jpg"));
-    QFile::remove(path);
-    if (!image->SaveToFile(path))
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
 
 // --- editor
 
@@ -406,7 +396,7 @@ void TfrmEmployeeEdit::btnClearClick()
 
 void TfrmEmployeeEdit::btnZoomClick()
 {
-    ShowPictureEnlarged(Data(), Image1);
+    TPictureStore::Enlarge(Image1, Data().programFolder());
 }
 
 void TfrmEmployeeEdit::btnNewDeptClick()

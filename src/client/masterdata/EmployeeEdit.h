@@ -14,11 +14,6 @@ class DBLookupCombo;
 class DBMemo;
 class QToolButton;
 
-
-// Writes the picture to temp.jpg in the program folder and opens that file
-// with the desktop's program for it; false when there is no picture.
-bool ShowPictureEnlarged(TData &data, DBImage *image);
-
 // The employee editor "员工信息" over the shared dataset Yg, opened by the
 // employee list: the page "基本信息" with the personal, contact, contract and
 // leaving data, the department box, dictionary combo boxes, four check boxes

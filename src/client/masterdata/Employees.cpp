@@ -274,7 +274,7 @@ void TfrmEemployee::ListActivated()
         const QRect area = screen->availableGeometry();
         window->move(area.right() - window->width() - 100, area.bottom() - window->height() - 100);
     }
-    connect(m_pictureImage, &DBImage::doubleClicked, this, [this] { ShowPictureEnlarged(Data(), m_pictureImage); });
+    connect(m_pictureImage, &DBImage::doubleClicked, this, [this] { TPictureStore::Enlarge(m_pictureImage, Data().programFolder()); });
     m_pictureWindow = window;
     window->show();
     showCurrentPicture();

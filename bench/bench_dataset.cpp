@@ -29,13 +29,15 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     ServerFixture server;
-    const auto init = ServerFixture::run({QStringLiteral("init"), QStringLiteral("--data"), server.dataDir(),
+    const auto init = ServerFixture::run({QStringLiteral("init"),
+                                          QStringLiteral("--data"),
+                                          server.dataDir(),
                                           QStringLiteral("--demo")});
     if (init.exitCode != 0)
         return 1;
@@ -43,12 +45,17 @@ int main(int argc, char *argv[])
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_exec(db,
-                 "create table B_Items (ID INTEGER PRIMARY KEY, BH VARCHAR(20) COLLATE NOCASE, PM VARCHAR(40) COLLATE NOCASE, "
-                 "GG VARCHAR(30) COLLATE NOCASE, DW VARCHAR(4) COLLATE NOCASE, JJ FLOAT, SJ FLOAT, RQ DATETIME);"
+                 "create table B_Items (ID INTEGER PRIMARY KEY, BH VARCHAR(20) COLLATE NOCASE, PM "
+                 "VARCHAR(40) COLLATE NOCASE, "
+                 "GG VARCHAR(30) COLLATE NOCASE, DW VARCHAR(4) COLLATE NOCASE, JJ FLOAT, SJ FLOAT, "
+                 "RQ DATETIME);"
                  "with recursive n(i) as (select 1 union all select i+1 from n where i < 100000) "
-                 "insert into B_Items select i, printf('HP%06d', i), '商品' || i, '500ml*12', '箱', 10.5 + i % 100, "
+                 "insert into B_Items select i, printf('HP%06d', i), '商品' || i, '500ml*12', "
+                 "'箱', 10.5 + i % 100, "
                  "15.8 + i % 100, 46023 + i % 365 from n;",
-                 nullptr, nullptr, nullptr);
+                 nullptr,
+                 nullptr,
+                 nullptr);
     QString error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -88,10 +95,14 @@ int main(int argc, char *argv[])
             QVector<QVariant> row;
             row.reserve(8);
             row << qlonglong(sqlite3_column_int64(statement, 0))
-                << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)))
-                << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 2)))
-                << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)))
-                << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 4)))
+                << QString::fromUtf8(
+                       reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)))
+                << QString::fromUtf8(
+                       reinterpret_cast<const char *>(sqlite3_column_text(statement, 2)))
+                << QString::fromUtf8(
+                       reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)))
+                << QString::fromUtf8(
+                       reinterpret_cast<const char *>(sqlite3_column_text(statement, 4)))
                 << sqlite3_column_double(statement, 5) << sqlite3_column_double(statement, 6)
                 << sqlite3_column_double(statement, 7);
             held.push_back(std::move(row));
@@ -101,8 +112,12 @@ int main(int argc, char *argv[])
     }
     sqlite3_close(db);
     const double c = median(client), d = median(direct);
-    std::printf("open %d rows x 8 columns into a DataSet  %8.1f ms   sqlite into rows %8.1f ms   ratio %5.2f\n", rows,
-                c, d, c / d);
+    std::printf("open %d rows x 8 columns into a DataSet  %8.1f ms   sqlite into rows %8.1f ms   "
+                "ratio %5.2f\n",
+                rows,
+                c,
+                d,
+                c / d);
     std::printf("memory of one DataSet row: about %zu bytes\n", perRow);
     return 0;
 }

@@ -49,16 +49,18 @@ double runDirect(sqlite3 *db, const QVector<JetCorpus::Entry> &entries, int *fai
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *statement = nullptr;
         const QByteArray sql = e.sqlite.toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr)
+            != SQLITE_OK) {
             ++*failures;
         } else {
             const int columns = sqlite3_column_count(statement);
             while (sqlite3_step(statement) == SQLITE_ROW) {
                 for (int c = 0; c < columns; ++c) {
                     if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
-                        (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
+                        (void) QString::fromUtf8(
+                            reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
                     else
-                        (void)sqlite3_column_double(statement, c);
+                        (void) sqlite3_column_double(statement, c);
                 }
             }
         }
@@ -92,19 +94,21 @@ double runServer(WireClient &client, const QVector<JetCorpus::Entry> &entries, i
     return timer.nsecsElapsed() / 1e6;
 }
 
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QString corpusDir = QStringLiteral(JET_CORPUS_DIR);
-    const QVector<JetCorpus::Entry> entries = JetCorpus::read(corpusDir + QStringLiteral("/corpus.txt"));
+    const QVector<JetCorpus::Entry> entries = JetCorpus::read(corpusDir
+                                                              + QStringLiteral("/corpus.txt"));
     if (entries.isEmpty()) {
         std::fprintf(stderr, "no corpus at %s\n", qPrintable(corpusDir));
         return 1;
     }
     ServerFixture server;
-    const auto init = ServerFixture::run({QStringLiteral("init"), QStringLiteral("--data"), server.dataDir()});
+    const auto init = ServerFixture::run(
+        {QStringLiteral("init"), QStringLiteral("--data"), server.dataDir()});
     if (init.exitCode != 0) {
         std::fprintf(stderr, "init failed: %s\n", qPrintable(init.err));
         return 1;
@@ -114,7 +118,8 @@ int main(int argc, char *argv[])
     QFile::copy(folder.templatePath(), folder.accountPath(QStringLiteral("T01")));
     {
         SqliteDatabase registry(folder.registryPath());
-        registry.execute(QStringLiteral("insert into Act_VXSys (AccountNo, AccountName) values ('T01', 'bench')"));
+        registry.execute(QStringLiteral(
+            "insert into Act_VXSys (AccountNo, AccountName) values ('T01', 'bench')"));
         SqliteDatabase account(folder.accountPath(QStringLiteral("T01")));
         QFile fixture(corpusDir + QStringLiteral("/fixture.sql"));
         fixture.open(QIODevice::ReadOnly);
@@ -148,8 +153,10 @@ int main(int argc, char *argv[])
             }
             cached.push_back(timer.nsecsElapsed() / 1e3 / statements);
         }
-        std::printf("translation of %d statements   cold %7.1f us each   cached %6.2f us each\n", statements,
-                    median(cold), median(cached));
+        std::printf("translation of %d statements   cold %7.1f us each   cached %6.2f us each\n",
+                    statements,
+                    median(cold),
+                    median(cached));
     }
 
     QString error;
@@ -170,9 +177,16 @@ int main(int argc, char *argv[])
     }
     sqlite3_close(direct);
     const double s = median(served), p = median(plain);
-    std::printf("corpus through the server %8.2f ms   hand-written on sqlite %8.2f ms   ratio %5.2f\n", s, p, s / p);
+    std::printf(
+        "corpus through the server %8.2f ms   hand-written on sqlite %8.2f ms   ratio %5.2f\n",
+        s,
+        p,
+        s / p);
     if (serverFailures || directFailures)
-        std::printf("(%d statements failed on the server, %d on sqlite)\n", serverFailures, directFailures);
-    std::printf("(median of %d rounds; the server figure includes the protocol and the loopback)\n", rounds);
+        std::printf("(%d statements failed on the server, %d on sqlite)\n",
+                    serverFailures,
+                    directFailures);
+    std::printf("(median of %d rounds; the server figure includes the protocol and the loopback)\n",
+                rounds);
     return 0;
 }

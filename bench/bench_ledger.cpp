@@ -15,7 +15,7 @@ namespace {
 
 constexpr int items = 2000;
 constexpr int warehouses = 5;
-constexpr int rowsPerItemAndWarehouse = 100;  // 1,000,000 rows
+constexpr int rowsPerItemAndWarehouse = 100; // 1,000,000 rows
 constexpr int calls = 300;
 
 double directQuery(sqlite3 *db, const char *sql, int item, int warehouse)
@@ -31,26 +31,33 @@ double directQuery(sqlite3 *db, const char *sql, int item, int warehouse)
     return result;
 }
 
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     ServerFixture server;
-    ServerFixture::run({QStringLiteral("init"), QStringLiteral("--data"), server.dataDir(), QStringLiteral("--demo")});
+    ServerFixture::run({QStringLiteral("init"),
+                        QStringLiteral("--data"),
+                        server.dataDir(),
+                        QStringLiteral("--demo")});
     const QString path = server.dataDir() + QStringLiteral("/001/VxData.mdb");
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     QElapsedTimer fill;
     fill.start();
-    sqlite3_exec(db,
-                 "with recursive n(i) as (select 0 union all select i+1 from n where i < 999999) "
-                 "insert into Inv_ItemList (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, CBDJ, CKID) "
-                 "select 46023 + (i % 100) * 3 + 0.5, case i % 4 when 0 then 'CS' when 1 then 'XS' when 2 then 'LL' else 'KCPD' end, "
-                 "case i % 4 when 1 then -1 when 2 then -1 else 1 end, 'CS' || (2026010000 + i % 9999), "
-                 "(i / 100) % 2000 + 1, 1, 1 + i % 7, 2.5 + i % 5, 2.5 + i % 5, (i / 200000) + 1 from n",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "with recursive n(i) as (select 0 union all select i+1 from n where i < 999999) "
+        "insert into Inv_ItemList (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, CBDJ, CKID) "
+        "select 46023 + (i % 100) * 3 + 0.5, case i % 4 when 0 then 'CS' when 1 then 'XS' when 2 "
+        "then 'LL' else 'KCPD' end, "
+        "case i % 4 when 1 then -1 when 2 then -1 else 1 end, 'CS' || (2026010000 + i % 9999), "
+        "(i / 100) % 2000 + 1, 1, 1 + i % 7, 2.5 + i % 5, 2.5 + i % 5, (i / 200000) + 1 from n",
+        nullptr,
+        nullptr,
+        nullptr);
     std::printf("ledger of 1,000,000 rows filled in %.1f s\n", fill.elapsed() / 1000.0);
     QString error;
     if (!server.start(&error)) {
@@ -60,7 +67,8 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     QFile config(home.filePath(QStringLiteral("SysConfig.ini")));
     config.open(QIODevice::WriteOnly);
-    config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(server.port()).toUtf8());
+    config.write(
+        QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(server.port()).toUtf8());
     config.close();
     TData data(home.path());
     if (!data.ConnectServer(&data.cn))
@@ -75,12 +83,19 @@ int main(int argc, char *argv[])
     double check = 0;
     for (int c = 0; c < calls; ++c) {
         const int item = 1 + (c * 37) % items, store = 1 + c % warehouses;
-        check += StockLedger::StockQuantity(data, QString::number(item), day, QString::number(store), data.Tmp);
+        check += StockLedger::StockQuantity(data,
+                                            QString::number(item),
+                                            day,
+                                            QString::number(store),
+                                            data.Tmp);
     }
     const double quantityServer = timer.nsecsElapsed() / 1e6 / calls;
     timer.restart();
-    const QByteArray quantitySql = QStringLiteral("select sum(Flag*SL) from Inv_ItemList where HPID = ?1 and RQ <= %1 and CKID = ?2")
-                                       .arg(dayEnd, 0, 'f', 10).toUtf8();
+    const QByteArray quantitySql
+        = QStringLiteral(
+              "select sum(Flag*SL) from Inv_ItemList where HPID = ?1 and RQ <= %1 and CKID = ?2")
+              .arg(dayEnd, 0, 'f', 10)
+              .toUtf8();
     for (int c = 0; c < calls; ++c)
         check -= directQuery(db, quantitySql.constData(), 1 + (c * 37) % items, 1 + c % warehouses);
     const double quantityDirect = timer.nsecsElapsed() / 1e6 / calls;
@@ -88,14 +103,28 @@ int main(int argc, char *argv[])
     timer.restart();
     for (int c = 0; c < calls; ++c) {
         const int item = 1 + (c * 37) % items, store = 1 + c % warehouses;
-        StockLedger::FifoCost(data, QString::number(store), day, QString(), QString::number(item), QStringLiteral("5"), data.Tmp);
+        StockLedger::FifoCost(data,
+                              QString::number(store),
+                              day,
+                              QString(),
+                              QString::number(item),
+                              QStringLiteral("5"),
+                              data.Tmp);
     }
     const double fifoServer = timer.nsecsElapsed() / 1e6 / calls;
     timer.restart();
-    const QByteArray consumedSql = QStringLiteral("select sum(SL) from Inv_ItemList where BillType in ('LL','XS') and RQ <= %1 "
-                                                  "and HPID = ?1 and CKID = ?2").arg(dayEnd, 0, 'f', 10).toUtf8();
-    const QByteArray layersSql = QStringLiteral("select SL from Inv_ItemList where BillType in ('aExport','CS','KCPD','KCTZ','TL') "
-                                                "and RQ <= %1 and HPID = ?1 and CKID = ?2 order by RQ, ID").arg(dayEnd, 0, 'f', 10).toUtf8();
+    const QByteArray consumedSql
+        = QStringLiteral(
+              "select sum(SL) from Inv_ItemList where BillType in ('LL','XS') and RQ <= %1 "
+              "and HPID = ?1 and CKID = ?2")
+              .arg(dayEnd, 0, 'f', 10)
+              .toUtf8();
+    const QByteArray layersSql
+        = QStringLiteral(
+              "select SL from Inv_ItemList where BillType in ('aExport','CS','KCPD','KCTZ','TL') "
+              "and RQ <= %1 and HPID = ?1 and CKID = ?2 order by RQ, ID")
+              .arg(dayEnd, 0, 'f', 10)
+              .toUtf8();
     for (int c = 0; c < calls; ++c) {
         const int item = 1 + (c * 37) % items, store = 1 + c % warehouses;
         directQuery(db, consumedSql.constData(), item, store);
@@ -103,11 +132,17 @@ int main(int argc, char *argv[])
     }
     const double fifoDirect = timer.nsecsElapsed() / 1e6 / calls;
     sqlite3_close(db);
-    std::printf("StockQuantity   client+server %7.3f ms   sqlite %7.3f ms   ratio %6.2f\n", quantityServer, quantityDirect,
+    std::printf("StockQuantity   client+server %7.3f ms   sqlite %7.3f ms   ratio %6.2f\n",
+                quantityServer,
+                quantityDirect,
                 quantityServer / quantityDirect);
-    std::printf("FifoCost        client+server %7.3f ms   sqlite %7.3f ms   ratio %6.2f\n", fifoServer, fifoDirect,
+    std::printf("FifoCost        client+server %7.3f ms   sqlite %7.3f ms   ratio %6.2f\n",
+                fifoServer,
+                fifoDirect,
                 fifoServer / fifoDirect);
-    std::printf("(per call, mean of %d calls; index Inv_ItemList(HPID, CKID, RQ); quantities agree: %s)\n", calls,
-                qAbs(check) < 1e-6 ? "yes" : "NO");
+    std::printf(
+        "(per call, mean of %d calls; index Inv_ItemList(HPID, CKID, RQ); quantities agree: %s)\n",
+        calls,
+        qAbs(check) < 1e-6 ? "yes" : "NO");
     return 0;
 }

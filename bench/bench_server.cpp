@@ -22,10 +22,11 @@ constexpr int tableRows = 10000;
 constexpr int insertRows = 1000;
 constexpr int rounds = 7;
 
-const char *createTable =
-    "create table B_Rows (ID INTEGER NOT NULL PRIMARY KEY, BH VARCHAR(20) COLLATE NOCASE, "
-    "MC VARCHAR(50) COLLATE NOCASE, GG VARCHAR(30) COLLATE NOCASE, DW VARCHAR(10) COLLATE NOCASE, "
-    "JJ FLOAT, SJ FLOAT, RQ DATETIME, ZT BIT, BZ VARCHAR(100) COLLATE NOCASE)";
+const char *createTable
+    = "create table B_Rows (ID INTEGER NOT NULL PRIMARY KEY, BH VARCHAR(20) COLLATE NOCASE, "
+      "MC VARCHAR(50) COLLATE NOCASE, GG VARCHAR(30) COLLATE NOCASE, DW VARCHAR(10) COLLATE "
+      "NOCASE, "
+      "JJ FLOAT, SJ FLOAT, RQ DATETIME, ZT BIT, BZ VARCHAR(100) COLLATE NOCASE)";
 
 double median(std::vector<double> values)
 {
@@ -45,8 +46,16 @@ sqlite3 *openDirect(const QString &path)
 void fill(sqlite3 *db)
 {
     sqlite3_exec(db, createTable, nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "create table B_Insert as select * from B_Rows where 0", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "create table B_Direct as select * from B_Rows where 0", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "create table B_Insert as select * from B_Rows where 0",
+                 nullptr,
+                 nullptr,
+                 nullptr);
+    sqlite3_exec(db,
+                 "create table B_Direct as select * from B_Rows where 0",
+                 nullptr,
+                 nullptr,
+                 nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db, "insert into B_Rows values (?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
@@ -83,13 +92,20 @@ double directRead(sqlite3 *db)
         values.clear();
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER: values << qlonglong(sqlite3_column_int64(statement, c)); break;
-            case SQLITE_FLOAT: values << sqlite3_column_double(statement, c); break;
+            case SQLITE_INTEGER:
+                values << qlonglong(sqlite3_column_int64(statement, c));
+                break;
+            case SQLITE_FLOAT:
+                values << sqlite3_column_double(statement, c);
+                break;
             case SQLITE_TEXT:
-                values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
+                values << QString::fromUtf8(reinterpret_cast<const char *>(
+                                                sqlite3_column_text(statement, c)),
                                             sqlite3_column_bytes(statement, c));
                 break;
-            default: values << QVariant(); break;
+            default:
+                values << QVariant();
+                break;
             }
         }
         ++rows;
@@ -118,7 +134,10 @@ double serverRead(WireClient &client)
         rows += reply.result.toMap().value(Key::Rows).toArray().size();
     }
     if (rows != tableRows)
-        std::fprintf(stderr, "server read saw %lld rows: %s\n", static_cast<long long>(rows), qPrintable(reply.error));
+        std::fprintf(stderr,
+                     "server read saw %lld rows: %s\n",
+                     static_cast<long long>(rows),
+                     qPrintable(reply.error));
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -128,8 +147,12 @@ double directInsert(sqlite3 *db, int round)
     timer.start();
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db, "insert into B_Direct (ID,BH,MC,GG,DW,JJ,SJ,RQ,ZT,BZ) values (?,?,?,?,?,?,?,?,?,?)", -1,
-                       &insert, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "insert into B_Direct (ID,BH,MC,GG,DW,JJ,SJ,RQ,ZT,BZ) values (?,?,?,?,?,?,?,?,?,?)",
+        -1,
+        &insert,
+        nullptr);
     for (int i = 0; i < insertRows; ++i) {
         const int id = round * insertRows + i + 1;
         const QByteArray bh = QStringLiteral("N%1").arg(id).toUtf8();
@@ -194,7 +217,7 @@ double serverInsert(WireClient &client, int round)
     return timer.nsecsElapsed() / 1e6;
 }
 
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -202,7 +225,9 @@ int main(int argc, char *argv[])
     ServerFixture server;
     QString error;
     // The tables are made before the server starts, so it sees them at once.
-    const auto init = ServerFixture::run({QStringLiteral("init"), QStringLiteral("--data"), server.dataDir(),
+    const auto init = ServerFixture::run({QStringLiteral("init"),
+                                          QStringLiteral("--data"),
+                                          server.dataDir(),
                                           QStringLiteral("--demo")});
     if (init.exitCode != 0) {
         std::fprintf(stderr, "init failed: %s\n", qPrintable(init.err));
@@ -231,10 +256,18 @@ int main(int argc, char *argv[])
 
     const double readDirect = median(direct), readServer = median(served);
     const double writeDirect = median(directWrites), writeServer = median(servedWrites);
-    std::printf("open %d rows x 10 columns   server %8.2f ms   sqlite %8.2f ms   ratio %5.2f\n", tableRows,
-                readServer, readDirect, readServer / readDirect);
-    std::printf("apply %d-row insert log     server %8.2f ms   sqlite %8.2f ms   ratio %5.2f\n", insertRows,
-                writeServer, writeDirect, writeServer / writeDirect);
-    std::printf("(median of %d rounds; the server figures include the client's encoding and the loopback)\n", rounds);
+    std::printf("open %d rows x 10 columns   server %8.2f ms   sqlite %8.2f ms   ratio %5.2f\n",
+                tableRows,
+                readServer,
+                readDirect,
+                readServer / readDirect);
+    std::printf("apply %d-row insert log     server %8.2f ms   sqlite %8.2f ms   ratio %5.2f\n",
+                insertRows,
+                writeServer,
+                writeDirect,
+                writeServer / writeDirect);
+    std::printf("(median of %d rounds; the server figures include the client's encoding and the "
+                "loopback)\n",
+                rounds);
     return 0;
 }

@@ -25,7 +25,7 @@ SqliteDatabase &schema()
     return *db;
 }
 
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -40,13 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Jet::SqliteGenerator generator(db);
         generated = generator.generate(statement).sql;
     } catch (const ServerError &) {
-        return 0;  // refused with a message: what should happen to nonsense
+        return 0; // refused with a message: what should happen to nonsense
     }
     try {
         db.returnsRows(generated);
     } catch (const ServerError &error) {
         if (error.message().contains(QStringLiteral("syntax error"))) {
-            std::fprintf(stderr, "generated SQL that SQLite cannot read:\n%s\nfrom:\n%s\n", qPrintable(generated),
+            std::fprintf(stderr,
+                         "generated SQL that SQLite cannot read:\n%s\nfrom:\n%s\n",
+                         qPrintable(generated),
                          qPrintable(sql));
             std::abort();
         }

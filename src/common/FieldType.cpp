@@ -3,23 +3,30 @@
 #include <QRegularExpression>
 
 namespace {
-struct TypeName {
+struct TypeName
+{
     FieldType type;
     const char *name;
 };
 constexpr TypeName typeNames[] = {
-    {FieldType::Unknown, "unknown"}, {FieldType::Text, "text"},
-    {FieldType::Memo, "memo"},       {FieldType::TinyInt, "tinyint"},
-    {FieldType::SmallInt, "smallint"}, {FieldType::Integer, "integer"},
-    {FieldType::Float, "float"},     {FieldType::Currency, "currency"},
-    {FieldType::Boolean, "boolean"}, {FieldType::DateTime, "datetime"},
+    {FieldType::Unknown, "unknown"},
+    {FieldType::Text, "text"},
+    {FieldType::Memo, "memo"},
+    {FieldType::TinyInt, "tinyint"},
+    {FieldType::SmallInt, "smallint"},
+    {FieldType::Integer, "integer"},
+    {FieldType::Float, "float"},
+    {FieldType::Currency, "currency"},
+    {FieldType::Boolean, "boolean"},
+    {FieldType::DateTime, "datetime"},
     {FieldType::Blob, "blob"},
 };
-}
+} // namespace
 
 DeclaredType parseDeclaredType(const QString &declared)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*([A-Za-z_ ]*?)\\s*(?:\\(\\s*(\\d+)[^)]*\\))?\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*([A-Za-z_ ]*?)\\s*(?:\\(\\s*(\\d+)[^)]*\\))?\\s*$"));
     DeclaredType result;
     const QRegularExpressionMatch match = pattern.match(declared);
     if (!match.hasMatch())
@@ -48,7 +55,8 @@ DeclaredType parseDeclaredType(const QString &declared)
         result.type = FieldType::Boolean;
     } else if (base == u"DATETIME" || base == u"DATE" || base == u"TIME" || base == u"TIMESTAMP") {
         result.type = FieldType::DateTime;
-    } else if (base == u"BLOB" || base == u"IMAGE" || base == u"LONGBINARY" || base == u"OLEOBJECT") {
+    } else if (base == u"BLOB" || base == u"IMAGE" || base == u"LONGBINARY"
+               || base == u"OLEOBJECT") {
         result.type = FieldType::Blob;
     }
     return result;

@@ -7,21 +7,22 @@
 // them.
 enum class FieldType {
     Unknown,
-    Text,      // VARCHAR(n)
-    Memo,      // LONGTEXT / TEXT
-    TinyInt,   // TINYINT (Jet byte)
-    SmallInt,  // SMALLINT
-    Integer,   // INTEGER, AUTOINCREMENT
-    Float,     // FLOAT, DOUBLE, REAL
-    Currency,  // CURRENCY, MONEY
-    Boolean,   // BIT: True is -1
-    DateTime,  // DATETIME: a day serial since 1899-12-30
-    Blob,      // BLOB
+    Text,     // VARCHAR(n)
+    Memo,     // LONGTEXT / TEXT
+    TinyInt,  // TINYINT (Jet byte)
+    SmallInt, // SMALLINT
+    Integer,  // INTEGER, AUTOINCREMENT
+    Float,    // FLOAT, DOUBLE, REAL
+    Currency, // CURRENCY, MONEY
+    Boolean,  // BIT: True is -1
+    DateTime, // DATETIME: a day serial since 1899-12-30
+    Blob,     // BLOB
 };
 
-struct DeclaredType {
+struct DeclaredType
+{
     FieldType type = FieldType::Unknown;
-    int size = 0;  // width of text columns, 0 elsewhere
+    int size = 0; // width of text columns, 0 elsewhere
 };
 
 // Reads a declared SQL type such as "VARCHAR(20)" or "DATETIME".

@@ -49,4 +49,4 @@ bool decode(const QByteArray &payload, QCborMap *message, QString *error)
     return true;
 }
 
-}
+} // namespace Frame

@@ -20,7 +20,9 @@ QByteArray encodeBytes(const QByteArray &cbor);
 class Reader
 {
 public:
-    explicit Reader(qint64 maxSize = DefaultMaxSize) : m_maxSize(maxSize) {}
+    explicit Reader(qint64 maxSize = DefaultMaxSize)
+        : m_maxSize(maxSize)
+    {}
 
     enum class Status { NeedMore, Frame, Oversized };
 
@@ -39,4 +41,4 @@ private:
 // Decodes a payload into a map; false with a message when it is not one.
 bool decode(const QByteArray &payload, QCborMap *message, QString *error);
 
-}
+} // namespace Frame

@@ -6,7 +6,7 @@
 namespace {
 const QDate epoch(1899, 12, 30);
 constexpr qint64 msPerDay = 24LL * 60 * 60 * 1000;
-}
+} // namespace
 
 namespace JetDate {
 
@@ -28,7 +28,7 @@ QDateTime toDateTime(double serial)
     const double fraction = std::fabs(serial - whole);
     qint64 ms = qint64(std::llround(fraction * double(msPerDay)));
     qint64 day = qint64(whole);
-    if (ms >= msPerDay) {  // rounding reached the next midnight
+    if (ms >= msPerDay) { // rounding reached the next midnight
         ms -= msPerDay;
         day += serial < 0 ? -1 : 1;
     }
@@ -43,9 +43,9 @@ QDate toDate(double serial)
 
 std::optional<double> parse(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})"
-        "(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?)?\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})"
+                       "(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?)?\\s*$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -77,4 +77,4 @@ QString toDateText(double serial)
     return toDate(serial).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-}
+} // namespace JetDate

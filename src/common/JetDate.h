@@ -24,4 +24,4 @@ QString toText(double serial);
 // "yyyy-mm-dd"
 QString toDateText(double serial);
 
-}
+} // namespace JetDate

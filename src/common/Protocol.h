@@ -19,7 +19,7 @@ inline constexpr QLatin1StringView GetServerDate("GetServerDate");
 inline constexpr QLatin1StringView GetServerDateTime("GetServerDateTime");
 inline constexpr QLatin1StringView ConnectAct("ConnectAct");
 inline constexpr QLatin1StringView Ping("ping");
-}
+} // namespace Op
 
 namespace Key {
 inline constexpr QLatin1StringView Op("op");
@@ -63,12 +63,12 @@ inline constexpr QLatin1StringView New("new");
 inline constexpr QLatin1StringView Old("old");
 inline constexpr QLatin1StringView Update("update");
 inline constexpr QLatin1StringView Where("where");
-}
+} // namespace Key
 
 namespace RecordKind {
 inline constexpr QLatin1StringView Insert("insert");
 inline constexpr QLatin1StringView Modify("modify");
 inline constexpr QLatin1StringView Delete("delete");
-}
+} // namespace RecordKind
 
-}
+} // namespace Protocol

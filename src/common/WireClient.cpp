@@ -43,7 +43,8 @@ void WireClient::sendRaw(const QByteArray &bytes)
 
 bool WireClient::readFrame(QByteArray *payload, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs));
+    QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                          : QDeadlineTimer(timeoutMs));
     for (;;) {
         switch (m_reader.next(payload)) {
         case Frame::Reader::Status::Frame:
@@ -55,7 +56,8 @@ bool WireClient::readFrame(QByteArray *payload, int timeoutMs)
         }
         if (m_socket.state() != QAbstractSocket::ConnectedState && m_socket.bytesAvailable() == 0)
             return false;
-        if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), INT_MAX)))) {
+        if (m_socket.bytesAvailable() == 0
+            && !m_socket.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), INT_MAX)))) {
             if (deadline.hasExpired() || m_socket.state() != QAbstractSocket::ConnectedState)
                 return false;
         }
@@ -85,12 +87,13 @@ qint64 WireClient::sendRequest(QLatin1StringView op, const QCborMap &args)
 
 QString WireClient::lostMessage() const
 {
-    return m_socket.state() == QAbstractSocket::ConnectedState ? QStringLiteral("服务器没有应答")
-                                                               : QStringLiteral("与服务器的连接已断开");
+    return m_socket.state() == QAbstractSocket::ConnectedState
+               ? QStringLiteral("服务器没有应答")
+               : QStringLiteral("与服务器的连接已断开");
 }
 
-bool WireClient::callEncoded(QLatin1StringView op, const QCborMap &args, int timeoutMs, QByteArray *payload,
-                             QString *error)
+bool WireClient::callEncoded(
+    QLatin1StringView op, const QCborMap &args, int timeoutMs, QByteArray *payload, QString *error)
 {
     if (!isConnected()) {
         *error = QStringLiteral("与服务器的连接已断开");
@@ -106,7 +109,8 @@ bool WireClient::callEncoded(QLatin1StringView op, const QCborMap &args, int tim
         QCborStreamReader reader(*payload);
         if (reader.isMap() && reader.enterContainer() && reader.isString()) {
             const QCborValue key = QCborValue::fromCbor(reader);
-            if (key.toString() == Protocol::Key::Id && QCborValue::fromCbor(reader).toInteger(-1) == id)
+            if (key.toString() == Protocol::Key::Id
+                && QCborValue::fromCbor(reader).toInteger(-1) == id)
                 return true;
         }
     }
@@ -127,7 +131,7 @@ WireClient::Reply WireClient::call(QLatin1StringView op, const QCborMap &args, i
             return reply;
         }
         if (answer.value(Protocol::Key::Id).toInteger(-1) == id)
-            break;  // replies to earlier, abandoned calls are skipped
+            break; // replies to earlier, abandoned calls are skipped
     }
     reply.ok = answer.value(Protocol::Key::Ok).toBool();
     reply.result = answer.value(Protocol::Key::Result);

@@ -12,7 +12,8 @@
 class WireClient
 {
 public:
-    struct Reply {
+    struct Reply
+    {
         bool ok = false;
         QCborValue result;
         QString error;
@@ -30,7 +31,11 @@ public:
 
     // The same call, but the reply comes back as its encoded bytes, for the
     // caller to read with a CBOR stream reader (large row packets).
-    bool callEncoded(QLatin1StringView op, const QCborMap &args, int timeoutMs, QByteArray *payload, QString *error);
+    bool callEncoded(QLatin1StringView op,
+                     const QCborMap &args,
+                     int timeoutMs,
+                     QByteArray *payload,
+                     QString *error);
 
     // For tests of the server's defences: raw bytes, and the next frame read back.
     void sendRaw(const QByteArray &bytes);

@@ -143,7 +143,7 @@ QString describe(const QCborValue &value)
     return textFromWire(value);
 }
 
-}
+} // namespace
 
 QVariant toStored(const QCborValue &value, FieldType type, QString *error)
 {
@@ -175,8 +175,14 @@ QVariant toStored(const QCborValue &value, FieldType type, QString *error)
         // Jet rounds to the nearest whole number, halves to even.
         const double rounded = std::nearbyint(*d);
         double low = -2147483648.0, high = 2147483647.0;
-        if (type == FieldType::TinyInt) { low = 0; high = 255; }
-        if (type == FieldType::SmallInt) { low = -32768; high = 32767; }
+        if (type == FieldType::TinyInt) {
+            low = 0;
+            high = 255;
+        }
+        if (type == FieldType::SmallInt) {
+            low = -32768;
+            high = 32767;
+        }
         if (rounded < low || rounded > high)
             return fail(QStringLiteral("数值 %1 超出了字段的范围").arg(describe(value)));
         return QVariant(qlonglong(rounded));
@@ -191,9 +197,11 @@ QVariant toStored(const QCborValue &value, FieldType type, QString *error)
     case FieldType::Boolean: {
         if (value.isString()) {
             const QString t = value.toString().trimmed();
-            if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"是" || t.compare(u"yes", Qt::CaseInsensitive) == 0)
+            if (t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"是"
+                || t.compare(u"yes", Qt::CaseInsensitive) == 0)
                 return QVariant(qlonglong(-1));
-            if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t == u"否" || t.compare(u"no", Qt::CaseInsensitive) == 0)
+            if (t.compare(u"false", Qt::CaseInsensitive) == 0 || t == u"否"
+                || t.compare(u"no", Qt::CaseInsensitive) == 0)
                 return QVariant(qlonglong(0));
         }
         const auto d = numberFromWire(value);
@@ -248,4 +256,4 @@ QString formatNumber(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-}
+} // namespace WireValue

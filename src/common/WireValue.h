@@ -28,4 +28,4 @@ QVariant toStored(const QCborValue &value, FieldType type, QString *error);
 // The shortest text that reads back to the same double.
 QString formatNumber(double value);
 
-}
+} // namespace WireValue

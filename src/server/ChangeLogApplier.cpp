@@ -10,9 +10,10 @@
 using namespace Protocol;
 
 ChangeLogApplier::ChangeLogApplier(Database &db, const TableInfo &table)
-    : m_db(db), m_table(table), m_quotedTable(SqlText::quoteIdentifier(table.name))
-{
-}
+    : m_db(db)
+    , m_table(table)
+    , m_quotedTable(SqlText::quoteIdentifier(table.name))
+{}
 
 QString ChangeLogApplier::notFoundMessage()
 {
@@ -30,7 +31,7 @@ void ChangeLogApplier::readFields(const QCborArray &fields)
         field.update = map.value(Key::Update).toBool();
         field.where = map.value(Key::Where).toBool();
         if (!field.update && !field.where)
-            continue;  // display-only fields never reach the table
+            continue; // display-only fields never reach the table
         const TableColumn *column = m_table.column(name);
         if (!column)
             throw ServerError(QStringLiteral("表 %1 中没有字段 %2").arg(m_table.name, name));
@@ -80,7 +81,7 @@ void ChangeLogApplier::insert(const QCborMap &record)
         const Field &field = m_fields.at(i);
         const QCborValue &value = values.at(i);
         if (!field.update || value.isNull() || value.isUndefined())
-            continue;  // an unassigned field takes the column's default
+            continue; // an unassigned field takes the column's default
         if (!params.isEmpty()) {
             columns += QLatin1Char(',');
             marks += QLatin1Char(',');
@@ -93,10 +94,13 @@ void ChangeLogApplier::insert(const QCborMap &record)
         m_db.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable));
         return;
     }
-    m_db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_quotedTable, columns, marks), params);
+    m_db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_quotedTable, columns, marks),
+                 params);
 }
 
-void ChangeLogApplier::modifyOrDelete(bool isDelete, const QCborMap &newRecord, const QCborMap &oldRecord,
+void ChangeLogApplier::modifyOrDelete(bool isDelete,
+                                      const QCborMap &newRecord,
+                                      const QCborMap &oldRecord,
                                       bool needsUndo)
 {
     QStringList assignments;
@@ -107,7 +111,7 @@ void ChangeLogApplier::modifyOrDelete(bool isDelete, const QCborMap &newRecord, 
             const Field &field = m_fields.at(i);
             const QCborValue &value = values.at(i);
             if (!field.update || value.isUndefined())
-                continue;  // unchanged
+                continue; // unchanged
             assignments << SqlText::quoteIdentifier(field.name) + QStringLiteral("=?");
             params << storedValue(field, value);
         }
@@ -130,12 +134,13 @@ void ChangeLogApplier::modifyOrDelete(bool isDelete, const QCborMap &newRecord, 
         }
     }
     if (conditions.isEmpty())
-        throw ServerError(QStringLiteral("没有用于定位记录的字段，无法%1").arg(isDelete ? QStringLiteral("删除")
-                                                                                : QStringLiteral("修改")));
+        throw ServerError(QStringLiteral("没有用于定位记录的字段，无法%1")
+                              .arg(isDelete ? QStringLiteral("删除") : QStringLiteral("修改")));
     const QString where = conditions.join(QStringLiteral(" AND "));
-    const QString sql = isDelete ? QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_quotedTable, where)
-                                 : QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                       .arg(m_quotedTable, assignments.join(QLatin1Char(',')), where);
+    const QString sql = isDelete
+                            ? QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_quotedTable, where)
+                            : QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                  .arg(m_quotedTable, assignments.join(QLatin1Char(',')), where);
     if (needsUndo)
         m_db.savepoint(QStringLiteral("apply_record"));
     qint64 changed = 0;
@@ -180,7 +185,9 @@ void ChangeLogApplier::applyRecord(const QCborMap &record, bool needsUndo)
         throw ServerError(QStringLiteral("未知的更新类型“%1”").arg(kind));
 }
 
-ChangeLogApplier::Result ChangeLogApplier::apply(const QCborArray &fields, const QCborArray &records, int maxErrors)
+ChangeLogApplier::Result ChangeLogApplier::apply(const QCborArray &fields,
+                                                 const QCborArray &records,
+                                                 int maxErrors)
 {
     readFields(fields);
     Result result;
@@ -208,7 +215,8 @@ ChangeLogApplier::Result ChangeLogApplier::apply(const QCborArray &fields, const
                 applyRecord(records.at(i).toMap(), needsUndo);
             } catch (const ServerError &error) {
                 ++result.errorCount;
-                result.errors.append({int(i), records.at(i).toMap().value(Key::Kind).toString(), error.message()});
+                result.errors.append(
+                    {int(i), records.at(i).toMap().value(Key::Kind).toString(), error.message()});
                 if (maxErrors >= 0 && result.errorCount > maxErrors) {
                     undoAll();
                     return result;

@@ -17,14 +17,16 @@ struct TableInfo;
 class ChangeLogApplier
 {
 public:
-    struct RecordError {
+    struct RecordError
+    {
         int index = 0;
         QString kind;
         QString message;
     };
-    struct Result {
+    struct Result
+    {
         int errorCount = 0;
-        bool applied = true;  // false when the whole log was undone
+        bool applied = true; // false when the whole log was undone
         QVector<RecordError> errors;
     };
 
@@ -37,8 +39,9 @@ public:
     static QString notFoundMessage();
 
 private:
-    struct Field {
-        QString name;  // as the table spells it
+    struct Field
+    {
+        QString name; // as the table spells it
         int column = -1;
         bool update = false;
         bool where = false;
@@ -47,13 +50,16 @@ private:
     void readFields(const QCborArray &fields);
     void applyRecord(const QCborMap &record, bool needsUndo);
     void insert(const QCborMap &record);
-    void modifyOrDelete(bool isDelete, const QCborMap &newRecord, const QCborMap &oldRecord, bool needsUndo);
+    void modifyOrDelete(bool isDelete,
+                        const QCborMap &newRecord,
+                        const QCborMap &oldRecord,
+                        bool needsUndo);
     QVariant storedValue(const Field &field, const QCborValue &value) const;
     QVector<QCborValue> valuesByField(const QCborMap &values) const;
 
     Database &m_db;
     const TableInfo &m_table;
     QVector<Field> m_fields;
-    QHash<QString, int> m_fieldIndex;  // lower-case name -> index in m_fields
+    QHash<QString, int> m_fieldIndex; // lower-case name -> index in m_fields
     QString m_quotedTable;
 };

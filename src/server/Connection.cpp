@@ -8,11 +8,15 @@
 
 using namespace Protocol;
 
-Connection::Connection(qintptr socketDescriptor, const DataFolder &folder, const ProviderCatalog &providers,
+Connection::Connection(qintptr socketDescriptor,
+                       const DataFolder &folder,
+                       const ProviderCatalog &providers,
                        bool verbose)
-    : m_descriptor(socketDescriptor), m_folder(folder), m_providers(providers), m_verbose(verbose)
-{
-}
+    : m_descriptor(socketDescriptor)
+    , m_folder(folder)
+    , m_providers(providers)
+    , m_verbose(verbose)
+{}
 
 Connection::~Connection() = default;
 
@@ -24,7 +28,8 @@ void Connection::start()
         return;
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_peer = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+    m_peer
+        = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
     m_session = std::make_unique<Session>(m_folder, m_providers);
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readFrames);
     connect(m_socket, &QTcpSocket::disconnected, this, &Connection::finish);
@@ -47,7 +52,7 @@ void Connection::refuse(const QString &message, bool closeAfter)
     answer.insert(Key::Error, message);
     reply(answer);
     if (closeAfter && m_socket) {
-        m_socket->disconnectFromHost();  // sends what is queued, then closes
+        m_socket->disconnectFromHost(); // sends what is queued, then closes
     }
 }
 
@@ -82,9 +87,12 @@ void Connection::readFrames()
         if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->write(Frame::encodeBytes(answer));
         if (m_verbose) {
-            std::fprintf(stderr, "%s %s %s %lld ms\n", qPrintable(m_peer),
+            std::fprintf(stderr,
+                         "%s %s %s %lld ms\n",
+                         qPrintable(m_peer),
                          qPrintable(request.value(Key::Op).toString()),
-                         qPrintable(request.value(Key::Args).toMap().value(Key::Provider).toString()),
+                         qPrintable(
+                             request.value(Key::Args).toMap().value(Key::Provider).toString()),
                          static_cast<long long>(timer.elapsed()));
         }
     }
@@ -106,7 +114,7 @@ void Connection::finish()
     m_closed = true;
     if (m_session && m_verbose)
         std::fprintf(stderr, "connection from %s closed\n", qPrintable(m_peer));
-    m_session.reset();  // rolls back whatever the client left uncommitted
+    m_session.reset(); // rolls back whatever the client left uncommitted
     m_finished = true;
     Q_EMIT finished();
 }

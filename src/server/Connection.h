@@ -13,7 +13,9 @@ class Connection : public QObject
 {
     Q_OBJECT
 public:
-    Connection(qintptr socketDescriptor, const DataFolder &folder, const ProviderCatalog &providers,
+    Connection(qintptr socketDescriptor,
+               const DataFolder &folder,
+               const ProviderCatalog &providers,
                bool verbose);
     ~Connection() override;
 
@@ -40,6 +42,6 @@ private:
     std::unique_ptr<Session> m_session;
     Frame::Reader m_reader;
     QString m_peer;
-    bool m_finished = false;  // reads nothing more
+    bool m_finished = false; // reads nothing more
     bool m_closed = false;
 };

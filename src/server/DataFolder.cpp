@@ -18,22 +18,51 @@ QString read(const QString &name)
         throw ServerError(QStringLiteral("服务器缺少内置文件 %1").arg(name));
     return QString::fromUtf8(file.readAll());
 }
+} // namespace
+
+QString accountSchema()
+{
+    return read(QStringLiteral("account.sql"));
+}
+QString registrySchema()
+{
+    return read(QStringLiteral("registry.sql"));
+}
+QString templateSeed()
+{
+    return read(QStringLiteral("template_seed.sql"));
+}
+QString demoData()
+{
+    return read(QStringLiteral("demo.sql"));
+}
+QString providers()
+{
+    return read(QStringLiteral("providers.tsv"));
 }
 
-QString accountSchema() { return read(QStringLiteral("account.sql")); }
-QString registrySchema() { return read(QStringLiteral("registry.sql")); }
-QString templateSeed() { return read(QStringLiteral("template_seed.sql")); }
-QString demoData() { return read(QStringLiteral("demo.sql")); }
-QString providers() { return read(QStringLiteral("providers.tsv")); }
+} // namespace SchemaResources
 
+DataFolder::DataFolder(const QString &root)
+    : m_root(QDir(root).absolutePath())
+{}
+
+QString DataFolder::registryPath() const
+{
+    return m_root + QStringLiteral("/VxSys.mdb");
 }
-
-DataFolder::DataFolder(const QString &root) : m_root(QDir(root).absolutePath()) {}
-
-QString DataFolder::registryPath() const { return m_root + QStringLiteral("/VxSys.mdb"); }
-QString DataFolder::templatePath() const { return m_root + QStringLiteral("/VxData.mdb"); }
-QString DataFolder::backupFolder() const { return m_root + QStringLiteral("/Backup"); }
-QString DataFolder::accountFolder(const QString &accountNo) const { return m_root + QLatin1Char('/') + accountNo; }
+QString DataFolder::templatePath() const
+{
+    return m_root + QStringLiteral("/VxData.mdb");
+}
+QString DataFolder::backupFolder() const
+{
+    return m_root + QStringLiteral("/Backup");
+}
+QString DataFolder::accountFolder(const QString &accountNo) const
+{
+    return m_root + QLatin1Char('/') + accountNo;
+}
 QString DataFolder::accountPath(const QString &accountNo) const
 {
     return accountFolder(accountNo) + QStringLiteral("/VxData.mdb");
@@ -45,7 +74,9 @@ bool DataFolder::isValidAccountNo(const QString &accountNo)
     return pattern.match(accountNo).hasMatch();
 }
 
-void DataFolder::createDatabase(const QString &path, const QStringList &scripts, const QString &copyFrom) const
+void DataFolder::createDatabase(const QString &path,
+                                const QStringList &scripts,
+                                const QString &copyFrom) const
 {
     // Built under a temporary name and renamed when complete, so a failure or
     // a crash never leaves a half-made database under the real name.
@@ -85,7 +116,8 @@ QStringList DataFolder::initialize(bool demo) const
         done << QStringLiteral("已创建帐套登记库 %1").arg(registryPath());
     }
     if (!QFileInfo::exists(templatePath())) {
-        createDatabase(templatePath(), {SchemaResources::accountSchema(), SchemaResources::templateSeed()});
+        createDatabase(templatePath(),
+                       {SchemaResources::accountSchema(), SchemaResources::templateSeed()});
         done << QStringLiteral("已创建空帐套模板 %1").arg(templatePath());
     }
     if (!demo)
@@ -99,14 +131,20 @@ QStringList DataFolder::initialize(bool demo) const
         done << QStringLiteral("已创建演示帐套 %1").arg(accountPath(demoNo));
     }
     SqliteDatabase registry(registryPath());
-    auto existing = registry.query(QStringLiteral("select count(*) from Act_VXSys where AccountNo = ?"), {demoNo});
+    auto existing = registry.query(QStringLiteral(
+                                       "select count(*) from Act_VXSys where AccountNo = ?"),
+                                   {demoNo});
     existing->next();
     if (existing->value(0).toLongLong() == 0) {
         existing.reset();
-        registry.execute(QStringLiteral("insert into Act_VXSys (CompanyCode, AccountNo, AccountName, CompanyName) "
-                                        "values (?, ?, ?, ?)"),
-                         {QString::fromLatin1(ProductInfo::CompanyCode), demoNo, QStringLiteral("演示帐套"),
-                          QStringLiteral("青松商贸有限公司")});
+        registry
+            .execute(QStringLiteral(
+                         "insert into Act_VXSys (CompanyCode, AccountNo, AccountName, CompanyName) "
+                         "values (?, ?, ?, ?)"),
+                     {QString::fromLatin1(ProductInfo::CompanyCode),
+                      demoNo,
+                      QStringLiteral("演示帐套"),
+                      QStringLiteral("青松商贸有限公司")});
         done << QStringLiteral("已登记演示帐套 %1").arg(demoNo);
     }
     return done;

@@ -29,7 +29,9 @@ public:
     static constexpr char DemoAccountNo[] = "001";
 
 private:
-    void createDatabase(const QString &path, const QStringList &scripts, const QString &copyFrom = QString()) const;
+    void createDatabase(const QString &path,
+                        const QStringList &scripts,
+                        const QString &copyFrom = QString()) const;
 
     QString m_root;
 };
@@ -41,4 +43,4 @@ QString registrySchema();
 QString templateSeed();
 QString demoData();
 QString providers();
-}
+} // namespace SchemaResources

@@ -8,15 +8,16 @@
 ProviderCatalog::ProviderCatalog()
 {
     const QStringList lines = SchemaResources::providers().split(QLatin1Char('\n'));
-    for (qsizetype i = 1; i < lines.size(); ++i) {  // the first line names the columns
+    for (qsizetype i = 1; i < lines.size(); ++i) { // the first line names the columns
         const QStringList cells = lines.at(i).split(QLatin1Char('\t'));
         if (cells.size() < 3 || cells.at(0).trimmed().isEmpty())
             continue;
         Provider provider;
         provider.name = cells.at(0).trimmed();
         provider.table = cells.at(1).trimmed();
-        provider.target = cells.at(2).trimmed().compare(u"registry", Qt::CaseInsensitive) == 0 ? Target::Registry
-                                                                                              : Target::Account;
+        provider.target = cells.at(2).trimmed().compare(u"registry", Qt::CaseInsensitive) == 0
+                              ? Target::Registry
+                              : Target::Account;
         m_named.insert(provider.name.toLower(), provider);
     }
 }
@@ -29,7 +30,8 @@ std::optional<ProviderCatalog::Provider> ProviderCatalog::named(const QString &n
     return found.value();
 }
 
-std::optional<ProviderCatalog::Provider> ProviderCatalog::find(const QString &name, Database *account) const
+std::optional<ProviderCatalog::Provider> ProviderCatalog::find(const QString &name,
+                                                               Database *account) const
 {
     if (auto provider = named(name))
         return provider;

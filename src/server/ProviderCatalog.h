@@ -14,10 +14,11 @@ class ProviderCatalog
 public:
     enum class Target { Registry, Account };
 
-    struct Provider {
+    struct Provider
+    {
         QString name;
         Target target = Target::Account;
-        QString table;  // empty: runs only command text
+        QString table; // empty: runs only command text
     };
 
     // Loads the named providers built into the server.
@@ -32,5 +33,5 @@ public:
     std::optional<Provider> named(const QString &name) const;
 
 private:
-    QHash<QString, Provider> m_named;  // by lower-case name
+    QHash<QString, Provider> m_named; // by lower-case name
 };

@@ -84,7 +84,7 @@ void appendCell(QCborStreamWriter &writer, const ResultCursor::RawValue &v, Fiel
     }
 }
 
-}
+} // namespace
 
 QByteArray encodeRow(const ResultCursor &cursor, const QVector<FieldType> &types)
 {

@@ -6,9 +6,10 @@
 #include <QThread>
 
 Server::Server(const DataFolder &folder, bool verbose, QObject *parent)
-    : QTcpServer(parent), m_folder(folder), m_verbose(verbose)
-{
-}
+    : QTcpServer(parent)
+    , m_folder(folder)
+    , m_verbose(verbose)
+{}
 
 Server::~Server()
 {

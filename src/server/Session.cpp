@@ -8,8 +8,8 @@
 #include "server/jet/JetTranslator.h"
 #include "server/store/SqliteDatabase.h"
 
-#include <QtEndian>
 #include <QDateTime>
+#include <QtEndian>
 
 using namespace Protocol;
 
@@ -44,14 +44,14 @@ QByteArray cborHead(quint8 major, quint64 count)
     return head;
 }
 
-}
+} // namespace
 
 Session::Session(const DataFolder &folder, const ProviderCatalog &providers)
-    : m_folder(folder), m_providers(providers)
-{
-}
+    : m_folder(folder)
+    , m_providers(providers)
+{}
 
-Session::~Session() = default;  // closing the databases rolls back an open transaction
+Session::~Session() = default; // closing the databases rolls back an open transaction
 
 QCborMap Session::handle(const QCborMap &request)
 {
@@ -96,7 +96,8 @@ QCborMap Session::handle(const QCborMap &request)
         reply.insert(Key::Error, error.message());
     } catch (const std::exception &error) {
         reply.insert(Key::Ok, false);
-        reply.insert(Key::Error, QStringLiteral("服务器内部错误：%1").arg(QString::fromLocal8Bit(error.what())));
+        reply.insert(Key::Error,
+                     QStringLiteral("服务器内部错误：%1").arg(QString::fromLocal8Bit(error.what())));
     }
     return reply;
 }
@@ -112,7 +113,8 @@ Database &Session::registry()
 
 std::shared_ptr<const Jet::Translation> Session::translate(Database &db, const QString &sql)
 {
-    Jet::Translator &translator = &db == m_registry.get() ? *m_registryTranslator : *m_accountTranslator;
+    Jet::Translator &translator = &db == m_registry.get() ? *m_registryTranslator
+                                                          : *m_accountTranslator;
     return translator.translate(sql);
 }
 
@@ -228,8 +230,9 @@ Session::Packet Session::openPacket(const QCborMap &args)
         info.insert(Key::Type, fieldTypeName(type));
         info.insert(Key::Size, column.size);
         info.insert(Key::Table, column.table);
-        info.insert(Key::ReadOnly, column.table.isEmpty() || updated.isEmpty()
-                                       || column.table.compare(updated, Qt::CaseInsensitive) != 0);
+        info.insert(Key::ReadOnly,
+                    column.table.isEmpty() || updated.isEmpty()
+                        || column.table.compare(updated, Qt::CaseInsensitive) != 0);
         info.insert(Key::IsKey, column.primaryKey);
         columnInfo.append(info);
         types.append(type);
@@ -250,7 +253,7 @@ Session::Packet Session::openPacket(const QCborMap &args)
         const qint64 id = m_nextCursor++;
         m_cursors.insert(id, std::move(pending));
         m_cursorOrder.append(id);
-        if (m_cursorOrder.size() > MaxPendingCursors)  // forgets the longest-abandoned dataset
+        if (m_cursorOrder.size() > MaxPendingCursors) // forgets the longest-abandoned dataset
             m_cursors.remove(m_cursorOrder.takeFirst());
         packet.result.insert(Key::Cursor, id);
     }
@@ -310,7 +313,8 @@ QCborValue Session::apply(const QCborMap &args)
 {
     const Target target = resolve(args, false);
     const bool ownStatement = args.value(Key::Command).toString().trimmed().isEmpty();
-    const QString tableName = ownStatement ? target.table : translate(*target.db, target.command)->updateTable;
+    const QString tableName = ownStatement ? target.table
+                                           : translate(*target.db, target.command)->updateTable;
     if (tableName.isEmpty())
         throw ServerError(QStringLiteral("无法确定要更新的表：命令文本没有从表中读取"));
     const TableInfo *table = target.db->table(tableName);
@@ -318,8 +322,9 @@ QCborValue Session::apply(const QCborMap &args)
         throw ServerError(QStringLiteral("找不到表 %1").arg(tableName));
     const int maxErrors = int(args.value(Key::MaxErrors).toInteger(0));
     ChangeLogApplier applier(*target.db, *table);
-    const ChangeLogApplier::Result applied =
-        applier.apply(args.value(Key::Fields).toArray(), args.value(Key::Records).toArray(), maxErrors);
+    const ChangeLogApplier::Result applied = applier.apply(args.value(Key::Fields).toArray(),
+                                                           args.value(Key::Records).toArray(),
+                                                           maxErrors);
     QCborMap result;
     result.insert(Key::ErrorCount, applied.errorCount);
     result.insert(Key::Applied, applied.applied);
@@ -372,7 +377,8 @@ QCborValue Session::connectAct(const QCborMap &args)
         return result;
     QString accountNo;
     {
-        auto cursor = registry().query(QStringLiteral("select AccountNo from Act_VXSys where AccountNo = ?"),
+        auto cursor = registry().query(QStringLiteral(
+                                           "select AccountNo from Act_VXSys where AccountNo = ?"),
                                        {requested});
         if (!cursor->next())
             return result;
@@ -384,7 +390,7 @@ QCborValue Session::connectAct(const QCborMap &args)
     std::unique_ptr<Database> db;
     try {
         db = std::make_unique<SqliteDatabase>(m_folder.accountPath(accountNo));
-        if (!db->table(QStringLiteral("AppUser")))  // not an account set
+        if (!db->table(QStringLiteral("AppUser"))) // not an account set
             return result;
     } catch (const ServerError &) {
         return result;

@@ -14,7 +14,7 @@ class Database;
 namespace Jet {
 class Translator;
 struct Translation;
-}
+} // namespace Jet
 
 // One client's conversation with the server: the registry, the account set it
 // chose with ConnectAct, the rows of its open datasets not yet fetched, and
@@ -50,17 +50,20 @@ public:
     static constexpr int MaxPendingCursors = 64;
 
 private:
-    struct Target {
+    struct Target
+    {
         Database *db = nullptr;
-        QString table;    // the provider's own table
-        QString command;  // the statement to run
+        QString table;   // the provider's own table
+        QString command; // the statement to run
     };
-    struct PendingRows {
-        QVector<QByteArray> rows;  // each an encoded CBOR array
+    struct PendingRows
+    {
+        QVector<QByteArray> rows; // each an encoded CBOR array
         qsizetype position = 0;
     };
     // A result whose rows are already encoded.
-    struct Packet {
+    struct Packet
+    {
         QCborMap result;
         QVector<QByteArray> rows;
     };

@@ -7,7 +7,8 @@
 
 int SignalWatcher::s_fds[2] = {-1, -1};
 
-SignalWatcher::SignalWatcher(QObject *parent) : QObject(parent)
+SignalWatcher::SignalWatcher(QObject *parent)
+    : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_fds) != 0)
         return;
@@ -39,6 +40,6 @@ SignalWatcher::~SignalWatcher()
 void SignalWatcher::handler(int signalNumber)
 {
     const unsigned char number = static_cast<unsigned char>(signalNumber);
-    if (s_fds[0] >= 0)
-        [[maybe_unused]] auto written = ::write(s_fds[0], &number, 1);
+    if (s_fds[0] >= 0) [[maybe_unused]]
+        auto written = ::write(s_fds[0], &number, 1);
 }

@@ -22,7 +22,7 @@ QString formatCell(const QCborValue &value)
     case QCborValue::Undefined:
         return QStringLiteral("NULL");
     case QCborValue::True:
-        return QStringLiteral("-1");  // Jet's True
+        return QStringLiteral("-1"); // Jet's True
     case QCborValue::False:
         return QStringLiteral("0");
     case QCborValue::Integer:
@@ -43,16 +43,22 @@ QString formatCell(const QCborValue &value)
     }
 }
 
-int runSqlCommand(const DataFolder &folder, const QString &accountNo, bool registry, const QString &statement,
-                  QTextStream &out, QTextStream &err)
+int runSqlCommand(const DataFolder &folder,
+                  const QString &accountNo,
+                  bool registry,
+                  const QString &statement,
+                  QTextStream &out,
+                  QTextStream &err)
 {
     ProviderCatalog providers;
     Session session(folder, providers);
     if (!registry) {
         QCborMap args;
         args.insert(Key::AccountNo, accountNo);
-        const QCborMap connected = session.handle(QCborMap{{Key::Op, QString(Op::ConnectAct)}, {Key::Args, args}});
-        if (!connected.value(Key::Ok).toBool() || connected.value(Key::Result).toMap().value(Key::Refused).toBool()) {
+        const QCborMap connected = session.handle(
+            QCborMap{{Key::Op, QString(Op::ConnectAct)}, {Key::Args, args}});
+        if (!connected.value(Key::Ok).toBool()
+            || connected.value(Key::Result).toMap().value(Key::Refused).toBool()) {
             err << QStringLiteral("帐套 %1 不存在或无法打开").arg(accountNo) << Qt::endl;
             return 2;
         }
@@ -63,10 +69,12 @@ int runSqlCommand(const DataFolder &folder, const QString &accountNo, bool regis
 
     // A statement that returns no rows is executed; one that does is opened.
     QCborMap reply = session.handle(QCborMap{{Key::Op, QString(Op::Open)}, {Key::Args, args}});
-    if (!reply.value(Key::Ok).toBool() && reply.value(Key::Error).toString() == noResultSetMessage()) {
+    if (!reply.value(Key::Ok).toBool()
+        && reply.value(Key::Error).toString() == noResultSetMessage()) {
         reply = session.handle(QCborMap{{Key::Op, QString(Op::Execute)}, {Key::Args, args}});
         if (reply.value(Key::Ok).toBool()) {
-            err << QStringLiteral("%1 行受影响").arg(reply.value(Key::Result).toMap().value(Key::RowsAffected).toInteger())
+            err << QStringLiteral("%1 行受影响")
+                       .arg(reply.value(Key::Result).toMap().value(Key::RowsAffected).toInteger())
                 << Qt::endl;
             return 0;
         }

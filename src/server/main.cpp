@@ -55,8 +55,9 @@ int init(const DataFolder &folder, bool demo)
 int serve(const DataFolder &folder, const QString &listen, int port, bool verbose)
 {
     if (!QFileInfo::exists(folder.registryPath())) {
-        err() << "数据目录 " << folder.root() << " 中没有帐套登记库，请先运行 qingsong-server init --data "
-              << folder.root() << Qt::endl;
+        err() << "数据目录 " << folder.root()
+              << " 中没有帐套登记库，请先运行 qingsong-server init --data " << folder.root()
+              << Qt::endl;
         return 1;
     }
     const QHostAddress address(listen);
@@ -77,14 +78,15 @@ int serve(const DataFolder &folder, const QString &listen, int port, bool verbos
         QCoreApplication::quit();
     });
     // Tests and scripts read the port from this line.
-    out() << "listening on " << server.serverAddress().toString() << ':' << server.serverPort() << Qt::endl;
+    out() << "listening on " << server.serverAddress().toString() << ':' << server.serverPort()
+          << Qt::endl;
     const int code = QCoreApplication::exec();
     server.shutdown();
     err() << "服务已停止" << Qt::endl;
     return code;
 }
 
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -99,16 +101,32 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("数据目录"), QStringLiteral("DIR"));
+    const QCommandLineOption dataOption(QStringLiteral("data"),
+                                        QStringLiteral("数据目录"),
+                                        QStringLiteral("DIR"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("创建演示帐套 001"));
-    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("监听地址"), QStringLiteral("ADDR"),
+    const QCommandLineOption listenOption(QStringLiteral("listen"),
+                                          QStringLiteral("监听地址"),
+                                          QStringLiteral("ADDR"),
                                           QStringLiteral("127.0.0.1"));
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("端口"), QStringLiteral("N"),
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("端口"),
+                                        QStringLiteral("N"),
                                         QString::number(ProductInfo::DefaultPort));
-    const QCommandLineOption verboseOption(QStringLiteral("verbose"), QStringLiteral("记录每个请求及其耗时"));
-    const QCommandLineOption accountOption(QStringLiteral("account"), QStringLiteral("帐套编号"), QStringLiteral("NO"));
-    const QCommandLineOption registryOption(QStringLiteral("registry"), QStringLiteral("在帐套登记库上执行"));
-    parser.addOptions({dataOption, demoOption, listenOption, portOption, verboseOption, accountOption, registryOption});
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+                                           QStringLiteral("记录每个请求及其耗时"));
+    const QCommandLineOption accountOption(QStringLiteral("account"),
+                                           QStringLiteral("帐套编号"),
+                                           QStringLiteral("NO"));
+    const QCommandLineOption registryOption(QStringLiteral("registry"),
+                                            QStringLiteral("在帐套登记库上执行"));
+    parser.addOptions({dataOption,
+                       demoOption,
+                       listenOption,
+                       portOption,
+                       verboseOption,
+                       accountOption,
+                       registryOption});
     if (!parser.parse(arguments)) {
         err() << parser.errorText() << '\n';
         return usage();
@@ -134,8 +152,12 @@ int main(int argc, char *argv[])
         const QStringList rest = parser.positionalArguments();
         if (rest.size() != 1 || parser.isSet(accountOption) == parser.isSet(registryOption))
             return usage();
-        const int code = runSqlCommand(folder, parser.value(accountOption), parser.isSet(registryOption),
-                                       rest.first(), out(), err());
+        const int code = runSqlCommand(folder,
+                                       parser.value(accountOption),
+                                       parser.isSet(registryOption),
+                                       rest.first(),
+                                       out(),
+                                       err());
         out().flush();
         err().flush();
         return code;

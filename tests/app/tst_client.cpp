@@ -15,9 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,7 +32,7 @@ int click(QDialog *dialog, const char *button)
     return dialog->result();
 }
 
-}
+} // namespace
 
 class tst_Client : public QObject
 {
@@ -41,7 +41,8 @@ private:
     ServerFixture m_server;
     RecordingMessageService m_messages;
 
-    struct Seen {
+    struct Seen
+    {
         bool purchaseEntry = false;
         bool purchaseTile = false;
         bool exitEntry = false;
@@ -57,11 +58,13 @@ private:
         QDir(home.path()).mkdir(QStringLiteral("System"));
         QFile config(home.filePath(QStringLiteral("SysConfig.ini")));
         config.open(QIODevice::WriteOnly);
-        config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(m_server.port()).toUtf8());
+        config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n")
+                         .arg(m_server.port())
+                         .toUtf8());
         config.close();
-        ModalService::script([](QDialog *d) { return click(d, "btnOK"); });  // server address
-        ModalService::script([](QDialog *d) { return click(d, "btnOK"); });  // account set
-        ModalService::script([code, password](QDialog *d) {                   // login
+        ModalService::script([](QDialog *d) { return click(d, "btnOK"); }); // server address
+        ModalService::script([](QDialog *d) { return click(d, "btnOK"); }); // account set
+        ModalService::script([code, password](QDialog *d) {                 // login
             auto *login = static_cast<TfrmLogin *>(d);
             login->cbCode->setEditText(code);
             login->edtPassword->setText(password);
@@ -97,9 +100,10 @@ private:
             opener->OpenWindow(QStringLiteral("TfrmKcpd"), QStringLiteral("盘点单"));
             seen.windows = opener->ChildWindowCount();
             seen.warehouseList = qobject_cast<TfrmComJbzl *>(
-                                     opener->OpenWindow(QStringLiteral("TfrmStockCode"), QStringLiteral("仓库资料")))
+                                     opener->OpenWindow(QStringLiteral("TfrmStockCode"),
+                                                        QStringLiteral("仓库资料")))
                                  != nullptr;
-            main->close();  // asks "确实要退出系统吗？"; the queue answers Yes
+            main->close(); // asks "确实要退出系统吗？"; the queue answers Yes
             if (main->isVisible())
                 QCoreApplication::exit(-2);
         });
@@ -115,13 +119,17 @@ private Q_SLOTS:
         QVERIFY2(m_server.start(&error), qPrintable(error));
         MessageService::install(&m_messages);
         ModalService::setScripted(true);
-        TGlobal::instance().setShowMDIWindowFactory([] { return std::make_shared<TShowMDIWindowObj>(); });
+        TGlobal::instance().setShowMDIWindowFactory(
+            [] { return std::make_shared<TShowMDIWindowObj>(); });
         RegisterMasterDataWindows();
         // A group of its own with the item list only, and a user in it.
         for (const QString &statement :
-             {QStringLiteral("insert into AppUserGroup (ID, gName, bmid) values (50, '只看货品', 1)"),
-              QStringLiteral("insert into Sys_GroupFuncRight select CompanyCode, 50, FuncNodeNo, ObjectName, FuncItems, "
-                             "GrantDate from Sys_GroupFuncRight where ObjectName = 'mnuHp' and UserGroupNo = 1"),
+             {QStringLiteral(
+                  "insert into AppUserGroup (ID, gName, bmid) values (50, '只看货品', 1)"),
+              QStringLiteral("insert into Sys_GroupFuncRight select CompanyCode, 50, FuncNodeNo, "
+                             "ObjectName, FuncItems, "
+                             "GrantDate from Sys_GroupFuncRight where ObjectName = 'mnuHp' and "
+                             "UserGroupNo = 1"),
               QStringLiteral("insert into AppUser (ID, uCode, uName, uPassword, gID, gName) "
                              "values (60, 'look', '只读用户', '9', '(50)', '只看货品')")}) {
             const ServerFixture::Run r = m_server.sql(statement);
@@ -139,9 +147,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("purchase");
-        QTest::newRow("sys in lower case has everything") << QStringLiteral("sys") << QString() << true;
-        QTest::newRow("a user of the demo group") << QStringLiteral("001") << QStringLiteral("123") << true;
-        QTest::newRow("a user without the purchase right") << QStringLiteral("look") << QStringLiteral("9") << false;
+        QTest::newRow("sys in lower case has everything")
+            << QStringLiteral("sys") << QString() << true;
+        QTest::newRow("a user of the demo group")
+            << QStringLiteral("001") << QStringLiteral("123") << true;
+        QTest::newRow("a user without the purchase right")
+            << QStringLiteral("look") << QStringLiteral("9") << false;
     }
     void wholeStartUp()
     {
@@ -158,8 +169,8 @@ private Q_SLOTS:
         QCOMPARE(seen.purchaseEntry, purchase);
         QCOMPARE(seen.purchaseTile, purchase);
         QVERIFY(seen.exitEntry);
-        QCOMPARE(seen.windows, 2);  // the navigation window and one 盘点单: one instance per class
-        QVERIFY(seen.warehouseList);  // a real list window, not a placeholder
+        QCOMPARE(seen.windows, 2); // the navigation window and one 盘点单: one instance per class
+        QVERIFY(seen.warehouseList); // a real list window, not a placeholder
         QVERIFY(m_messages.texts().contains(QStringLiteral("确实要退出系统吗？")));
     }
 };

@@ -51,7 +51,7 @@ public:
     TfrmSample() { setWindowTitle(QStringLiteral("样本列表")); }
 };
 
-}
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -116,8 +116,16 @@ private Q_SLOTS:
             if (a->isVisible())
                 visible << a->text();
         }
-        QCOMPARE(captions, QStringList({"文件", "基本资料", "采购管理", "销售管理", "库存管理", "现金管理", "窗口",
-                                        "工具", "帮助"}));
+        QCOMPARE(captions,
+                 QStringList({"文件",
+                              "基本资料",
+                              "采购管理",
+                              "销售管理",
+                              "库存管理",
+                              "现金管理",
+                              "窗口",
+                              "工具",
+                              "帮助"}));
         QVERIFY(!visible.contains(QStringLiteral("现金管理")));
     }
 
@@ -127,7 +135,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("visible");
-        const struct {
+        const struct
+        {
             const char *menu, *name, *caption;
             bool visible;
         } rows[] = {
@@ -254,7 +263,8 @@ private Q_SLOTS:
     void windowLimitAndCloseAll()
     {
         for (int i = 1; i <= 30; ++i)
-            QVERIFY(opener()->OpenWindow(QStringLiteral("TfrmWindow%1").arg(i), QStringLiteral("窗口%1").arg(i)));
+            QVERIFY(opener()->OpenWindow(QStringLiteral("TfrmWindow%1").arg(i),
+                                         QStringLiteral("窗口%1").arg(i)));
         QCOMPARE(openWindows(), 31);
         QCOMPARE(tabs()->count(), 31);
         QVERIFY(m_messages.messages.isEmpty());
@@ -398,10 +408,16 @@ private Q_SLOTS:
                 return dialog;
             },
             WindowFactory::Kind::Modal);
-        ModalService::script([](QDialog *d) { d->reject(); return int(QDialog::Rejected); });
+        ModalService::script([](QDialog *d) {
+            d->reject();
+            return int(QDialog::Rejected);
+        });
         action(QStringLiteral("mnuJiaoBan"))->trigger();
         QVERIFY(m_messages.messages.isEmpty());
-        ModalService::script([](QDialog *d) { d->accept(); return int(QDialog::Accepted); });
+        ModalService::script([](QDialog *d) {
+            d->accept();
+            return int(QDialog::Accepted);
+        });
         action(QStringLiteral("mnuJiaoBan"))->trigger();
         QCOMPARE(m_messages.texts(), QStringList({"当班成功！"}));
         QCOMPARE(ModalService::shown(), QStringList({"FrmJiaoBan", "FrmJiaoBan"}));
@@ -410,8 +426,13 @@ private Q_SLOTS:
 
         // A command opens no window.
         int runs = 0;
-        WindowFactory::Register(QStringLiteral("mnuBackup"), [&runs]() -> QWidget * { ++runs; return nullptr; },
-                                WindowFactory::Kind::Command);
+        WindowFactory::Register(
+            QStringLiteral("mnuBackup"),
+            [&runs]() -> QWidget * {
+                ++runs;
+                return nullptr;
+            },
+            WindowFactory::Kind::Command);
         action(QStringLiteral("mnuBackup"))->trigger();
         QCOMPARE(runs, 1);
         QCOMPARE(openWindows(), 2);
@@ -422,10 +443,14 @@ private Q_SLOTS:
     {
         action(QStringLiteral("actHelp"))->trigger();
         QCOMPARE(m_messages.messages.size(), 1);
-        QVERIFY(m_messages.messages.first().text.startsWith(QStringLiteral("系统找不到指定的文件。")));
+        QVERIFY(
+            m_messages.messages.first().text.startsWith(QStringLiteral("系统找不到指定的文件。")));
         QVERIFY(m_messages.messages.first().text.contains(QStringLiteral("help.chm")));
 
-        ModalService::script([](QDialog *d) { d->accept(); return int(QDialog::Accepted); });
+        ModalService::script([](QDialog *d) {
+            d->accept();
+            return int(QDialog::Accepted);
+        });
         action(QStringLiteral("actAbout"))->trigger();
         QCOMPARE(ModalService::shown(), QStringList({"AboutBox"}));
 
@@ -478,23 +503,30 @@ private Q_SLOTS:
     {
         TfrmMDIClient *nav = m_main->navigationWindow();
         QCOMPARE(nav->windowTitle(), QStringLiteral("业务导航"));
-        const struct {
+        const struct
+        {
             const char *name, *caption;
             bool visible;
-        } buttons[] = {{"FlatBBase", "基本资料", true},  {"FlatBPur", "采购管理", true},
-                       {"FlatBSale", "库存管理", true},  {"FlatBInvend", "销售管理", true},
-                       {"FlatBSystem", "系统管理", true}, {"FlatBAbout", "联系信息", true},
-                       {"FlatBCw", "现金管理", false},    {"FlatBVIP", "会员管理", false}};
+        } buttons[] = {{"FlatBBase", "基本资料", true},
+                       {"FlatBPur", "采购管理", true},
+                       {"FlatBSale", "库存管理", true},
+                       {"FlatBInvend", "销售管理", true},
+                       {"FlatBSystem", "系统管理", true},
+                       {"FlatBAbout", "联系信息", true},
+                       {"FlatBCw", "现金管理", false},
+                       {"FlatBVIP", "会员管理", false}};
         auto check = [&](const QString &selected) {
             for (const auto &b : buttons) {
                 QPushButton *button = nav->sectionButton(QLatin1String(b.name));
                 QVERIFY(button);
                 QCOMPARE(button->isVisibleTo(nav), b.visible);
                 const bool on = selected == QLatin1String(b.name);
-                QCOMPARE(button->text(), QString::fromUtf8(b.caption) + (on ? QStringLiteral("   ") : QString()));
+                QCOMPARE(button->text(),
+                         QString::fromUtf8(b.caption) + (on ? QStringLiteral("   ") : QString()));
                 QCOMPARE(button->width(), on ? 107 : 83);
                 QCOMPARE(button->isChecked(), on);
-                QVERIFY(button->styleSheet().contains(on ? QStringLiteral("#ffffff") : QStringLiteral("#eff4ff")));
+                QVERIFY(button->styleSheet().contains(on ? QStringLiteral("#ffffff")
+                                                         : QStringLiteral("#eff4ff")));
                 if (on) {
                     const QRect g = button->geometry();
                     QCOMPARE(nav->highlightFrame()->geometry(),
@@ -521,7 +553,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("component");
         QTest::addColumn<QString>("windowCaption");
         QTest::addColumn<QString>("mode");
-        const struct {
+        const struct
+        {
             const char *section, *name, *caption, *component, *windowCaption, *mode;
         } rows[] = {
             {"FlatBBase", "mnuGys", "供应商资料", "frmVendCust", "供应商资料", ""},
@@ -533,7 +566,12 @@ private Q_SLOTS:
             {"FlatBPur", "mnuCgsh", "采购入库", "frmPurInWork", "采购入库", ""},
             {"FlatBPur", "mnuBbHpCgHz", "货品采购汇总表", "FrmRptCGHZ", "货品采购汇总表", ""},
             {"FlatBPur", "mnuBbHpCgMx", "货品采购明细表", "FrmRptCGMX", "货品采购明细表", ""},
-            {"FlatBPur", "mnu_CG_Static_Month", "货品月采购分析表", "Frm_Static_Month", "年采购量分析", ""},
+            {"FlatBPur",
+             "mnu_CG_Static_Month",
+             "货品月采购分析表",
+             "Frm_Static_Month",
+             "年采购量分析",
+             ""},
             {"FlatBSale", "mnuKcpd", "库存盘点", "FrmPdWork", "库存盘点", "KCPD"},
             {"FlatBSale", "mnuKctz", "库存调整", "FrmPdWork", "库存调整", "KCTZ"},
             {"FlatBSale", "mnuCkdb", "仓库调拨", "frmStockdbWork", "仓库调拨", "CKDB"},
@@ -555,7 +593,8 @@ private Q_SLOTS:
         for (const auto &r : rows)
             QTest::newRow(r.name) << QString::fromUtf8(r.section) << QString::fromUtf8(r.name)
                                   << QString::fromUtf8(r.caption) << QString::fromUtf8(r.component)
-                                  << QString::fromUtf8(r.windowCaption) << QString::fromUtf8(r.mode);
+                                  << QString::fromUtf8(r.windowCaption)
+                                  << QString::fromUtf8(r.mode);
     }
 
     void tiles()

@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QColor>
 #include <QDir>
-#include <QFont>
 #include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -45,7 +45,9 @@ private:
             values << ds->Fields().at(0)->AsString();
         ds->Close();
         if (numeric)
-            std::sort(values.begin(), values.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+            std::sort(values.begin(), values.end(), [](const QString &a, const QString &b) {
+                return a.toInt() < b.toInt();
+            });
         else
             values.sort();
         return values.join(QLatin1Char(','));
@@ -53,14 +55,22 @@ private:
 
     void grant(int group, const QString &node, const QString &objectName, const QString &items)
     {
-        exec(QString::asprintf("insert into Sys_GroupFuncRight values('%s',%s,'%s','%s','%s','%s')", "VX",
-                               qPrintable(QString::number(group)), qPrintable(node), qPrintable(objectName),
-                               qPrintable(items), "2024-05-01"));
+        exec(QString::asprintf("insert into Sys_GroupFuncRight values('%s',%s,'%s','%s','%s','%s')",
+                               "VX",
+                               qPrintable(QString::number(group)),
+                               qPrintable(node),
+                               qPrintable(objectName),
+                               qPrintable(items),
+                               "2024-05-01"));
     }
 
     void login(TSystemFunctionRight &rights, const QString &code, const QString &groups)
     {
-        rights.SetUser(QStringLiteral("99"), code, QStringLiteral("测试员"), QStringLiteral("123"), groups);
+        rights.SetUser(QStringLiteral("99"),
+                       code,
+                       QStringLiteral("测试员"),
+                       QStringLiteral("123"),
+                       groups);
         rights.LoadSettings(*m_data);
         rights.LoadRights(*m_data);
     }
@@ -77,12 +87,16 @@ private Q_SLOTS:
         // Groups: 11 items but no item categories, department 1 (the whole tree);
         // 12 department 2; 13 no department; 14 purchasing in department 7.
         exec(QStringLiteral("insert into AppUserGroup (ID, gName, bmid) values (11, '货品组', 1)"));
-        exec(QStringLiteral("insert into AppUserGroup (ID, gName, bmid) values (12, '办公室组', 2)"));
+        exec(QStringLiteral(
+            "insert into AppUserGroup (ID, gName, bmid) values (12, '办公室组', 2)"));
         exec(QStringLiteral("insert into AppUserGroup (ID, gName) values (13, '无部门组')"));
         exec(QStringLiteral("insert into AppUserGroup (ID, gName, bmid) values (14, '门市组', 7)"));
         grant(11, QStringLiteral("0207"), QStringLiteral("mnuHp"), QString());
         grant(11, QStringLiteral("0106"), QStringLiteral("mnuPassword"), QString());
-        grant(14, QStringLiteral("0301"), QStringLiteral("mnuCgsh"), QStringLiteral("Insert,Delete,Auditing,UnAudit,Print"));
+        grant(14,
+              QStringLiteral("0301"),
+              QStringLiteral("mnuCgsh"),
+              QStringLiteral("Insert,Delete,Auditing,UnAudit,Print"));
 
         // Department 5 (仓储部, warehouses 1, 3, 4 and employees 9, 10) moves under
         // department 2 (employees 1, 2) and gets a sub-department 8 with warehouse 5.
@@ -104,17 +118,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("zk");
         QTest::addColumn<QString>("pageSetup");
-        QTest::addColumn<QString>("attributes");  // HP_SX1..HP_SX5 joined by "|"
+        QTest::addColumn<QString>("attributes"); // HP_SX1..HP_SX5 joined by "|"
         QTest::addColumn<double>("discount");
         QTest::addColumn<double>("top");
         QTest::addColumn<double>("footer");
         QTest::addColumn<QString>("attributeFields");
         QTest::newRow("discount rounded to two places, six margins, attributes 1 and 3")
-            << "0.856" << "2,2.5,1.2,1.2,0.6,0.8" << "颜色||尺码||" << 0.86 << 2.0 << 0.8 << ",SX1,SX3";
+            << "0.856"
+            << "2,2.5,1.2,1.2,0.6,0.8"
+            << "颜色||尺码||" << 0.86 << 2.0 << 0.8 << ",SX1,SX3";
         QTest::newRow("zero discount is 1, five margins keep the defaults, no attributes")
-            << "0" << "2,2,2,2,2" << "||||" << 1.0 << 1.5 << 0.5 << "";
-        QTest::newRow("discount that rounds to zero is 1, a margin that is no number keeps its default")
-            << "0.004" << "3,x,1,1,1,abc,9" << "||||产地" << 1.0 << 3.0 << 0.5 << ",SX5";
+            << "0"
+            << "2,2,2,2,2"
+            << "||||" << 1.0 << 1.5 << 0.5 << "";
+        QTest::newRow(
+            "discount that rounds to zero is 1, a margin that is no number keeps its default")
+            << "0.004"
+            << "3,x,1,1,1,abc,9"
+            << "||||产地" << 1.0 << 3.0 << 0.5 << ",SX5";
     }
     void companySettings()
     {
@@ -126,8 +147,10 @@ private Q_SLOTS:
         QFETCH(double, footer);
         QFETCH(QString, attributeFields);
         const QStringList sx = attributes.split(QLatin1Char('|'));
-        QString set = QStringLiteral("fAuditNum = 3, fIsFSCK = -1, fBoolean2 = 0, fBoolean3 = -1, fZK = %1, "
-                                     "fExcelPageSetup = '%2'").arg(zk, pageSetup);
+        QString set = QStringLiteral(
+                          "fAuditNum = 3, fIsFSCK = -1, fBoolean2 = 0, fBoolean3 = -1, fZK = %1, "
+                          "fExcelPageSetup = '%2'")
+                          .arg(zk, pageSetup);
         for (int n = 0; n < 5; ++n)
             set += QStringLiteral(", HP_SX%1 = '%2'").arg(n + 1).arg(sx.at(n));
         exec(QStringLiteral("update CompanyInfo set ") + set);
@@ -148,27 +171,45 @@ private Q_SLOTS:
         QCOMPARE(rights.ItemAttributes().size(), int(attributeFields.count(QLatin1Char(','))));
         if (!rights.ItemAttributes().isEmpty()) {
             const TItemAttribute &first = rights.ItemAttributes().first();
-            QCOMPARE(QStringLiteral(",") + first.FieldName, attributeFields.section(QLatin1Char(','), 0, 1));
+            QCOMPARE(QStringLiteral(",") + first.FieldName,
+                     attributeFields.section(QLatin1Char(','), 0, 1));
             QCOMPARE(first.Key, QStringLiteral("HP_") + first.FieldName);
             QCOMPARE(first.Caption, sx.at(first.FieldName.mid(2).toInt() - 1));
         }
-        exec(QStringLiteral("update CompanyInfo set fAuditNum = 1, fIsFSCK = 0, fBoolean3 = 0, fZK = 1"));
+        exec(QStringLiteral(
+            "update CompanyInfo set fAuditNum = 1, fIsFSCK = 0, fBoolean3 = 0, fZK = 1"));
     }
 
     void windowRights_data()
     {
         QTest::addColumn<QString>("userCode");
-        QTest::addColumn<QString>("funcItems");  // null: the function is not granted
-        QTest::addColumn<QString>("flags");      // I D A U P of the granted items
-        QTest::addColumn<QString>("levels");     // the levels 1..10 CheckAuditLevel allows
-        QTest::newRow("Insert,Print: new bills and printing only") << "001" << "Insert,Print" << "I...P" << "";
-        QTest::newRow("Auditing,Auditing2,Auditing3") << "001" << "Auditing,Auditing2,Auditing3" << "..A.." << "1,2,3";
-        QTest::newRow("Auditing10") << "001" << "Insert,Auditing10" << "I.A.." << "10";
-        QTest::newRow("second level without the plain audit item") << "001" << "Auditing2" << "..A.." << "2";
-        QTest::newRow("UnAudit is not an audit right") << "001" << "UnAudit,Delete" << ".D.U." << "";
-        QTest::newRow("function not granted: every item off") << "001" << QString() << "....." << "";
-        QTest::newRow("sys in lower case holds everything")
-            << "sys" << QString() << "IDAUP" << "1,2,3,4,5,6,7,8,9,10";
+        QTest::addColumn<QString>("funcItems"); // null: the function is not granted
+        QTest::addColumn<QString>("flags");     // I D A U P of the granted items
+        QTest::addColumn<QString>("levels");    // the levels 1..10 CheckAuditLevel allows
+        QTest::newRow("Insert,Print: new bills and printing only") << "001"
+                                                                   << "Insert,Print"
+                                                                   << "I...P"
+                                                                   << "";
+        QTest::newRow("Auditing,Auditing2,Auditing3") << "001"
+                                                      << "Auditing,Auditing2,Auditing3"
+                                                      << "..A.."
+                                                      << "1,2,3";
+        QTest::newRow("Auditing10") << "001"
+                                    << "Insert,Auditing10"
+                                    << "I.A.."
+                                    << "10";
+        QTest::newRow("second level without the plain audit item") << "001"
+                                                                   << "Auditing2"
+                                                                   << "..A.."
+                                                                   << "2";
+        QTest::newRow("UnAudit is not an audit right") << "001"
+                                                       << "UnAudit,Delete"
+                                                       << ".D.U."
+                                                       << "";
+        QTest::newRow("function not granted: every item off") << "001" << QString() << "....."
+                                                              << "";
+        QTest::newRow("sys in lower case holds everything") << "sys" << QString() << "IDAUP"
+                                                            << "1,2,3,4,5,6,7,8,9,10";
     }
     void windowRights()
     {
@@ -221,21 +262,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("groups");
         QTest::addColumn<QStringList>("enabled");
         QTest::addColumn<QStringList>("disabled");
-        QTest::newRow("demo group 业务组") << "001" << "(1)"
-                                          << QStringList{"mnuCgsh", "mnuHp", "mnuHplb", "mnuPassword"}
-                                          << QStringList{"mnuUser", "mnuPopedom"};
+        QTest::newRow("demo group 业务组")
+            << "001"
+            << "(1)" << QStringList{"mnuCgsh", "mnuHp", "mnuHplb", "mnuPassword"}
+            << QStringList{"mnuUser", "mnuPopedom"};
         QTest::newRow("without mnuCgsh; mnuHp but not mnuHplb")
-            << "002" << "(11)" << QStringList{"mnuHp", "mnuPassword"}
+            << "002"
+            << "(11)" << QStringList{"mnuHp", "mnuPassword"}
             << QStringList{"mnuCgsh", "mnuHplb", "mnuUser", "mnuPopedom"};
-        QTest::newRow("two groups grant the union") << "003" << "(11,14)"
-                                                    << QStringList{"mnuCgsh", "mnuHp", "mnuPassword"}
-                                                    << QStringList{"mnuHplb", "mnuUser", "mnuPopedom"};
-        QTest::newRow("no groups at all") << "004" << "" << QStringList{}
-                                          << QStringList{"mnuCgsh", "mnuHp", "mnuHplb", "mnuPassword", "mnuUser"};
-        QTest::newRow("SYS") << "SYS" << "" << QStringList{"mnuCgsh", "mnuHp", "mnuHplb", "mnuPassword", "mnuUser", "mnuPopedom"}
+        QTest::newRow("two groups grant the union")
+            << "003"
+            << "(11,14)" << QStringList{"mnuCgsh", "mnuHp", "mnuPassword"}
+            << QStringList{"mnuHplb", "mnuUser", "mnuPopedom"};
+        QTest::newRow("no groups at all")
+            << "004"
+            << "" << QStringList{}
+            << QStringList{"mnuCgsh", "mnuHp", "mnuHplb", "mnuPassword", "mnuUser"};
+        QTest::newRow("SYS") << "SYS"
+                             << ""
+                             << QStringList{"mnuCgsh",
+                                            "mnuHp",
+                                            "mnuHplb",
+                                            "mnuPassword",
+                                            "mnuUser",
+                                            "mnuPopedom"}
                              << QStringList{};
-        QTest::newRow("sys in lower case") << "sys" << "" << QStringList{"mnuCgsh", "mnuHplb", "mnuUser", "mnuPopedom"}
-                                           << QStringList{};
+        QTest::newRow("sys in lower case")
+            << "sys"
+            << "" << QStringList{"mnuCgsh", "mnuHplb", "mnuUser", "mnuPopedom"} << QStringList{};
     }
     void menusAndTiles()
     {
@@ -278,7 +332,8 @@ private Q_SLOTS:
         auto *title = new QLabel(QStringLiteral("业务导航"));
         title->setObjectName(QStringLiteral("lblTitle"));
         layout->addWidget(title);
-        for (const auto &[name, caption] : {std::pair{"mnuCgsh", "采购入库"}, {"mnuHp", "货品资料"}, {"mnuHplb", "货品类别"}}) {
+        for (const auto &[name, caption] :
+             {std::pair{"mnuCgsh", "采购入库"}, {"mnuHp", "货品资料"}, {"mnuHplb", "货品类别"}}) {
             auto *tile = new QToolButton;
             tile->setObjectName(QLatin1String(name));
             tile->setText(QString::fromUtf8(caption));
@@ -306,7 +361,8 @@ private Q_SLOTS:
             QVERIFY2(!rights.MenuUsable(name), qPrintable(name));
             if (QToolButton *tile = navigation->findChild<QToolButton *>(name)) {
                 QVERIFY2(!tile->isEnabled(), qPrintable(name));
-                QVERIFY2(tile->palette().color(QPalette::Disabled, QPalette::ButtonText) != QColor(Qt::black),
+                QVERIFY2(tile->palette().color(QPalette::Disabled, QPalette::ButtonText)
+                             != QColor(Qt::black),
                          qPrintable(name));
             }
         }
@@ -339,23 +395,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("userCode");
         QTest::addColumn<QString>("groups");
         QTest::addColumn<bool>("dataRights");
-        QTest::addColumn<QString>("departments");  // what DeptIDs and the department names select
-        QTest::addColumn<QString>("deptTree");     // rows of DeptSQL
-        QTest::addColumn<QString>("warehouses");   // rows of WarehouseSQL
-        QTest::addColumn<int>("employees");        // rows of EmployeeNamesSQL
+        QTest::addColumn<QString>("departments"); // what DeptIDs and the department names select
+        QTest::addColumn<QString>("deptTree");    // rows of DeptSQL
+        QTest::addColumn<QString>("warehouses");  // rows of WarehouseSQL
+        QTest::addColumn<int>("employees");       // rows of EmployeeNamesSQL
         QTest::addColumn<int>("defaultWarehouse");
         const QString all = QStringLiteral("1,2,3,4,5,6,7,8,30,31,32");
-        QTest::newRow("department 2 with sub-department 5 (and its 8)")
-            << "001" << "(12)" << true << "2,5,8" << "2,5,8" << "1,3,4,5" << 4 << 1;
+        QTest::newRow("department 2 with sub-department 5 (and its 8)") << "001"
+                                                                        << "(12)" << true << "2,5,8"
+                                                                        << "2,5,8"
+                                                                        << "1,3,4,5" << 4 << 1;
         QTest::newRow("the same without data permissions")
-            << "001" << "(12)" << false << "2,5,8" << all << "1,2,3,4,5" << 15 << 1;
+            << "001"
+            << "(12)" << false << "2,5,8" << all << "1,2,3,4,5" << 15 << 1;
         QTest::newRow("the root: loops and dangling parents stay outside")
-            << "001" << "(11)" << true << "1,2,3,4,5,6,7,8" << "1,2,3,4,5,6,7,8" << "1,2,3,4,5" << 15 << 1;
-        QTest::newRow("group without department sees no department")
-            << "001" << "(13)" << true << "" << "" << "" << 0 << 0;
-        QTest::newRow("group without department beside department 7")
-            << "001" << "(13,14)" << true << "7" << "7" << "2" << 3 << 2;
-        QTest::newRow("SYS sees every department") << "SYS" << "" << true << all << all << "1,2,3,4,5" << 15 << 1;
+            << "001"
+            << "(11)" << true << "1,2,3,4,5,6,7,8"
+            << "1,2,3,4,5,6,7,8"
+            << "1,2,3,4,5" << 15 << 1;
+        QTest::newRow("group without department sees no department") << "001"
+                                                                     << "(13)" << true << ""
+                                                                     << ""
+                                                                     << "" << 0 << 0;
+        QTest::newRow("group without department beside department 7") << "001"
+                                                                      << "(13,14)" << true << "7"
+                                                                      << "7"
+                                                                      << "2" << 3 << 2;
+        QTest::newRow("SYS sees every department")
+            << "SYS"
+            << "" << true << all << all << "1,2,3,4,5" << 15 << 1;
     }
     void dataPermissions()
     {
@@ -372,19 +440,26 @@ private Q_SLOTS:
         TSystemFunctionRight rights;
         login(rights, userCode, groups);
         QCOMPARE(rights.DataRights(), dataRights);
-        QCOMPARE(column(QStringLiteral("select ID from BM where ID in (") + rights.DeptIDs() + QStringLiteral(")")),
+        QCOMPARE(column(QStringLiteral("select ID from BM where ID in (") + rights.DeptIDs()
+                        + QStringLiteral(")")),
                  departments);
-        QCOMPARE(column(QStringLiteral("select ID from BM where MC in (") + rights.GetDeptNames() + QStringLiteral(")")),
+        QCOMPARE(column(QStringLiteral("select ID from BM where MC in (") + rights.GetDeptNames()
+                        + QStringLiteral(")")),
                  departments);
         QCOMPARE(column(QStringLiteral("select ID from ") + rights.DeptSource()), deptTree);
-        QCOMPARE(column(QStringLiteral("select ID from (") + rights.DeptSQL() + QStringLiteral(") T")), deptTree);
-        QCOMPARE(column(QStringLiteral("select ID from (") + rights.WarehouseSQL() + QStringLiteral(") T")), warehouses);
+        QCOMPARE(column(QStringLiteral("select ID from (") + rights.DeptSQL()
+                        + QStringLiteral(") T")),
+                 deptTree);
+        QCOMPARE(column(QStringLiteral("select ID from (") + rights.WarehouseSQL()
+                        + QStringLiteral(") T")),
+                 warehouses);
         QCOMPARE(column(QStringLiteral("select ID from ") + rights.WarehouseSource()), warehouses);
         const QString names = column(rights.EmployeeNamesSQL(), false);
         QCOMPARE(names.isEmpty() ? 0 : int(names.count(QLatin1Char(',')) + 1), employees);
         QCOMPARE(rights.DefaultWarehouseID(), defaultWarehouse);
         if (dataRights && groups == QLatin1String("(12)"))
-            QCOMPARE(names, QStringList({"吴刚", "林晓燕", "郑浩", "陈建国"}).join(QLatin1Char(',')));
+            QCOMPARE(names,
+                     QStringList({"吴刚", "林晓燕", "郑浩", "陈建国"}).join(QLatin1Char(',')));
         exec(QStringLiteral("update CompanyInfo set fBoolean2 = 0"));
     }
 
@@ -394,25 +469,31 @@ private Q_SLOTS:
         TSystemFunctionRight rights;
         rights.SetDataModule(m_data.get());
         const QString tree = QStringLiteral(" select ID, ParentCode,MC  from bm");
-        QCOMPARE(rights.SubtreeValues(QStringLiteral("5"), QStringLiteral("id"), tree), QStringLiteral("5,8,40"));
+        QCOMPARE(rights.SubtreeValues(QStringLiteral("5"), QStringLiteral("id"), tree),
+                 QStringLiteral("5,8,40"));
         QCOMPARE(rights.SubtreeValues(QStringLiteral("8"), QStringLiteral("Mc"), tree),
                  QStringLiteral("'仓储二组','O''Brien 部'"));
-        QCOMPARE(rights.SubtreeValues(QStringLiteral("99"), QStringLiteral("id"), tree), QStringLiteral("32"));
+        QCOMPARE(rights.SubtreeValues(QStringLiteral("99"), QStringLiteral("id"), tree),
+                 QStringLiteral("32"));
         QCOMPARE(rights.SubtreeValues(QStringLiteral("98"), QStringLiteral("id"), tree), QString());
-        QCOMPARE(rights.SubtreeValues(QStringLiteral("30"), QStringLiteral("id"), tree), QStringLiteral("30,31"));
+        QCOMPARE(rights.SubtreeValues(QStringLiteral("30"), QStringLiteral("id"), tree),
+                 QStringLiteral("30,31"));
         exec(QStringLiteral("delete from BM where ID = 40"));
     }
 
     void hiddenItemCategories()
     {
-        exec(QStringLiteral(" insert into Sys_GroupUnRight_HPLB(UserGroupNo,ItemType)  values(13,3)"));
+        exec(QStringLiteral(
+            " insert into Sys_GroupUnRight_HPLB(UserGroupNo,ItemType)  values(13,3)"));
         const QString total = column(QStringLiteral("select count(*) from Pub_ItemType"));
         TSystemFunctionRight group13, sys;
         login(group13, QStringLiteral("001"), QStringLiteral("(13)"));
         login(sys, QStringLiteral("SYS"), QString());
-        const QString shown = column(QStringLiteral("select ItemType from (") + group13.ItemTypeSQL() + QStringLiteral(") T"));
+        const QString shown = column(QStringLiteral("select ItemType from (")
+                                     + group13.ItemTypeSQL() + QStringLiteral(") T"));
         QVERIFY(!shown.split(QLatin1Char(',')).contains(QStringLiteral("3")));
-        QCOMPARE(column(QStringLiteral("select count(*) from ") + group13.ItemTypeSource()), QString::number(total.toInt() - 1));
+        QCOMPARE(column(QStringLiteral("select count(*) from ") + group13.ItemTypeSource()),
+                 QString::number(total.toInt() - 1));
         QCOMPARE(column(QStringLiteral("select count(*) from ") + sys.ItemTypeSource()), total);
         exec(QStringLiteral("delete from Sys_GroupUnRight_HPLB where UserGroupNo = 13"));
     }

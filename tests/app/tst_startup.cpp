@@ -63,7 +63,7 @@ void writeFile(const QString &path, const QString &text)
     file.write(text.toUtf8());
 }
 
-}
+} // namespace
 
 class tst_Startup : public QObject
 {
@@ -75,7 +75,10 @@ private:
     int m_mainWindows = 0;
 
     QString home() const { return m_home->path(); }
-    QString config() const { return QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(m_server.port()); }
+    QString config() const
+    {
+        return QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(m_server.port());
+    }
     // A fresh program folder that has seen a first run (System exists).
     void freshHome(const QString &sysConfig)
     {
@@ -108,16 +111,20 @@ private Q_SLOTS:
         MessageService::install(&m_messages);
         ModalService::setScripted(true);
         for (const QString &statement :
-             {QStringLiteral("insert into Act_VXSys (CompanyCode, AccountNo, AccountName, CompanyName) "
-                             "values ('01', '002', '第二帐套', '青松商贸')"),
-              QStringLiteral("insert into Act_VXSys (CompanyCode, AccountNo, AccountName, CompanyName) "
-                             "values ('01', 'A02', '第三帐套', '青松商贸')")}) {
+             {QStringLiteral(
+                  "insert into Act_VXSys (CompanyCode, AccountNo, AccountName, CompanyName) "
+                  "values ('01', '002', '第二帐套', '青松商贸')"),
+              QStringLiteral(
+                  "insert into Act_VXSys (CompanyCode, AccountNo, AccountName, CompanyName) "
+                  "values ('01', 'A02', '第三帐套', '青松商贸')")}) {
             const ServerFixture::Run r = m_server.sql(statement, QString());
             QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         }
         for (const QString &statement :
-             {QStringLiteral("insert into AppUser (ID, uCode, uName, uPassword, gID) values (90, 'ABC', '大小写', 'Pass', '(1)')"),
-              QStringLiteral("insert into AppUser (ID, uCode, uName, uPassword, gID) values (91, 'o''k', '引号', '1', '(1)')")}) {
+             {QStringLiteral("insert into AppUser (ID, uCode, uName, uPassword, gID) values (90, "
+                             "'ABC', '大小写', 'Pass', '(1)')"),
+              QStringLiteral("insert into AppUser (ID, uCode, uName, uPassword, gID) values (91, "
+                             "'o''k', '引号', '1', '(1)')")}) {
             const ServerFixture::Run r = m_server.sql(statement);
             QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         }
@@ -169,7 +176,8 @@ private Q_SLOTS:
         QCOMPARE(m_mainWindows, 0);
         QCOMPARE(ModalService::shown(), QStringList{AddressDialog});
         QCOMPARE(m_messages.texts(),
-                 QStringList{QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！")});
+                 QStringList{QStringLiteral(
+                     "找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！")});
     }
 
     // The address shown is the first HostName line of the file, whatever its
@@ -181,14 +189,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("connects");
         const QString port = QStringLiteral("port=%1\r\n").arg(m_server.port());
-        QTest::newRow("no SysConfig.ini") << QString() << QString() << QStringLiteral("127.0.0.1") << false;
+        QTest::newRow("no SysConfig.ini")
+            << QString() << QString() << QStringLiteral("127.0.0.1") << false;
         QTest::newRow("first line wins, any section, any case")
-            << QStringLiteral("[hostname]\r\nHOSTNAME=127.0.0.1\r\n[login]\r\nhostname=no.such.host.invalid\r\n") + port
+            << QStringLiteral("[hostname]\r\nHOSTNAME=127.0.0.1\r\n[login]\r\nhostname=no.such."
+                              "host.invalid\r\n")
+                   + port
             << QString() << QStringLiteral("127.0.0.1") << true;
         QTest::newRow("confirmed address beats an earlier line")
-            << QStringLiteral("[hostname]\r\nHostName=no.such.host.invalid\r\n[login]\r\nHostName=no.such.host.invalid\r\n") + port
+            << QStringLiteral("[hostname]\r\nHostName=no.such.host.invalid\r\n[login]\r\nHostName="
+                              "no.such.host.invalid\r\n")
+                   + port
             << QStringLiteral("  127.0.0.1 ") << QStringLiteral("no.such.host.invalid") << true;
-        QTest::newRow("no HostName line") << QStringLiteral("[login]\r\n") + port << QString() << QString() << false;
+        QTest::newRow("no HostName line")
+            << QStringLiteral("[login]\r\n") + port << QString() << QString() << false;
     }
     void serverAddress()
     {
@@ -211,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(seen, shown);
         QCOMPARE(ModalService::shown().contains(AccountDialog), connects);
         if (sysConfig.isNull())
-            QCOMPARE(ini(QStringLiteral("login"), QStringLiteral("hostname")), QStringLiteral("127.0.0.1"));
+            QCOMPARE(ini(QStringLiteral("login"), QStringLiteral("hostname")),
+                     QStringLiteral("127.0.0.1"));
         if (!typed.isNull()) {
             QCOMPARE(ini(QStringLiteral("login"), QStringLiteral("hostname")), typed.trimmed());
             QCOMPARE(AppConfig(home()).hostName(), typed.trimmed());
@@ -226,9 +241,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ztcode");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("name");
-        QTest::newRow("remembered") << QStringLiteral("002") << QStringLiteral("002") << QStringLiteral("第二帐套");
-        QTest::newRow("other case") << QStringLiteral("a02") << QStringLiteral("A02") << QStringLiteral("第三帐套");
-        QTest::newRow("stale") << QStringLiteral("009") << QStringLiteral("001") << QStringLiteral("演示帐套");
+        QTest::newRow("remembered")
+            << QStringLiteral("002") << QStringLiteral("002") << QStringLiteral("第二帐套");
+        QTest::newRow("other case")
+            << QStringLiteral("a02") << QStringLiteral("A02") << QStringLiteral("第三帐套");
+        QTest::newRow("stale") << QStringLiteral("009") << QStringLiteral("001")
+                               << QStringLiteral("演示帐套");
         QTest::newRow("none") << QString() << QStringLiteral("001") << QStringLiteral("演示帐套");
     }
     void accountSetChoice()
@@ -263,18 +281,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("userName");
         QTest::newRow("SYS typed in lower case") << QStringLiteral("sys") << QString() << QString()
                                                  << QStringLiteral("SYS") << QString();
-        QTest::newRow("user with password") << QStringLiteral("001") << QStringLiteral("123") << QString()
-                                            << QStringLiteral("001") << QStringLiteral("张伟");
-        QTest::newRow("quote in the code") << QStringLiteral("O'K") << QStringLiteral("1") << QString()
-                                           << QStringLiteral("o'k") << QStringLiteral("引号");
-        QTest::newRow("wrong password") << QStringLiteral("001") << QStringLiteral("124")
-                                        << QStringLiteral("无效的密码, 请重新输入!") << QString() << QString();
-        QTest::newRow("password differs in case") << QStringLiteral("abc") << QStringLiteral("pass")
-                                                  << QStringLiteral("无效的密码, 请重新输入!") << QString() << QString();
+        QTest::newRow("user with password")
+            << QStringLiteral("001") << QStringLiteral("123") << QString() << QStringLiteral("001")
+            << QStringLiteral("张伟");
+        QTest::newRow("quote in the code")
+            << QStringLiteral("O'K") << QStringLiteral("1") << QString() << QStringLiteral("o'k")
+            << QStringLiteral("引号");
+        QTest::newRow("wrong password")
+            << QStringLiteral("001") << QStringLiteral("124")
+            << QStringLiteral("无效的密码, 请重新输入!") << QString() << QString();
+        QTest::newRow("password differs in case")
+            << QStringLiteral("abc") << QStringLiteral("pass")
+            << QStringLiteral("无效的密码, 请重新输入!") << QString() << QString();
         QTest::newRow("empty password for a user that has one")
-            << QStringLiteral("002") << QString() << QStringLiteral("无效的密码, 请重新输入!") << QString() << QString();
-        QTest::newRow("unknown user") << QStringLiteral("nobody") << QStringLiteral("123")
-                                      << QStringLiteral("无效的用户代码,请重新输入!") << QString() << QString();
+            << QStringLiteral("002") << QString() << QStringLiteral("无效的密码, 请重新输入!")
+            << QString() << QString();
+        QTest::newRow("unknown user")
+            << QStringLiteral("nobody") << QStringLiteral("123")
+            << QStringLiteral("无效的用户代码,请重新输入!") << QString() << QString();
     }
     void login()
     {
@@ -360,7 +384,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(AppConfig(home()).systemFolder()).isDir());
         QVERIFY(QFileInfo(AppConfig(home()).reportsFolder()).isDir());
         QVERIFY(!QFile::exists(AppConfig(home()).demoDataPath()));
-        const ServerFixture::Run rows = m_server.sql(QStringLiteral("select MC from DQ where ID in (901, 902) order by ID"));
+        const ServerFixture::Run rows = m_server.sql(
+            QStringLiteral("select MC from DQ where ID in (901, 902) order by ID"));
         QCOMPARE(rows.out, QStringLiteral("MC\n演示一\n演示二\n"));
     }
 
@@ -372,7 +397,8 @@ private Q_SLOTS:
             const ServerFixture::Run r = m_server.sql(statement, QString());
             QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         };
-        sql(QStringLiteral("insert into VersionInfor (sName, sVersion, sFileName) values ('QS', '1.0.1', 'VxClient.exe')"));
+        sql(QStringLiteral("insert into VersionInfor (sName, sVersion, sFileName) values ('QS', "
+                           "'1.0.1', 'VxClient.exe')"));
         freshHome(config());
         QString label;
         ModalService::script(clicking("btnOK"));
@@ -384,7 +410,10 @@ private Q_SLOTS:
         ModalService::script(clicking("btnCancel"));
         QCOMPARE(run(), 0);
         QCOMPARE(ModalService::shown(),
-                 (QStringList{AddressDialog, AccountDialog, QStringLiteral("frmDownLoad"), LoginDialog}));
+                 (QStringList{AddressDialog,
+                              AccountDialog,
+                              QStringLiteral("frmDownLoad"),
+                              LoginDialog}));
         QCOMPARE(label, QStringLiteral("服务器上有新版本，您需要升级版本吗？"));
 
         TData data(home());

@@ -14,8 +14,8 @@
 #include <QTest>
 
 // The customer list as the customer window opens it, with its joined columns.
-const QString customers = QStringLiteral(
-    "select a.*, b.MC as aDQMC, 0 as aSJJE, '' as VIPName from KH a left join DQ b on a.DQID = b.ID");
+const QString customers = QStringLiteral("select a.*, b.MC as aDQMC, 0 as aSJJE, '' as VIPName "
+                                         "from KH a left join DQ b on a.DQID = b.ID");
 
 class tst_DataLayer : public QObject
 {
@@ -48,8 +48,8 @@ private Q_SLOTS:
         QVERIFY(m_data->ConnectServer(&m_data->cn));
         QString account = QStringLiteral("001");
         QVERIFY(!m_data->ConnectAct(account));
-        QVERIFY(m_data->ExecSQL(QStringLiteral(
-            "create table T_Log (ID integer not null primary key, MC varchar(10), SL float, RQ datetime)")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("create table T_Log (ID integer not null primary "
+                                               "key, MC varchar(10), SL float, RQ datetime)")));
     }
     void cleanupTestCase()
     {
@@ -67,12 +67,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("config");
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no host line") << QStringLiteral("[login]\r\nztcode=001\r\n") << false
-                                      << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！");
-        QTest::newRow("nobody listening") << QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=1\r\n") << false
-                                          << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！");
+        QTest::newRow("no host line")
+            << QStringLiteral("[login]\r\nztcode=001\r\n") << false
+            << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！");
+        QTest::newRow("nobody listening")
+            << QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=1\r\n") << false
+            << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！");
         QTest::newRow("first HostName line wins, any section, any case")
-            << QStringLiteral("[hostname]\r\nHOSTNAME=127.0.0.1\r\n[login]\r\nhostname=no.such.host.invalid\r\nport=%1\r\n")
+            << QStringLiteral("[hostname]\r\nHOSTNAME=127.0.0.1\r\n[login]\r\nhostname=no.such."
+                              "host.invalid\r\nport=%1\r\n")
             << true << QString();
     }
     void connectServerFollowsSysConfig()
@@ -91,10 +94,12 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         TData data(home.path());
-        data.ConnectServer(&data.cn);  // whether the computer's name reaches a server is not the point
+        data.ConnectServer(
+            &data.cn); // whether the computer's name reaches a server is not the point
         IniFile config(data.configPath());
         QVERIFY(config.exists());
-        QVERIFY(!config.readString(QStringLiteral("hostname"), QStringLiteral("hostname")).isEmpty());
+        QVERIFY(
+            !config.readString(QStringLiteral("hostname"), QStringLiteral("hostname")).isEmpty());
     }
 
     void scratchPool()
@@ -131,11 +136,16 @@ private Q_SLOTS:
         target->Close();
         target->SetCommandText(customers + QStringLiteral(" where a.ID = 2"));
         target->Open();
-        QVERIFY(m_data->AssignFieldsFromSQL(QStringLiteral("select 7, '新名称'"), target, QStringLiteral("QCJE;MC"), true));
+        QVERIFY(m_data->AssignFieldsFromSQL(QStringLiteral("select 7, '新名称'"),
+                                            target,
+                                            QStringLiteral("QCJE;MC"),
+                                            true));
         QCOMPARE(target->FieldByName(QStringLiteral("QCJE"))->AsFloat(), 7.0);
         QCOMPARE(target->FieldByName(QStringLiteral("MC"))->AsString(), QStringLiteral("新名称"));
-        QVERIFY(!m_data->AssignFieldsFromSQL(QStringLiteral("select QCJE, MC from KH where 1=0"), target,
-                                             QStringLiteral("QCJE;MC"), true));
+        QVERIFY(!m_data->AssignFieldsFromSQL(QStringLiteral("select QCJE, MC from KH where 1=0"),
+                                             target,
+                                             QStringLiteral("QCJE;MC"),
+                                             true));
         QCOMPARE(target->FieldByName(QStringLiteral("QCJE"))->AsFloat(), 0.0);
         QCOMPARE(target->FieldByName(QStringLiteral("MC"))->AsString(), QString());
         target->Cancel();
@@ -148,14 +158,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("draft") << QStringLiteral("Cgshzb") << QStringLiteral("uFlag") << QVariant(0) << QStringLiteral("草稿");
-        QTest::newRow("audited") << QStringLiteral("Cgshzb") << QStringLiteral("uFlag") << QVariant(1) << QStringLiteral("审核");
-        QTest::newRow("second of three levels") << QStringLiteral("Cgshzb") << QStringLiteral("uFlag") << QVariant(2) << QString();
-        QTest::newRow("tax rate") << QStringLiteral("Cgsh") << QStringLiteral("NSL") << QVariant(17) << QStringLiteral("17%");
-        QTest::newRow("no tax") << QStringLiteral("Cgsh") << QStringLiteral("NSL") << QVariant(0) << QStringLiteral("0%");
-        QTest::newRow("bank account class") << QStringLiteral("Zh") << QStringLiteral("YHL") << QVariant(true)
-                                            << QStringLiteral("银行存款类");
-        QTest::newRow("cash class") << QStringLiteral("Zh") << QStringLiteral("YHL") << QVariant(false) << QStringLiteral("现金类");
+        QTest::newRow("draft") << QStringLiteral("Cgshzb") << QStringLiteral("uFlag") << QVariant(0)
+                               << QStringLiteral("草稿");
+        QTest::newRow("audited") << QStringLiteral("Cgshzb") << QStringLiteral("uFlag")
+                                 << QVariant(1) << QStringLiteral("审核");
+        QTest::newRow("second of three levels")
+            << QStringLiteral("Cgshzb") << QStringLiteral("uFlag") << QVariant(2) << QString();
+        QTest::newRow("tax rate") << QStringLiteral("Cgsh") << QStringLiteral("NSL") << QVariant(17)
+                                  << QStringLiteral("17%");
+        QTest::newRow("no tax") << QStringLiteral("Cgsh") << QStringLiteral("NSL") << QVariant(0)
+                                << QStringLiteral("0%");
+        QTest::newRow("bank account class") << QStringLiteral("Zh") << QStringLiteral("YHL")
+                                            << QVariant(true) << QStringLiteral("银行存款类");
+        QTest::newRow("cash class") << QStringLiteral("Zh") << QStringLiteral("YHL")
+                                    << QVariant(false) << QStringLiteral("现金类");
     }
     void displayTextsOfCodedColumns()
     {
@@ -180,7 +196,8 @@ private Q_SLOTS:
         DataSet *zh = m_data->dataSet(QStringLiteral("Zh"));
         zh->Close();
         sfkfs->Close();
-        sfkfs->SetCommandText(QStringLiteral("select a.*, b.MC as aZHMC from SFKFS a left join ZH b on a.ZHID = b.ID"));
+        sfkfs->SetCommandText(QStringLiteral(
+            "select a.*, b.MC as aZHMC from SFKFS a left join ZH b on a.ZHID = b.ID"));
         try {
             sfkfs->Open();
         } catch (const DataError &error) {
@@ -210,14 +227,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("values");
         QTest::addColumn<QString>("field");
         QTest::addColumn<double>("amount");
-        QTest::newRow("purchase receipt line") << QStringLiteral("Cgsh") << QStringLiteral("DJ=10;SL=3;NZK=0.9;NSL=17")
-                                               << QStringLiteral("cJE") << 31.59;
-        QTest::newRow("purchase return line") << QStringLiteral("Cgth") << QStringLiteral("DJ=10;SL=3;NSL=17")
-                                              << QStringLiteral("cJE") << 35.1;
-        QTest::newRow("collection line") << QStringLiteral("Xssk") << QStringLiteral("JE=300;YSJE=50")
-                                         << QStringLiteral("aWSJE") << 250.0;
-        QTest::newRow("empty values count as 0") << QStringLiteral("Cgsh") << QStringLiteral("DJ=10;SL=3")
-                                                 << QStringLiteral("cJE") << 0.0;
+        QTest::newRow("purchase receipt line")
+            << QStringLiteral("Cgsh") << QStringLiteral("DJ=10;SL=3;NZK=0.9;NSL=17")
+            << QStringLiteral("cJE") << 31.59;
+        QTest::newRow("purchase return line")
+            << QStringLiteral("Cgth") << QStringLiteral("DJ=10;SL=3;NSL=17")
+            << QStringLiteral("cJE") << 35.1;
+        QTest::newRow("collection line")
+            << QStringLiteral("Xssk") << QStringLiteral("JE=300;YSJE=50") << QStringLiteral("aWSJE")
+            << 250.0;
+        QTest::newRow("empty values count as 0")
+            << QStringLiteral("Cgsh") << QStringLiteral("DJ=10;SL=3") << QStringLiteral("cJE")
+            << 0.0;
     }
     void calculatedAmounts()
     {
@@ -251,7 +272,8 @@ private Q_SLOTS:
             d.Append();
             d.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
             d.FieldByName(QStringLiteral("MC"))->SetAsString(QStringLiteral("行%1").arg(id));
-            d.FieldByName(QStringLiteral("RQ"))->SetAsDateTime(QDateTime(QDate(2026, 3, id), QTime(0, 0), Qt::UTC));
+            d.FieldByName(QStringLiteral("RQ"))
+                ->SetAsDateTime(QDateTime(QDate(2026, 3, id), QTime(0, 0), Qt::UTC));
             d.Post();
         }
         QCOMPARE(d.ChangeCount(), 3);
@@ -271,7 +293,7 @@ private Q_SLOTS:
         d.Post();
         QCOMPARE(d.ApplyUpdates(0), 1);
         QCOMPARE(d.ChangeCount(), 2);
-        QCOMPARE(m_messages.updateErrors.size(), 0);  // a dataset of its own: only the count tells
+        QCOMPARE(m_messages.updateErrors.size(), 0); // a dataset of its own: only the count tells
         DataSet check;
         check.SetConnection(&m_data->cn);
         check.SetProviderName(QStringLiteral("pTmp"));
@@ -298,8 +320,9 @@ private Q_SLOTS:
         kh->Post();
         QCOMPARE(kh->ApplyUpdates(0), 1);
         QCOMPARE(m_messages.updateErrors.size(), 1);
-        QCOMPARE(m_messages.updateErrors.first().message, QStringLiteral("记录不存在或已被其他用户修改"));
-        QCOMPARE(kh->ChangeCount(), 1);  // nothing typed is lost
+        QCOMPARE(m_messages.updateErrors.first().message,
+                 QStringLiteral("记录不存在或已被其他用户修改"));
+        QCOMPARE(kh->ChangeCount(), 1); // nothing typed is lost
         kh->CancelUpdates();
         kh->Close();
         QVERIFY(m_data->ExecSQL(QStringLiteral("update KH set ID = 2 where ID = 9999")));
@@ -309,15 +332,19 @@ private Q_SLOTS:
     {
         {
             TransactionScope scope(m_data->cn);
-            QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (100, '行')")));
-            QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (101, '头')")));
+            QVERIFY(
+                m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (100, '行')")));
+            QVERIFY(
+                m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (101, '头')")));
             // leaving without Commit undoes both
         }
         QCOMPARE(m_data->NextKeyValue(QStringLiteral("T_Log")), 1);
         {
             TransactionScope scope(m_data->cn);
-            QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (100, '行')")));
-            QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (101, '头')")));
+            QVERIFY(
+                m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (100, '行')")));
+            QVERIFY(
+                m_data->ExecSQL(QStringLiteral("insert into T_Log (ID, MC) values (101, '头')")));
             scope.Commit();
         }
         QCOMPARE(m_data->NextKeyValue(QStringLiteral("T_Log")), 102);
@@ -344,21 +371,25 @@ private Q_SLOTS:
         QCOMPARE(copy.ChangeCount(), 1);
         copy.Last();
         QCOMPARE(copy.FieldByName(QStringLiteral("MC"))->AsString(), QStringLiteral("本地修改"));
-        QCOMPARE(copy.FieldByName(QStringLiteral("MC"))->OldValue().toString() == QStringLiteral("本地修改"), false);
+        QCOMPARE(copy.FieldByName(QStringLiteral("MC"))->OldValue().toString()
+                     == QStringLiteral("本地修改"),
+                 false);
     }
 
     void hundredThousandRows()
     {
-        QVERIFY(m_data->ExecSQL(QStringLiteral("create table T_Big (ID integer, MC varchar(20), JE float)")));
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("create table T_Big (ID integer, MC varchar(20), JE float)")));
         {
             TransactionScope scope(m_data->cn);
             // 100,000 rows from a cross join of digits
             QVERIFY(m_data->ExecSQL(QStringLiteral("create table T_Digit (D integer)")));
             for (int i = 0; i < 10; ++i)
                 QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Digit values (%1)").arg(i)));
-            QVERIFY(m_data->ExecSQL(QStringLiteral(
-                "insert into T_Big (ID, MC, JE) select a.D + b.D*10 + c.D*100 + d.D*1000 + e.D*10000, 'x', 1.5 "
-                "from T_Digit a, T_Digit b, T_Digit c, T_Digit d, T_Digit e")));
+            QVERIFY(m_data->ExecSQL(
+                QStringLiteral("insert into T_Big (ID, MC, JE) select a.D + b.D*10 + c.D*100 + "
+                               "d.D*1000 + e.D*10000, 'x', 1.5 "
+                               "from T_Digit a, T_Digit b, T_Digit c, T_Digit d, T_Digit e")));
             scope.Commit();
         }
         DataSet big;
@@ -368,7 +399,8 @@ private Q_SLOTS:
         big.Open();
         QCOMPARE(big.RecordCount(), 100000);
         QCOMPARE(big.Sum(QStringLiteral("JE")).toDouble(), 150000.0);
-        QCOMPARE(big.Sum(QStringLiteral("ID")).toDouble(), 4999950000.0);  // every row once, no packet twice
+        QCOMPARE(big.Sum(QStringLiteral("ID")).toDouble(),
+                 4999950000.0); // every row once, no packet twice
         big.Last();
         QVERIFY(big.Eof() || big.RecNo() == 100000);
     }

@@ -13,9 +13,13 @@
 
 namespace {
 
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC); }
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC);
+}
 
-RemoteColumn column(const QString &name, FieldType type, int size = 0, bool key = false, bool readOnly = false)
+RemoteColumn column(
+    const QString &name, FieldType type, int size = 0, bool key = false, bool readOnly = false)
 {
     RemoteColumn c;
     c.name = name;
@@ -61,8 +65,11 @@ public:
         executed = commandText;
         return 3;
     }
-    ApplyResult apply(const QString &provider, const QString &, const QVector<ChangeField> &fields,
-                      const QVector<ChangeRecord> &records, int maxErrors) override
+    ApplyResult apply(const QString &provider,
+                      const QString &,
+                      const QVector<ChangeField> &fields,
+                      const QVector<ChangeRecord> &records,
+                      int maxErrors) override
     {
         appliedProvider = provider;
         appliedFields = fields;
@@ -76,7 +83,7 @@ public:
             result.errors.append({i, message});
             ++result.errorCount;
             if (maxErrors >= 0 && result.errorCount > maxErrors) {
-                result.applied = false;  // undone, and no further record tried
+                result.applied = false; // undone, and no further record tried
                 break;
             }
         }
@@ -98,9 +105,12 @@ private:
 // Customers: ID key, a display column joined from another table, nulls here and there.
 void customers(FakeConnection &c)
 {
-    c.columns = {column("ID", FieldType::Integer, 0, true), column("BH", FieldType::Text, 12),
-                 column("MC", FieldType::Text, 20),          column("ZT", FieldType::Boolean),
-                 column("JE", FieldType::Float),             column("RQ", FieldType::DateTime),
+    c.columns = {column("ID", FieldType::Integer, 0, true),
+                 column("BH", FieldType::Text, 12),
+                 column("MC", FieldType::Text, 20),
+                 column("ZT", FieldType::Boolean),
+                 column("JE", FieldType::Float),
+                 column("RQ", FieldType::DateTime),
                  column("aDQMC", FieldType::Text, 12, false, true)};
     const QVariant null;
     c.rows = {
@@ -124,7 +134,8 @@ QString ids(DataSet &ds)
 
 QString changeKind(ChangeRecord::Kind kind)
 {
-    return kind == ChangeRecord::Insert ? "insert" : (kind == ChangeRecord::Modify ? "modify" : "delete");
+    return kind == ChangeRecord::Insert ? "insert"
+                                        : (kind == ChangeRecord::Modify ? "modify" : "delete");
 }
 
 // "modify new[MC=x] old[ID=1]"
@@ -139,7 +150,7 @@ QString describe(const ChangeRecord &r)
     return changeKind(r.kind) + " new[" + pairs(r.newValues) + "] old[" + pairs(r.oldValues) + ']';
 }
 
-}
+} // namespace
 
 class tst_DataSet : public QObject
 {
@@ -172,25 +183,44 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
-        QTest::newRow("default format") << 1234.5 << "#,0.##" << "1,234.5";
-        QTest::newRow("default, whole") << 1234.0 << "#,0.##" << "1,234";
-        QTest::newRow("default, zero") << 0.0 << "#,0.##" << "0";
-        QTest::newRow("half up in decimal") << 2.345 << "0.00" << "2.35";
-        QTest::newRow("1.005") << 1.005 << "0.00" << "1.01";
-        QTest::newRow("negative rounding to zero has no sign") << -0.004 << "0.00" << "0.00";
-        QTest::newRow("millions") << 1234567.891 << "#,0.00" << "1,234,567.89";
-        QTest::newRow("negative grouped") << -1234.5 << "#,##0.00" << "-1,234.50";
-        QTest::newRow("carry into a new group") << 999.995 << "#,0.00" << "1,000.00";
-        QTest::newRow("percent") << 0.5 << "0%" << "50%";
-        QTest::newRow("optional decimal") << 0.126 << "0.#" << "0.1";
-        QTest::newRow("halves away from zero") << -2.5 << "0" << "-3";
-        QTest::newRow("leading zeros") << 12.0 << "0000" << "0012";
-        QTest::newRow("negative section") << -5.0 << "0.00;(0.00)" << "(5.00)";
-        QTest::newRow("zero section") << 0.0 << "0.00;-0.00;零" << "零";
-        QTest::newRow("quoted prefix") << 1234.5 << "'¥'#,##0.00" << "¥1,234.50";
-        QTest::newRow("suffix") << 12.3 << "0.00 元" << "12.30 元";
-        QTest::newRow("no required digit") << 0.0 << "#,#.##" << "";
-        QTest::newRow("big") << 1e15 << "#,0" << "1,000,000,000,000,000";
+        QTest::newRow("default format") << 1234.5 << "#,0.##"
+                                        << "1,234.5";
+        QTest::newRow("default, whole") << 1234.0 << "#,0.##"
+                                        << "1,234";
+        QTest::newRow("default, zero") << 0.0 << "#,0.##"
+                                       << "0";
+        QTest::newRow("half up in decimal") << 2.345 << "0.00"
+                                            << "2.35";
+        QTest::newRow("1.005") << 1.005 << "0.00"
+                               << "1.01";
+        QTest::newRow("negative rounding to zero has no sign") << -0.004 << "0.00"
+                                                               << "0.00";
+        QTest::newRow("millions") << 1234567.891 << "#,0.00"
+                                  << "1,234,567.89";
+        QTest::newRow("negative grouped") << -1234.5 << "#,##0.00"
+                                          << "-1,234.50";
+        QTest::newRow("carry into a new group") << 999.995 << "#,0.00"
+                                                << "1,000.00";
+        QTest::newRow("percent") << 0.5 << "0%"
+                                 << "50%";
+        QTest::newRow("optional decimal") << 0.126 << "0.#"
+                                          << "0.1";
+        QTest::newRow("halves away from zero") << -2.5 << "0"
+                                               << "-3";
+        QTest::newRow("leading zeros") << 12.0 << "0000"
+                                       << "0012";
+        QTest::newRow("negative section") << -5.0 << "0.00;(0.00)"
+                                          << "(5.00)";
+        QTest::newRow("zero section") << 0.0 << "0.00;-0.00;零"
+                                      << "零";
+        QTest::newRow("quoted prefix") << 1234.5 << "'¥'#,##0.00"
+                                       << "¥1,234.50";
+        QTest::newRow("suffix") << 12.3 << "0.00 元"
+                                << "12.30 元";
+        QTest::newRow("no required digit") << 0.0 << "#,#.##"
+                                           << "";
+        QTest::newRow("big") << 1e15 << "#,0"
+                             << "1,000,000,000,000,000";
     }
     void numberFormat()
     {
@@ -204,17 +234,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
-        QTest::newRow("date") << "yyyy-mm-dd" << "2024-03-05";
-        QTest::newRow("date and time") << "yyyy-mm-dd hh:nn:ss" << "2024-03-05 14:07:09";
-        QTest::newRow("time") << "hh:nn" << "14:07";
-        QTest::newRow("mm after hours is minutes") << "hh:mm" << "14:07";
-        QTest::newRow("chinese") << "yyyy年m月d日" << "2024年3月5日";
+        QTest::newRow("date") << "yyyy-mm-dd"
+                              << "2024-03-05";
+        QTest::newRow("date and time") << "yyyy-mm-dd hh:nn:ss"
+                                       << "2024-03-05 14:07:09";
+        QTest::newRow("time") << "hh:nn"
+                              << "14:07";
+        QTest::newRow("mm after hours is minutes") << "hh:mm"
+                                                   << "14:07";
+        QTest::newRow("chinese") << "yyyy年m月d日"
+                                 << "2024年3月5日";
     }
     void dateFormat()
     {
         QFETCH(QString, format);
         QFETCH(QString, text);
-        QCOMPARE(NumberFormat::formatDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC), format), text);
+        QCOMPARE(NumberFormat::formatDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC),
+                                              format),
+                 text);
     }
 
     void fieldTexts_data()
@@ -227,17 +264,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("edit");
         const int flt = int(FieldDataType::Float), integer = int(FieldDataType::Integer),
                   boolean = int(FieldDataType::Boolean), date = int(FieldDataType::DateTime);
-        QTest::newRow("number without format") << flt << "" << "" << QVariant(1234.5) << "1,234.5" << "1234.5";
-        QTest::newRow("money edits without separators") << flt << "#,0.00" << "0.00" << QVariant(1234.5) << "1,234.50" << "1234.50";
-        QTest::newRow("edit falls back to display format") << flt << "#,0.00" << "" << QVariant(2.5) << "2.50" << "2.50";
-        QTest::newRow("integer") << integer << "" << "" << QVariant(12345) << "12,345" << "12345";
-        QTest::newRow("null number") << flt << "#,0.00" << "" << QVariant() << "" << "";
-        QTest::newRow("boolean shown as tick") << boolean << "√;" << "" << QVariant(true) << "√" << "√";
-        QTest::newRow("boolean false empty") << boolean << "√;" << "" << QVariant(false) << "" << "";
-        QTest::newRow("date") << date << "" << "" << QVariant(day(2024, 1, 2)) << "2024-01-02" << "2024-01-02";
-        QTest::newRow("date and time") << date << "" << "" << QVariant(QDateTime(QDate(2024, 1, 2), QTime(8, 30), Qt::UTC))
-                                       << "2024-01-02 08:30:00" << "2024-01-02 08:30:00";
-        QTest::newRow("date with format") << date << "yyyy年m月" << "" << QVariant(day(2024, 1, 2)) << "2024年1月" << "2024-01-02";
+        QTest::newRow("number without format") << flt << ""
+                                               << "" << QVariant(1234.5) << "1,234.5"
+                                               << "1234.5";
+        QTest::newRow("money edits without separators") << flt << "#,0.00"
+                                                        << "0.00" << QVariant(1234.5) << "1,234.50"
+                                                        << "1234.50";
+        QTest::newRow("edit falls back to display format") << flt << "#,0.00"
+                                                           << "" << QVariant(2.5) << "2.50"
+                                                           << "2.50";
+        QTest::newRow("integer") << integer << ""
+                                 << "" << QVariant(12345) << "12,345"
+                                 << "12345";
+        QTest::newRow("null number") << flt << "#,0.00"
+                                     << "" << QVariant() << ""
+                                     << "";
+        QTest::newRow("boolean shown as tick") << boolean << "√;"
+                                               << "" << QVariant(true) << "√"
+                                               << "√";
+        QTest::newRow("boolean false empty") << boolean << "√;"
+                                             << "" << QVariant(false) << ""
+                                             << "";
+        QTest::newRow("date") << date << ""
+                              << "" << QVariant(day(2024, 1, 2)) << "2024-01-02"
+                              << "2024-01-02";
+        QTest::newRow("date and time")
+            << date << ""
+            << "" << QVariant(QDateTime(QDate(2024, 1, 2), QTime(8, 30), Qt::UTC))
+            << "2024-01-02 08:30:00"
+            << "2024-01-02 08:30:00";
+        QTest::newRow("date with format") << date << "yyyy年m月"
+                                          << "" << QVariant(day(2024, 1, 2)) << "2024年1月"
+                                          << "2024-01-02";
     }
     void fieldTexts()
     {
@@ -265,15 +323,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("grouped number") << int(FieldDataType::Float) << "1,234.5" << QVariant(1234.5);
+        QTest::newRow("grouped number")
+            << int(FieldDataType::Float) << "1,234.5" << QVariant(1234.5);
         QTest::newRow("empty number is null") << int(FieldDataType::Float) << "" << QVariant();
-        QTest::newRow("integer") << int(FieldDataType::Integer) << " 42 " << QVariant(qlonglong(42));
-        QTest::newRow("date") << int(FieldDataType::Date) << "2024-2-29" << QVariant(day(2024, 2, 29));
-        QTest::newRow("date drops the time") << int(FieldDataType::Date) << "2024-02-29 10:00" << QVariant(day(2024, 2, 29));
+        QTest::newRow("integer") << int(FieldDataType::Integer) << " 42 "
+                                 << QVariant(qlonglong(42));
+        QTest::newRow("date") << int(FieldDataType::Date) << "2024-2-29"
+                              << QVariant(day(2024, 2, 29));
+        QTest::newRow("date drops the time")
+            << int(FieldDataType::Date) << "2024-02-29 10:00" << QVariant(day(2024, 2, 29));
         QTest::newRow("boolean") << int(FieldDataType::Boolean) << "是" << QVariant(true);
-        QTest::newRow("text keeps spaces") << int(FieldDataType::String) << " a " << QVariant(" a ");
+        QTest::newRow("text keeps spaces")
+            << int(FieldDataType::String) << " a " << QVariant(" a ");
         QTest::newRow("empty text is null") << int(FieldDataType::String) << "" << QVariant();
-        QTest::newRow("currency to four places") << int(FieldDataType::Currency) << "1.23456" << QVariant(1.2346);
+        QTest::newRow("currency to four places")
+            << int(FieldDataType::Currency) << "1.23456" << QVariant(1.2346);
     }
     void settingText()
     {
@@ -296,12 +360,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("too long") << int(FieldDataType::String) << 4 << QVariant("12345")
                                   << "“名称”的内容不能超过 4 个字符";
-        QTest::newRow("too long in characters, not bytes") << int(FieldDataType::String) << 4 << QVariant("青松进销存")
-                                                           << "“名称”的内容不能超过 4 个字符";
+        QTest::newRow("too long in characters, not bytes")
+            << int(FieldDataType::String) << 4 << QVariant("青松进销存")
+            << "“名称”的内容不能超过 4 个字符";
         QTest::newRow("word into number") << int(FieldDataType::Float) << 0 << QVariant("十二")
                                           << "“名称”的内容必须是数字，“十二”不是有效的数字";
-        QTest::newRow("fraction into integer") << int(FieldDataType::Integer) << 0 << QVariant("12.5")
-                                               << "“名称”的内容必须是整数，“12.5”不是有效的整数";
+        QTest::newRow("fraction into integer")
+            << int(FieldDataType::Integer) << 0 << QVariant("12.5")
+            << "“名称”的内容必须是整数，“12.5”不是有效的整数";
         QTest::newRow("small integer range") << int(FieldDataType::SmallInt) << 0 << QVariant(40000)
                                              << "“名称”的值 40000 超出了允许的范围";
         QTest::newRow("february 30") << int(FieldDataType::DateTime) << 0 << QVariant("2024-02-30")
@@ -331,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(f->IsNull());
         QVERIFY(!t.Modified());
         t.Post();
-        QCOMPARE(t.ChangeCount(), 1);  // only the AppendRecord
+        QCOMPARE(t.ChangeCount(), 1); // only the AppendRecord
         QCOMPARE(other->AsString(), "original");
     }
 
@@ -347,11 +413,16 @@ private Q_SLOTS:
         DataSet t;
         Field *lb = t.addField("LB", FieldDataType::Integer);
         lb->SetOnGetText([](Field &f, QString &text, bool) {
-            static const QStringList names = {"库存商品", "服务/劳务", "其它收入", "其它支出", "折扣"};
+            static const QStringList names = {"库存商品",
+                                              "服务/劳务",
+                                              "其它收入",
+                                              "其它支出",
+                                              "折扣"};
             if (f.AsInteger() >= 1 && f.AsInteger() <= 5)
                 text = names.at(f.AsInteger() - 1);
         });
-        lb->SetOnSetText([](Field &f, const QString &text) { f.SetAsInteger(text == "折扣" ? 5 : 1); });
+        lb->SetOnSetText(
+            [](Field &f, const QString &text) { f.SetAsInteger(text == "折扣" ? 5 : 1); });
         t.CreateDataSet();
         t.Append();
         lb->SetText("折扣");
@@ -370,7 +441,8 @@ private Q_SLOTS:
         QCOMPARE(ds->FieldByName("mc")->FieldName(), "MC");
         QCOMPARE(ds->FieldByName("MC")->Size(), 20);
         QCOMPARE(ds->FieldByName("ZT")->DataType(), FieldDataType::Boolean);
-        QCOMPARE(ds->FieldByName("ID")->ProviderFlags(), ::ProviderFlags(pfInUpdate | pfInWhere | pfInKey));
+        QCOMPARE(ds->FieldByName("ID")->ProviderFlags(),
+                 ::ProviderFlags(pfInUpdate | pfInWhere | pfInKey));
         QCOMPARE(ds->FieldByName("MC")->ProviderFlags(), ::ProviderFlags(pfInUpdate));
         QCOMPARE(ds->FieldByName("aDQMC")->ProviderFlags(), ::ProviderFlags());
         QVERIFY(!ds->FindField("XYZ"));
@@ -392,7 +464,9 @@ private Q_SLOTS:
         t.addField("JE", FieldDataType::Currency);
         Field *c = t.addField("cJE", FieldDataType::Float, 0, FieldKind::Calculated);
         t.addField("aNote", FieldDataType::String, 20, FieldKind::Lookup);
-        t.Events().OnCalcFields = [](DataSet &d) { d.FieldByName("cJE")->SetAsFloat(d.FieldByName("JE")->AsFloat() * 2); };
+        t.Events().OnCalcFields = [](DataSet &d) {
+            d.FieldByName("cJE")->SetAsFloat(d.FieldByName("JE")->AsFloat() * 2);
+        };
         t.Open();
         QCOMPARE(t.Fields().size(), 4);
         QCOMPARE(id->AsInteger(), 1);
@@ -413,7 +487,8 @@ private Q_SLOTS:
     void lookupField()
     {
         FakeConnection areas;
-        areas.columns = {column("ID", FieldType::Integer, 0, true), column("MC", FieldType::Text, 12)};
+        areas.columns = {column("ID", FieldType::Integer, 0, true),
+                         column("MC", FieldType::Text, 12)};
         areas.rows = {{qlonglong(1), "华东"}, {qlonglong(2), "华北"}};
         DataSet dq;
         dq.SetConnection(&areas);
@@ -421,7 +496,8 @@ private Q_SLOTS:
 
         DataSet kh;
         kh.SetConnection(&conn);
-        conn.columns = {column("ID", FieldType::Integer, 0, true), column("DQID", FieldType::Integer)};
+        conn.columns = {column("ID", FieldType::Integer, 0, true),
+                        column("DQID", FieldType::Integer)};
         conn.rows = {{qlonglong(1), qlonglong(2)}};
         kh.addField("ID", FieldDataType::Integer);
         kh.addField("DQID", FieldDataType::Integer);
@@ -441,17 +517,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("events");
-        QTest::newRow("append") << "append" << "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll";
-        QTest::newRow("edit, post") << "edit post" << "BeforeEdit AfterEdit BeforePost AfterPost";
-        QTest::newRow("edit, cancel") << "edit cancel" << "BeforeEdit AfterEdit BeforeCancel AfterCancel";
-        QTest::newRow("delete") << "delete" << "BeforeDelete BeforeScroll AfterDelete AfterScroll";
-        QTest::newRow("next") << "next" << "BeforeScroll AfterScroll";
-        QTest::newRow("reopen") << "close open" << "BeforeClose AfterClose BeforeOpen AfterOpen AfterScroll";
+        QTest::newRow("append") << "append"
+                                << "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll";
+        QTest::newRow("edit, post") << "edit post"
+                                    << "BeforeEdit AfterEdit BeforePost AfterPost";
+        QTest::newRow("edit, cancel") << "edit cancel"
+                                      << "BeforeEdit AfterEdit BeforeCancel AfterCancel";
+        QTest::newRow("delete") << "delete"
+                                << "BeforeDelete BeforeScroll AfterDelete AfterScroll";
+        QTest::newRow("next") << "next"
+                              << "BeforeScroll AfterScroll";
+        QTest::newRow("reopen") << "close open"
+                                << "BeforeClose AfterClose BeforeOpen AfterOpen AfterScroll";
         QTest::newRow("moving posts a changed record")
-            << "edit set next" << "BeforeEdit AfterEdit BeforePost AfterPost BeforeScroll AfterScroll";
+            << "edit set next"
+            << "BeforeEdit AfterEdit BeforePost AfterPost BeforeScroll AfterScroll";
         QTest::newRow("moving drops an untouched new record")
             << "append next"
-            << "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll BeforeCancel AfterCancel BeforeScroll AfterScroll";
+            << "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll BeforeCancel "
+               "AfterCancel BeforeScroll AfterScroll";
     }
     void eventOrder()
     {
@@ -479,15 +563,24 @@ private Q_SLOTS:
         e.AfterScroll = record("AfterScroll");
         e.OnNewRecord = record("OnNewRecord");
         for (const QString &step : operation.split(' ')) {
-            if (step == "append") ds->Append();
-            else if (step == "edit") ds->Edit();
-            else if (step == "set") ds->FieldByName("MC")->SetAsString("Pear");
-            else if (step == "post") ds->Post();
-            else if (step == "cancel") ds->Cancel();
-            else if (step == "delete") ds->Delete();
-            else if (step == "next") ds->Next();
-            else if (step == "close") ds->Close();
-            else if (step == "open") ds->Open();
+            if (step == "append")
+                ds->Append();
+            else if (step == "edit")
+                ds->Edit();
+            else if (step == "set")
+                ds->FieldByName("MC")->SetAsString("Pear");
+            else if (step == "post")
+                ds->Post();
+            else if (step == "cancel")
+                ds->Cancel();
+            else if (step == "delete")
+                ds->Delete();
+            else if (step == "next")
+                ds->Next();
+            else if (step == "close")
+                ds->Close();
+            else if (step == "open")
+                ds->Open();
         }
         QCOMPARE(log.join(' '), events);
     }
@@ -544,12 +637,12 @@ private Q_SLOTS:
         ds->Append();
         QVERIFY(!ds->Modified());
         QCOMPARE(ds->RecNo(), 7);
-        ds->Prior();  // a record with defaults only is dropped
+        ds->Prior(); // a record with defaults only is dropped
         QCOMPARE(ds->RecordCount(), 6);
         QCOMPARE(ds->ChangeCount(), 0);
 
         ds->First();
-        ds->Insert();  // before the current record
+        ds->Insert(); // before the current record
         ds->FieldByName("ID")->SetAsInteger(7);
         ds->Post();
         QCOMPARE(ids(*ds), "7,1,2,3,4,5,6");
@@ -561,9 +654,13 @@ private Q_SLOTS:
 
     void calculatedAmounts()
     {
-        conn.columns = {column("ID", FieldType::Integer, 0, true), column("DJ", FieldType::Float),
-                        column("SL", FieldType::Float), column("NZK", FieldType::Float), column("NSL", FieldType::Float)};
-        conn.rows = {{qlonglong(1), 10.0, 3.0, 0.9, 17.0}, {qlonglong(2), 2.0, 5.0, 1.0, QVariant()}};
+        conn.columns = {column("ID", FieldType::Integer, 0, true),
+                        column("DJ", FieldType::Float),
+                        column("SL", FieldType::Float),
+                        column("NZK", FieldType::Float),
+                        column("NSL", FieldType::Float)};
+        conn.rows = {{qlonglong(1), 10.0, 3.0, 0.9, 17.0},
+                     {qlonglong(2), 2.0, 5.0, 1.0, QVariant()}};
         DataSet cgsh;
         cgsh.SetConnection(&conn);
         for (const char *name : {"DJ", "SL", "NZK", "NSL"})
@@ -575,7 +672,8 @@ private Q_SLOTS:
             ++calculations;
             QCOMPARE(d.State(), DataSetState::CalcFields);
             const double nsl = d.FieldByName("NSL")->AsFloat();
-            d.FieldByName("cJE")->SetAsFloat(d.FieldByName("DJ")->AsFloat() * d.FieldByName("SL")->AsFloat()
+            d.FieldByName("cJE")->SetAsFloat(d.FieldByName("DJ")->AsFloat()
+                                             * d.FieldByName("SL")->AsFloat()
                                              * d.FieldByName("NZK")->AsFloat() * (nsl / 100 + 1));
         };
         cgsh.Open();
@@ -584,7 +682,7 @@ private Q_SLOTS:
         QCOMPARE(cgsh.Sum("cJE").toDouble(), 41.59);
         cgsh.Edit();
         cgsh.FieldByName("SL")->SetAsFloat(6);
-        QCOMPARE(amount->AsFloat(), 63.18);  // follows the edit before the post
+        QCOMPARE(amount->AsFloat(), 63.18); // follows the edit before the post
         cgsh.Post();
         QCOMPARE(cgsh.Sum("cJE").toDouble(), 73.18);
         QCOMPARE(cgsh.ChangeCount(), 1);
@@ -621,7 +719,7 @@ private Q_SLOTS:
         }
         ds->EnableControls();
         QCOMPARE(rows.count() + states.count() + scrolls.count(), 0);
-        ds->Edit();  // the last post left the dataset browsing; this state is new
+        ds->Edit(); // the last post left the dataset browsing; this state is new
         ds->EnableControls();
         QCOMPARE(rows.count(), 1);
         QCOMPARE(states.count(), 1);
@@ -654,11 +752,11 @@ private Q_SLOTS:
         ds->Locate("ID", 1);
         ds->Edit();
         ds->FieldByName("MC")->SetAsString("Pear");
-        ds->FieldByName("aDQMC")->SetAsString("西南");  // display column: never sent
+        ds->FieldByName("aDQMC")->SetAsString("西南"); // display column: never sent
         ds->Post();
         ds->Locate("ID", 2);
         ds->Edit();
-        ds->FieldByName("ID")->SetAsInteger(20);  // the row is found by its old key
+        ds->FieldByName("ID")->SetAsInteger(20); // the row is found by its old key
         ds->Post();
         ds->Locate("ID", 3);
         ds->Delete();
@@ -678,8 +776,11 @@ private Q_SLOTS:
         QStringList sent;
         for (const ChangeRecord &r : conn.appliedRecords)
             sent << describe(r);
-        QCOMPARE(sent, QStringList({"modify new[MC=Pear] old[ID=1]", "modify new[ID=20] old[ID=2]",
-                                    "delete new[] old[ID=3]", "insert new[ID=7 MC=新客户] old[]"}));
+        QCOMPARE(sent,
+                 QStringList({"modify new[MC=Pear] old[ID=1]",
+                              "modify new[ID=20] old[ID=2]",
+                              "delete new[] old[ID=3]",
+                              "insert new[ID=7 MC=新客户] old[]"}));
         QCOMPARE(ds->ChangeCount(), 0);
         QCOMPARE(ds->UpdateStatus(), RecordStatus::Unmodified);
         QCOMPARE(ds->RecordCount(), 6);
@@ -707,7 +808,8 @@ private Q_SLOTS:
         ds->FieldByName("ID")->SetAsInteger(7);
         ds->Post();
         conn.refuse = [](const ChangeRecord &r) {
-            return r.kind == ChangeRecord::Modify ? QStringLiteral("记录不存在或已被其他用户修改") : QString();
+            return r.kind == ChangeRecord::Modify ? QStringLiteral("记录不存在或已被其他用户修改")
+                                                  : QString();
         };
         QVector<ReconcileError> seen;
         ds->Events().OnReconcileError = [&seen](DataSet &, const ReconcileError &e) {
@@ -725,7 +827,7 @@ private Q_SLOTS:
         QCOMPARE(ds->UpdateStatus(), RecordStatus::Modified);
         QCOMPARE(ds->updateErrorMessage(), "记录不存在或已被其他用户修改");
 
-        conn.refuse = nullptr;  // sent again, accepted
+        conn.refuse = nullptr; // sent again, accepted
         QCOMPARE(ds->ApplyUpdates(maxErrors), 0);
         QCOMPARE(conn.appliedRecords.size(), left);
         QCOMPARE(ds->ChangeCount(), 0);
@@ -739,7 +841,9 @@ private Q_SLOTS:
         ds->FieldByName("MC")->SetAsString("Pear");
         ds->Post();
         conn.refuse = [](const ChangeRecord &) { return QStringLiteral("拒绝"); };
-        ds->Events().OnReconcileError = [](DataSet &, const ReconcileError &) { return ReconcileAction::Cancel; };
+        ds->Events().OnReconcileError = [](DataSet &, const ReconcileError &) {
+            return ReconcileAction::Cancel;
+        };
         QCOMPARE(ds->ApplyUpdates(-1), 1);
         QCOMPARE(ds->ChangeCount(), 0);
         QCOMPARE(ds->FieldByName("MC")->AsString(), "Apple");
@@ -793,10 +897,10 @@ private Q_SLOTS:
         ds->Append();
         ds->FieldByName("ID")->SetAsInteger(7);
         ds->Post();
-        ds->Delete();  // inserted, then deleted: nothing to send
+        ds->Delete(); // inserted, then deleted: nothing to send
         ds->First();
         ds->Edit();
-        ds->FieldByName("MC")->SetAsString("Apple");  // the same value
+        ds->FieldByName("MC")->SetAsString("Apple"); // the same value
         ds->Post();
         QCOMPARE(ds->ChangeCount(), 0);
         QCOMPARE(ds->RecordCount(), 6);
@@ -828,7 +932,8 @@ private Q_SLOTS:
         QTest::newRow("partial, any case") << "MC" << QVariant("AP") << (ci | partial) << 1;
         QTest::newRow("chinese") << "MC" << QVariant("香蕉") << 0 << 3;
         QTest::newRow("two fields") << "ID;ZT" << QVariant(QVariantList{4, true}) << 0 << 4;
-        QTest::newRow("two fields, no match") << "ID;ZT" << QVariant(QVariantList{4, false}) << 0 << 0;
+        QTest::newRow("two fields, no match")
+            << "ID;ZT" << QVariant(QVariantList{4, false}) << 0 << 0;
         QTest::newRow("number as text") << "JE" << QVariant("300.25") << 0 << 4;
         QTest::newRow("null") << "MC" << QVariant() << 0 << 5;
         QTest::newRow("date") << "RQ" << QVariant("2024-01-03") << 0 << 3;
@@ -881,19 +986,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("boolean") << "ZT = True" << "2,4";
-        QTest::newRow("boolean as number") << "ZT <> 0" << "2,4";
-        QTest::newRow("text without case") << "MC = 'apple'" << "1";
-        QTest::newRow("and") << "JE > 100 and ZT = false" << "1";
-        QTest::newRow("like, or") << "bh like 'a%' or mc like 'a%'" << "1,2,4";
-        QTest::newRow("like at the end") << "MC like '%果'" << "6";
-        QTest::newRow("not") << "not (ZT = true)" << "1,3,5,6";
-        QTest::newRow("is null") << "MC is null" << "5";
-        QTest::newRow("is not null") << "MC is not null and JE < 100" << "2,6";
-        QTest::newRow("date") << "RQ >= '2024-01-03'" << "3,5,6";
-        QTest::newRow("in") << "ID in (1, 3)" << "1,3";
-        QTest::newRow("bracketed name, negative number") << "[JE] > -1 and [ID] <= 2" << "1,2";
-        QTest::newRow("quote in text") << "MC <> 'O''Brien'" << "1,2,3,4,5,6";
+        QTest::newRow("boolean") << "ZT = True"
+                                 << "2,4";
+        QTest::newRow("boolean as number") << "ZT <> 0"
+                                           << "2,4";
+        QTest::newRow("text without case") << "MC = 'apple'"
+                                           << "1";
+        QTest::newRow("and") << "JE > 100 and ZT = false"
+                             << "1";
+        QTest::newRow("like, or") << "bh like 'a%' or mc like 'a%'"
+                                  << "1,2,4";
+        QTest::newRow("like at the end") << "MC like '%果'"
+                                         << "6";
+        QTest::newRow("not") << "not (ZT = true)"
+                             << "1,3,5,6";
+        QTest::newRow("is null") << "MC is null"
+                                 << "5";
+        QTest::newRow("is not null") << "MC is not null and JE < 100"
+                                     << "2,6";
+        QTest::newRow("date") << "RQ >= '2024-01-03'"
+                              << "3,5,6";
+        QTest::newRow("in") << "ID in (1, 3)"
+                            << "1,3";
+        QTest::newRow("bracketed name, negative number") << "[JE] > -1 and [ID] <= 2"
+                                                         << "1,2";
+        QTest::newRow("quote in text") << "MC <> 'O''Brien'"
+                                       << "1,2,3,4,5,6";
     }
     void filter()
     {
@@ -926,9 +1044,10 @@ private Q_SLOTS:
             ds->SetFilter(filter);
             QFAIL("accepted");
         } catch (const DataError &e) {
-            QVERIFY2(e.message().startsWith("过滤条件“" + filter + "”有误："), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith("过滤条件“" + filter + "”有误："),
+                     qPrintable(e.message()));
         }
-        QCOMPARE(ids(*ds), "2,4");  // the old filter stays
+        QCOMPARE(ids(*ds), "2,4"); // the old filter stays
     }
 
     void filterRecordHandlerAndPosting()
@@ -946,7 +1065,7 @@ private Q_SLOTS:
         ds->First();
         ds->Edit();
         ds->FieldByName("JE")->SetAsFloat(10);
-        ds->Post();  // no longer passes: leaves the view
+        ds->Post(); // no longer passes: leaves the view
         QCOMPARE(ds->FieldByName("ID")->AsInteger(), 3);
         QCOMPARE(ids(*ds), "3,4");
         QCOMPARE(ds->Sum("JE").toDouble(), 400.25);
@@ -959,12 +1078,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("indexFieldNames");
         QTest::addColumn<QString>("descFields");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("text: null first, no case, then code point") << "MC" << "" << "5,1,2,4,6,3";
-        QTest::newRow("codes") << "BH" << "" << "1,4,2,3,5,6";
-        QTest::newRow("two keys") << "ZT;JE" << "" << "5,6,3,1,2,4";
-        QTest::newRow("descending") << "MC" << "MC" << "3,6,4,2,1,5";
-        QTest::newRow("second key descending") << "ZT;JE" << "JE" << "1,3,6,5,4,2";
-        QTest::newRow("dates") << "RQ" << "" << "4,1,2,3,5,6";
+        QTest::newRow("text: null first, no case, then code point") << "MC"
+                                                                    << ""
+                                                                    << "5,1,2,4,6,3";
+        QTest::newRow("codes") << "BH"
+                               << ""
+                               << "1,4,2,3,5,6";
+        QTest::newRow("two keys") << "ZT;JE"
+                                  << ""
+                                  << "5,6,3,1,2,4";
+        QTest::newRow("descending") << "MC"
+                                    << "MC"
+                                    << "3,6,4,2,1,5";
+        QTest::newRow("second key descending") << "ZT;JE"
+                                               << "JE"
+                                               << "1,3,6,5,4,2";
+        QTest::newRow("dates") << "RQ"
+                               << ""
+                               << "4,1,2,3,5,6";
     }
     void order()
     {
@@ -1042,7 +1173,7 @@ private Q_SLOTS:
         QCOMPARE(ds->Sum("JE").toDouble(), 350.5);
         ds->Edit();
         ds->FieldByName("JE")->SetAsFloat(0.25);
-        QCOMPARE(ds->Sum("JE").toDouble(), 350.5);  // posted values only
+        QCOMPARE(ds->Sum("JE").toDouble(), 350.5); // posted values only
         ds->Post();
         QCOMPARE(ds->Max("JE").toDouble(), 120.5);
         ds->SetFilter("ZT = false");
@@ -1065,7 +1196,7 @@ private Q_SLOTS:
         t.Open();
         t.MoveBy(9);
         QCOMPARE(conn.fetches, 0);
-        t.Next();  // past the loaded rows
+        t.Next(); // past the loaded rows
         QCOMPARE(conn.fetches, 1);
         QCOMPARE(t.FieldByName("ID")->AsInteger(), 11);
         QCOMPARE(t.RecordCount(), 25);
@@ -1076,7 +1207,7 @@ private Q_SLOTS:
 
         t.Close();
         t.Open();
-        t.Close();  // rows still on the server
+        t.Close(); // rows still on the server
         QCOMPARE(conn.closedCursors, QVector<qint64>({11}));
 
         t.Open();
@@ -1086,7 +1217,8 @@ private Q_SLOTS:
 
     void largeOpen()
     {
-        conn.columns = {column("ID", FieldType::Integer, 0, true), column("MC", FieldType::Text, 20),
+        conn.columns = {column("ID", FieldType::Integer, 0, true),
+                        column("MC", FieldType::Text, 20),
                         column("JE", FieldType::Float)};
         conn.rows.clear();
         conn.rows.reserve(100000);
@@ -1126,7 +1258,8 @@ private Q_SLOTS:
         ds->Delete();
         ds->Append();
         ds->FieldByName("ID")->SetAsInteger(7);
-        ds->FieldByName("RQ")->SetAsDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::UTC));
+        ds->FieldByName("RQ")->SetAsDateTime(
+            QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::UTC));
         ds->Post();
         ds->SaveToFile(file);
         ds->ApplyUpdates(-1);
@@ -1146,7 +1279,8 @@ private Q_SLOTS:
         QVERIFY(loaded.FieldByName("RQ")->IsNull());
         QCOMPARE(loaded.FieldByName("JE")->AsFloat(), 300.25);
         QCOMPARE(loaded.FieldByName("ZT")->AsBoolean(), true);
-        QCOMPARE(loaded.FieldByName("ID")->ProviderFlags(), ::ProviderFlags(pfInUpdate | pfInWhere | pfInKey));
+        QCOMPARE(loaded.FieldByName("ID")->ProviderFlags(),
+                 ::ProviderFlags(pfInUpdate | pfInWhere | pfInKey));
         conn.appliedRecords.clear();
         QCOMPARE(loaded.ApplyUpdates(-1), 0);
         QCOMPARE(conn.appliedRecords.size(), expected.size());
@@ -1165,7 +1299,9 @@ private Q_SLOTS:
         lines.addField("ID", FieldDataType::Integer);
         lines.addField("JE", FieldDataType::Float);
         lines.addField("cJE", FieldDataType::Float, 0, FieldKind::Calculated);
-        lines.Events().OnCalcFields = [](DataSet &d) { d.FieldByName("cJE")->SetAsFloat(d.FieldByName("JE")->AsFloat() / 2); };
+        lines.Events().OnCalcFields = [](DataSet &d) {
+            d.FieldByName("cJE")->SetAsFloat(d.FieldByName("JE")->AsFloat() / 2);
+        };
         lines.LoadFromFile(file);
         QCOMPARE(lines.Fields().size(), 3);
         QCOMPARE(lines.FieldByName("cJE")->AsFloat(), 60.25);
@@ -1180,7 +1316,7 @@ private Q_SLOTS:
         } catch (const DataError &e) {
             QCOMPARE(e.message(), "找不到字段 NOPE");
         }
-        QCOMPARE(lines.RecordCount(), 1);  // lines unchanged
+        QCOMPARE(lines.RecordCount(), 1); // lines unchanged
         QCOMPARE(lines.ChangeCount(), 1);
     }
 
@@ -1195,8 +1331,10 @@ private Q_SLOTS:
         other.insert(QStringLiteral("format"), QStringLiteral("something-else"));
         other.insert(QStringLiteral("version"), 1);
         QTest::newRow("text") << QByteArray("ID,MC\n1,x\n") << "不是青松进销存的数据集文件";
-        QTest::newRow("another format") << other.toCborValue().toCbor() << "不是青松进销存的数据集文件";
-        QTest::newRow("newer version") << newer.toCborValue().toCbor() << "的格式版本是 2，本程序只能读取版本 1，请升级程序";
+        QTest::newRow("another format")
+            << other.toCborValue().toCbor() << "不是青松进销存的数据集文件";
+        QTest::newRow("newer version")
+            << newer.toCborValue().toCbor() << "的格式版本是 2，本程序只能读取版本 1，请升级程序";
     }
     void foreignFiles()
     {
@@ -1222,7 +1360,7 @@ private Q_SLOTS:
         DataSet report;
         report.addField("HPID", FieldDataType::Integer);
         report.addField("SL", FieldDataType::Float);
-        QVERIFY_THROWS_EXCEPTION(DataError, report.Open());  // no server behind it
+        QVERIFY_THROWS_EXCEPTION(DataError, report.Open()); // no server behind it
         report.CreateDataSet();
         QVERIFY(report.IsEmpty());
         report.AppendRecord({1, 2.5});

@@ -34,9 +34,16 @@ private:
         d->Close();
         return v;
     }
-    void ledgerRow(const QString &date, const QString &type, int flag, double sl, double dj, int item = 1, int warehouse = 99)
+    void ledgerRow(const QString &date,
+                   const QString &type,
+                   int flag,
+                   double sl,
+                   double dj,
+                   int item = 1,
+                   int warehouse = 99)
     {
-        exec(QStringLiteral("insert into Inv_ItemList (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, CBDJ, CKID) values "
+        exec(QStringLiteral("insert into Inv_ItemList (RQ, BillType, Flag, DJBH, HPID, HH, SL, DJ, "
+                            "CBDJ, CKID) values "
                             "(#%1#, '%2', %3, 'T', %4, 1, %5, %6, %6, %7)")
                  .arg(date, type)
                  .arg(flag)
@@ -71,7 +78,9 @@ private Q_SLOTS:
     {
         QCOMPARE(NextBillNo(*m_data, QStringLiteral("XS"), QStringLiteral("2025-01-15"), m_data->Tmp),
                  QStringLiteral("XS2025010001"));
-        QCOMPARE(scalar(QStringLiteral("select MaxNo from MaxBillNo where TableName='XS202501'")).toInt(), 2);
+        QCOMPARE(scalar(QStringLiteral("select MaxNo from MaxBillNo where TableName='XS202501'"))
+                     .toInt(),
+                 2);
         QCOMPARE(NextBillNo(*m_data, QStringLiteral("XS"), QStringLiteral("2025-01-31"), m_data->Tmp),
                  QStringLiteral("XS2025010002"));
         QCOMPARE(NextBillNo(*m_data, QStringLiteral("XS"), QStringLiteral("2025-02-01"), m_data->Tmp),
@@ -81,15 +90,27 @@ private Q_SLOTS:
         exec(QStringLiteral("insert into MaxBillNo (TableName, MaxNo) values ('CS202403', 0)"));
         QCOMPARE(NextBillNo(*m_data, QStringLiteral("CS"), QStringLiteral("2024-03-05"), m_data->Tmp),
                  QStringLiteral("CS2024030001"));
-        QCOMPARE(scalar(QStringLiteral("select MaxNo from MaxBillNo where TableName='CS202403'")).toInt(), 2);
+        QCOMPARE(scalar(QStringLiteral("select MaxNo from MaxBillNo where TableName='CS202403'"))
+                     .toInt(),
+                 2);
 
         // Number 10000 prints as 0000; the next would repeat 0001 and is refused.
         exec(QStringLiteral("update MaxBillNo set MaxNo = 10000 where TableName = 'CS202403'"));
         QCOMPARE(NextBillNo(*m_data, QStringLiteral("CS"), QStringLiteral("2024-03-05"), m_data->Tmp),
                  QStringLiteral("CS2024030000"));
-        QVERIFY_THROWS_EXCEPTION(DataError, NextBillNo(*m_data, QStringLiteral("CS"), QStringLiteral("2024-03-05"), m_data->Tmp));
-        QCOMPARE(scalar(QStringLiteral("select MaxNo from MaxBillNo where TableName='CS202403'")).toInt(), 10001);
-        QVERIFY_THROWS_EXCEPTION(DataError, NextBillNo(*m_data, QStringLiteral("CS"), QStringLiteral("5 March"), m_data->Tmp));
+        QVERIFY_THROWS_EXCEPTION(DataError,
+                                 NextBillNo(*m_data,
+                                            QStringLiteral("CS"),
+                                            QStringLiteral("2024-03-05"),
+                                            m_data->Tmp));
+        QCOMPARE(scalar(QStringLiteral("select MaxNo from MaxBillNo where TableName='CS202403'"))
+                     .toInt(),
+                 10001);
+        QVERIFY_THROWS_EXCEPTION(DataError,
+                                 NextBillNo(*m_data,
+                                            QStringLiteral("CS"),
+                                            QStringLiteral("5 March"),
+                                            m_data->Tmp));
     }
 
     void billKeys_data()
@@ -97,7 +118,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("number");
         QTest::addColumn<qint64>("key");
         QTest::addColumn<bool>("message");
-        QTest::newRow("purchase receipt") << QStringLiteral("CS2024030001") << qint64(2024030001) << false;
+        QTest::newRow("purchase receipt")
+            << QStringLiteral("CS2024030001") << qint64(2024030001) << false;
         QTest::newRow("stocktake") << QStringLiteral("PD2026010003") << qint64(2026010003) << false;
         QTest::newRow("empty") << QString() << qint64(0) << true;
     }
@@ -107,7 +129,8 @@ private Q_SLOTS:
         QFETCH(qint64, key);
         QFETCH(bool, message);
         QCOMPARE(BillKeyFromNo(number), key);
-        QCOMPARE(m_messages.texts(), message ? QStringList{QStringLiteral("单号格式错误！")} : QStringList());
+        QCOMPARE(m_messages.texts(),
+                 message ? QStringList{QStringLiteral("单号格式错误！")} : QStringList());
     }
 
     void aPlaceholderHasNoKey()
@@ -122,7 +145,8 @@ private Q_SLOTS:
         QCOMPARE(BillPrefix(QStringLiteral("HP")), QString());
         QCOMPARE(PadNumber(4, 1), QStringLiteral("0001"));
         QCOMPARE(PadNumber(4, 12345), QStringLiteral("12345"));
-        QVERIFY_THROWS_EXCEPTION(DataError, NewKey::MasterRecord(QStringLiteral("HP; drop table HP")));
+        QVERIFY_THROWS_EXCEPTION(DataError,
+                                 NewKey::MasterRecord(QStringLiteral("HP; drop table HP")));
     }
 
     void masterRecordKeys()
@@ -157,7 +181,10 @@ private Q_SLOTS:
             }
             for (int i = 0; i < each; ++i) {
                 try {
-                    numbers[client].insert(NextBillNo(*data, QStringLiteral("LS"), QStringLiteral("2026-06-01"), data->Tmp));
+                    numbers[client].insert(NextBillNo(*data,
+                                                      QStringLiteral("LS"),
+                                                      QStringLiteral("2026-06-01"),
+                                                      data->Tmp));
                 } catch (const DataError &) {
                     ++failures;
                 }
@@ -170,44 +197,90 @@ private Q_SLOTS:
         QSet<QString> all = numbers[0];
         all.unite(numbers[1]);
         QCOMPARE(all.size(), 2 * each);
-        QCOMPARE(scalar(QStringLiteral("select MaxNo from MaxBillNo where TableName='LS202606'")).toInt(), 2 * each + 1);
+        QCOMPARE(scalar(QStringLiteral("select MaxNo from MaxBillNo where TableName='LS202606'"))
+                     .toInt(),
+                 2 * each + 1);
     }
 
     void stockQuantityCountsWholeDays()
     {
         ledgerRow(QStringLiteral("2026-03-05 23:00:00"), QStringLiteral("CS"), 1, 10, 2);
         ledgerRow(QStringLiteral("2026-03-06 00:00:30"), QStringLiteral("CS"), 1, 7, 2);
-        ledgerRow(QStringLiteral("2026-03-05 10:00:00"), QStringLiteral("KCPD"), 1, -3, 2);  // counted 3 fewer
-        QCOMPARE(StockLedger::StockQuantity(*m_data, QStringLiteral("1"), QStringLiteral("2026-03-05"), QStringLiteral("99"), m_data->Tmp), 7.0);
-        QCOMPARE(StockLedger::StockQuantity(*m_data, QStringLiteral("1"), QStringLiteral("2026-03-06"), QStringLiteral("99"), m_data->Tmp), 14.0);
-        QCOMPARE(StockLedger::StockQuantity(*m_data, QStringLiteral("2"), QStringLiteral("2026-03-06"), QStringLiteral("99"), m_data->Tmp), 0.0);
-        QVERIFY_THROWS_EXCEPTION(DataError, StockLedger::StockQuantity(*m_data, QStringLiteral("1 or 1=1"),
-                                                                       QStringLiteral("2026-03-06"), QStringLiteral("99"), m_data->Tmp));
+        ledgerRow(QStringLiteral("2026-03-05 10:00:00"),
+                  QStringLiteral("KCPD"),
+                  1,
+                  -3,
+                  2); // counted 3 fewer
+        QCOMPARE(StockLedger::StockQuantity(*m_data,
+                                            QStringLiteral("1"),
+                                            QStringLiteral("2026-03-05"),
+                                            QStringLiteral("99"),
+                                            m_data->Tmp),
+                 7.0);
+        QCOMPARE(StockLedger::StockQuantity(*m_data,
+                                            QStringLiteral("1"),
+                                            QStringLiteral("2026-03-06"),
+                                            QStringLiteral("99"),
+                                            m_data->Tmp),
+                 14.0);
+        QCOMPARE(StockLedger::StockQuantity(*m_data,
+                                            QStringLiteral("2"),
+                                            QStringLiteral("2026-03-06"),
+                                            QStringLiteral("99"),
+                                            m_data->Tmp),
+                 0.0);
+        QVERIFY_THROWS_EXCEPTION(DataError,
+                                 StockLedger::StockQuantity(*m_data,
+                                                            QStringLiteral("1 or 1=1"),
+                                                            QStringLiteral("2026-03-06"),
+                                                            QStringLiteral("99"),
+                                                            m_data->Tmp));
     }
 
     void movingAverageCost()
     {
         const double jj = scalar(QStringLiteral("select JJ from HP where ID = 1")).toDouble();
         // Without receipts: the purchase price; with an empty date: 0 without asking.
-        QCOMPARE(StockLedger::MovingAverageCost(*m_data, QStringLiteral("1"), QStringLiteral("2026-03-05"), QStringLiteral("99"), m_data->Tmp), jj);
-        QCOMPARE(StockLedger::MovingAverageCost(*m_data, QStringLiteral("1"), QString(), QStringLiteral("99"), m_data->Tmp), 0.0);
+        QCOMPARE(StockLedger::MovingAverageCost(*m_data,
+                                                QStringLiteral("1"),
+                                                QStringLiteral("2026-03-05"),
+                                                QStringLiteral("99"),
+                                                m_data->Tmp),
+                 jj);
+        QCOMPARE(StockLedger::MovingAverageCost(*m_data,
+                                                QStringLiteral("1"),
+                                                QString(),
+                                                QStringLiteral("99"),
+                                                m_data->Tmp),
+                 0.0);
         ledgerRow(QStringLiteral("2026-03-01"), QStringLiteral("CS"), 1, 3, 10);
         ledgerRow(QStringLiteral("2026-03-02"), QStringLiteral("CS"), 1, 4, 11);
-        ledgerRow(QStringLiteral("2026-03-03"), QStringLiteral("XS"), -1, 5, 20);  // going out: no part of the average
+        ledgerRow(QStringLiteral("2026-03-03"),
+                  QStringLiteral("XS"),
+                  -1,
+                  5,
+                  20); // going out: no part of the average
         // (3*10 + 4*11) / 7 = 10.5714… -> 10.57
-        QCOMPARE(StockLedger::MovingAverageCost(*m_data, QStringLiteral("1"), QStringLiteral("2026-03-05"), QStringLiteral("99"), m_data->Tmp), 10.57);
+        QCOMPARE(StockLedger::MovingAverageCost(*m_data,
+                                                QStringLiteral("1"),
+                                                QStringLiteral("2026-03-05"),
+                                                QStringLiteral("99"),
+                                                m_data->Tmp),
+                 10.57);
     }
 
     void fifoWalk_data()
     {
-        QTest::addColumn<QString>("layers");  // quantity@price,...
+        QTest::addColumn<QString>("layers"); // quantity@price,...
         QTest::addColumn<double>("consumed");
         QTest::addColumn<double>("quantity");
         QTest::addColumn<double>("price");
-        QTest::newRow("inside the first unconsumed layer") << QStringLiteral("10@2,10@3") << 5.0 << 4.0 << 2.0;
+        QTest::newRow("inside the first unconsumed layer")
+            << QStringLiteral("10@2,10@3") << 5.0 << 4.0 << 2.0;
         QTest::newRow("across two layers") << QStringLiteral("10@2,10@3") << 5.0 << 10.0 << 2.5;
         QTest::newRow("everything consumed") << QStringLiteral("10@2,10@3") << 20.0 << 3.0 << 0.0;
-        QTest::newRow("more than the layers hold") << QStringLiteral("10@2,2@5") << 0.0 << 15.0 << 2.5;
+        QTest::newRow("more than the layers hold")
+            << QStringLiteral("10@2,2@5") << 0.0 << 15.0 << 2.5;
     }
     void fifoWalk()
     {
@@ -225,19 +298,40 @@ private Q_SLOTS:
 
     void fifoCostReadsLayersAndConsumption()
     {
-        const QString item = QStringLiteral("1"), store = QStringLiteral("99"), day = QStringLiteral("2026-03-10");
+        const QString item = QStringLiteral("1"), store = QStringLiteral("99"),
+                      day = QStringLiteral("2026-03-10");
         const double jj = scalar(QStringLiteral("select JJ from HP where ID = 1")).toDouble();
-        QCOMPARE(StockLedger::FifoCost(*m_data, store, day, QString(), item, QStringLiteral("4"), m_data->Tmp), jj);
+        QCOMPARE(StockLedger::FifoCost(
+                     *m_data, store, day, QString(), item, QStringLiteral("4"), m_data->Tmp),
+                 jj);
         ledgerRow(QStringLiteral("2026-03-01"), QStringLiteral("CS"), 1, 10, 2);
-        ledgerRow(QStringLiteral("2026-03-02"), QStringLiteral("KCCS"), 1, 50, 9);  // initial stock forms no layer
+        ledgerRow(QStringLiteral("2026-03-02"),
+                  QStringLiteral("KCCS"),
+                  1,
+                  50,
+                  9); // initial stock forms no layer
         ledgerRow(QStringLiteral("2026-03-03"), QStringLiteral("CS"), 1, 10, 3);
         ledgerRow(QStringLiteral("2026-03-04"), QStringLiteral("LL"), -1, 3, 2);
         ledgerRow(QStringLiteral("2026-03-04"), QStringLiteral("XS"), -1, 2, 2);
-        ledgerRow(QStringLiteral("2026-03-04"), QStringLiteral("PS"), -1, 4, 2);  // a retail sale consumes no layer
-        QCOMPARE(StockLedger::FifoCost(*m_data, store, day, QString(), item, QStringLiteral("4"), m_data->Tmp), 2.0);
-        QCOMPARE(StockLedger::FifoCost(*m_data, store, day, QString(), item, QStringLiteral("10"), m_data->Tmp), 2.5);
-        QVERIFY_THROWS_EXCEPTION(DataError, StockLedger::FifoCost(*m_data, store, day, QString(), item,
-                                                                  QStringLiteral("ten"), m_data->Tmp));
+        ledgerRow(QStringLiteral("2026-03-04"),
+                  QStringLiteral("PS"),
+                  -1,
+                  4,
+                  2); // a retail sale consumes no layer
+        QCOMPARE(StockLedger::FifoCost(
+                     *m_data, store, day, QString(), item, QStringLiteral("4"), m_data->Tmp),
+                 2.0);
+        QCOMPARE(StockLedger::FifoCost(
+                     *m_data, store, day, QString(), item, QStringLiteral("10"), m_data->Tmp),
+                 2.5);
+        QVERIFY_THROWS_EXCEPTION(DataError,
+                                 StockLedger::FifoCost(*m_data,
+                                                       store,
+                                                       day,
+                                                       QString(),
+                                                       item,
+                                                       QStringLiteral("ten"),
+                                                       m_data->Tmp));
     }
 
     void openingStockIsBookedPerWarehouse()
@@ -249,16 +343,30 @@ private Q_SLOTS:
         exec(QStringLiteral("update HP set InSL = 5, JJ = 4, CKID = 3 where ID = 2"));
         exec(QStringLiteral("update HP set InSL = 7, JJ = 1.5, CKID = 0 where ID = 3"));
         StockLedger::ImportOpeningStock(*m_data);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from KCPDZB where uFlag = 1 and BZ = '期初导入' and BillType = 'KCPD'")).toInt(), 2);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from KCPDZB where uFlag = 1 and BZ = "
+                                       "'期初导入' and BillType = 'KCPD'"))
+                     .toInt(),
+                 2);
         QCOMPARE(scalar(QStringLiteral("select JE from KCPDZB where CKID = 3")).toDouble(), 40.0);
         QCOMPARE(scalar(QStringLiteral("select JE from KCPDZB where CKID = 1")).toDouble(), 10.5);
         QCOMPARE(scalar(QStringLiteral("select count(*) from KCPD")).toInt(), 3);
-        QCOMPARE(scalar(QStringLiteral("select max(HH) from KCPD")).toInt(), 3);  // the line counter runs on
-        QCOMPARE(scalar(QStringLiteral("select count(*) from Inv_ItemList where BillType = 'KCPD' and Flag = 1 "
-                                       "and NZK = 1 and NSL = 0 and CBDJ = DJ")).toInt(), 3);
-        QCOMPARE(scalar(QStringLiteral("select sum(SL*DJ) from Inv_ItemList where CKID = 3")).toDouble(), 40.0);
-        QCOMPARE(scalar(QStringLiteral("select count(*) from KCPDZB z where ID = (select max(ID) from KCPDZB) and "
-                                       "DJBH = 'PD' & z.ID")).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("select max(HH) from KCPD")).toInt(),
+                 3); // the line counter runs on
+        QCOMPARE(scalar(
+                     QStringLiteral(
+                         "select count(*) from Inv_ItemList where BillType = 'KCPD' and Flag = 1 "
+                         "and NZK = 1 and NSL = 0 and CBDJ = DJ"))
+                     .toInt(),
+                 3);
+        QCOMPARE(scalar(QStringLiteral("select sum(SL*DJ) from Inv_ItemList where CKID = 3"))
+                     .toDouble(),
+                 40.0);
+        QCOMPARE(
+            scalar(QStringLiteral(
+                       "select count(*) from KCPDZB z where ID = (select max(ID) from KCPDZB) and "
+                       "DJBH = 'PD' & z.ID"))
+                .toInt(),
+            1);
     }
 
     void requisitionTotals()
@@ -266,8 +374,10 @@ private Q_SLOTS:
         exec(QStringLiteral("delete from LL"));
         exec(QStringLiteral("delete from LLZB"));
         exec(QStringLiteral("insert into LLZB (ID, DJBH, JE) values (1, 'LL2026010001', 0)"));
-        exec(QStringLiteral("insert into LL (ZBID, HH, DJBH, SL, DJ) values (1, 1, 'LL2026010001', 2, 3.5)"));
-        exec(QStringLiteral("insert into LL (ZBID, HH, DJBH, SL, DJ) values (1, 2, 'LL2026010001', 1, 0.25)"));
+        exec(QStringLiteral(
+            "insert into LL (ZBID, HH, DJBH, SL, DJ) values (1, 1, 'LL2026010001', 2, 3.5)"));
+        exec(QStringLiteral(
+            "insert into LL (ZBID, HH, DJBH, SL, DJ) values (1, 2, 'LL2026010001', 1, 0.25)"));
         StockLedger::RecomputeRequisitionTotals(*m_data, m_data->Tmp);
         QCOMPARE(scalar(QStringLiteral("select JE from LLZB where ID = 1")).toDouble(), 7.25);
     }

@@ -28,7 +28,7 @@ QDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0)
     return QDateTime(QDate(y, m, d), QTime(h, n, s, ms), Qt::UTC);
 }
 
-}
+} // namespace
 
 // A component with a text, as an edit or a report label has.
 class TextHolder : public QObject
@@ -81,54 +81,110 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("setup");    // statements separated by ";"
+        QTest::addColumn<QString>("setup"); // statements separated by ";"
         QTest::addColumn<QString>("cleanup");
-        QTest::addColumn<QString>("message");  // empty: not referenced
+        QTest::addColumn<QString>("message"); // empty: not referenced
 
-        QTest::newRow("department of a warehouse") << "DEPT" << "901" << "insert into CK (ID, MC, BMID) values (901, 'x', 901)"
-                                                   << "delete from CK where ID = 901" << deptInUse;
+        QTest::newRow("department of a warehouse")
+            << "DEPT"
+            << "901"
+            << "insert into CK (ID, MC, BMID) values (901, 'x', 901)"
+            << "delete from CK where ID = 901" << deptInUse;
         QTest::newRow("department in a group's gMemo")
-            << "dept" << "902" << "insert into AppUserGroup (ID, gName, gMemo) values (901, 'G1', '902')"
+            << "dept"
+            << "902"
+            << "insert into AppUserGroup (ID, gName, gMemo) values (901, 'G1', '902')"
             << "delete from AppUserGroup where ID = 901" << deptInUse;
         QTest::newRow("department as a group's bmid")
-            << "Dept" << "903" << "insert into AppUserGroup (ID, gName, bmid) values (902, 'G2', 903)"
+            << "Dept"
+            << "903"
+            << "insert into AppUserGroup (ID, gName, bmid) values (902, 'G2', 903)"
             << "delete from AppUserGroup where ID = 902" << deptInUse;
-        QTest::newRow("department of an employee") << "DEPT" << " 904 " << "insert into YG (ID, XM, BMID) values (901, 'y', 904)"
-                                                   << "delete from YG where ID = 901" << deptInUse;
-        QTest::newRow("department referenced nowhere") << "DEPT" << "905" << "" << "" << "";
+        QTest::newRow("department of an employee")
+            << "DEPT"
+            << " 904 "
+            << "insert into YG (ID, XM, BMID) values (901, 'y', 904)"
+            << "delete from YG where ID = 901" << deptInUse;
+        QTest::newRow("department referenced nowhere") << "DEPT"
+                                                       << "905"
+                                                       << ""
+                                                       << ""
+                                                       << "";
 
-        QTest::newRow("group naming a user") << "YHZ" << "采购组"
-                                             << "insert into AppUser (ID, uCode, gName) values (901, 'u1', '采购组')"
-                                             << "delete from AppUser where ID = 901" << groupInUse;
+        QTest::newRow("group naming a user")
+            << "YHZ"
+            << "采购组"
+            << "insert into AppUser (ID, uCode, gName) values (901, 'u1', '采购组')"
+            << "delete from AppUser where ID = 901" << groupInUse;
         QTest::newRow("group among a user's two groups")
-            << "yhz" << "仓管组" << "insert into AppUser (ID, uCode, gName) values (902, 'u2', '采购组,仓管组')"
+            << "yhz"
+            << "仓管组"
+            << "insert into AppUser (ID, uCode, gName) values (902, 'u2', '采购组,仓管组')"
             << "delete from AppUser where ID = 902" << groupInUse;
         QTest::newRow("group whose name only begins another's")
-            << "YHZ" << "仓管" << "insert into AppUser (ID, uCode, gName) values (903, 'u3', '采购组,仓管组')"
-            << "delete from AppUser where ID = 903" << "";
-        QTest::newRow("group name with a quote") << "YHZ" << "O'Neil"
-                                                 << "insert into AppUser (ID, uCode, gName) values (904, 'u4', 'o''neil')"
-                                                 << "delete from AppUser where ID = 904" << groupInUse;
-        QTest::newRow("group naming nobody") << "YHZ" << "无人组" << "" << "" << "";
+            << "YHZ"
+            << "仓管"
+            << "insert into AppUser (ID, uCode, gName) values (903, 'u3', '采购组,仓管组')"
+            << "delete from AppUser where ID = 903"
+            << "";
+        QTest::newRow("group name with a quote")
+            << "YHZ"
+            << "O'Neil"
+            << "insert into AppUser (ID, uCode, gName) values (904, 'u4', 'o''neil')"
+            << "delete from AppUser where ID = 904" << groupInUse;
+        QTest::newRow("group naming nobody") << "YHZ"
+                                             << "无人组"
+                                             << ""
+                                             << ""
+                                             << "";
 
-        QTest::newRow("item on a purchase receipt") << "HP" << "9001" << "insert into CGSH (ZBID, HPID) values (9001, 9001)"
-                                                    << "delete from CGSH where ZBID = 9001" << inUse;
-        QTest::newRow("item only on a retail sale") << "HP" << "9002" << "insert into LSKD (ZBID, HPID) values (9002, 9002)"
-                                                    << "delete from LSKD where ZBID = 9002" << inUse;
-        QTest::newRow("item only in the stock ledger") << "HP" << "9003" << "insert into Inv_ItemList (HPID, CKID) values (9003, 9003)"
-                                                       << "delete from Inv_ItemList where HPID = 9003" << inUse;
-        QTest::newRow("item used nowhere") << "HP" << "9004" << "" << "" << "";
-        QTest::newRow("category of an item") << "ItemType" << "9006" << "insert into HP (ID, HPLBID) values (9005, 9006)"
+        QTest::newRow("item on a purchase receipt")
+            << "HP"
+            << "9001"
+            << "insert into CGSH (ZBID, HPID) values (9001, 9001)"
+            << "delete from CGSH where ZBID = 9001" << inUse;
+        QTest::newRow("item only on a retail sale")
+            << "HP"
+            << "9002"
+            << "insert into LSKD (ZBID, HPID) values (9002, 9002)"
+            << "delete from LSKD where ZBID = 9002" << inUse;
+        QTest::newRow("item only in the stock ledger")
+            << "HP"
+            << "9003"
+            << "insert into Inv_ItemList (HPID, CKID) values (9003, 9003)"
+            << "delete from Inv_ItemList where HPID = 9003" << inUse;
+        QTest::newRow("item used nowhere") << "HP"
+                                           << "9004"
+                                           << ""
+                                           << ""
+                                           << "";
+        QTest::newRow("category of an item") << "ItemType"
+                                             << "9006"
+                                             << "insert into HP (ID, HPLBID) values (9005, 9006)"
                                              << "delete from HP where ID = 9005" << inUse;
-        QTest::newRow("customer of a sale") << "Cust" << "9008" << "insert into XSKDZB (ID, KHID) values (9007, 9008)"
+        QTest::newRow("customer of a sale") << "Cust"
+                                            << "9008"
+                                            << "insert into XSKDZB (ID, KHID) values (9007, 9008)"
                                             << "delete from XSKDZB where ID = 9007" << inUse;
-        QTest::newRow("supplier of a purchase return") << "PUR" << "9010" << "insert into CGTHZB (ID, GYSID) values (9009, 9010)"
-                                                       << "delete from CGTHZB where ID = 9009" << inUse;
-        QTest::newRow("area of a supplier") << "DQ" << "9012" << "insert into GYS (ID, DQID) values (9011, 9012)"
+        QTest::newRow("supplier of a purchase return")
+            << "PUR"
+            << "9010"
+            << "insert into CGTHZB (ID, GYSID) values (9009, 9010)"
+            << "delete from CGTHZB where ID = 9009" << inUse;
+        QTest::newRow("area of a supplier") << "DQ"
+                                            << "9012"
+                                            << "insert into GYS (ID, DQID) values (9011, 9012)"
                                             << "delete from GYS where ID = 9011" << inUse;
-        QTest::newRow("warehouse of a transfer") << "CK" << "9013" << "insert into CKDBZB (ID, DRCID) values (9013, 9013)"
-                                                 << "delete from CKDBZB where ID = 9013" << inUse;
-        QTest::newRow("warehouse used nowhere") << "CK" << "9014" << "" << "" << "";
+        QTest::newRow("warehouse of a transfer")
+            << "CK"
+            << "9013"
+            << "insert into CKDBZB (ID, DRCID) values (9013, 9013)"
+            << "delete from CKDBZB where ID = 9013" << inUse;
+        QTest::newRow("warehouse used nowhere") << "CK"
+                                                << "9014"
+                                                << ""
+                                                << ""
+                                                << "";
     }
     void checkReferences()
     {
@@ -149,35 +205,56 @@ private Q_SLOTS:
             QCOMPARE(m_messages.messages.at(0).caption, QStringLiteral("资料删除失败"));
             QCOMPARE(m_messages.messages.at(0).icon, Icon::Warning);
         }
-        QCOMPARE(m_data->GetTmpDataSet()->objectName(), QStringLiteral("TMP0"));  // given back to the pool
+        QCOMPARE(m_data->GetTmpDataSet()->objectName(),
+                 QStringLiteral("TMP0")); // given back to the pool
     }
 
     void checkReferencesRefusesBadInput()
     {
-        QVERIFY_THROWS_EXCEPTION(AbortError, CheckReferences(*m_data, QStringLiteral("HP"), QStringLiteral("  ")));
+        QVERIFY_THROWS_EXCEPTION(AbortError,
+                                 CheckReferences(*m_data,
+                                                 QStringLiteral("HP"),
+                                                 QStringLiteral("  ")));
         QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("请选择网格内一条记录！")});
         QCOMPARE(m_messages.messages.at(0).caption, QStringLiteral("资料删除"));
         QCOMPARE(m_messages.messages.at(0).icon, Icon::Error);
         m_messages.clear();
-        QVERIFY_THROWS_EXCEPTION(DataError, CheckReferences(*m_data, QStringLiteral("HP"), QStringLiteral("1 or 1=1")));
-        QVERIFY_THROWS_EXCEPTION(DataError, CheckReferences(*m_data, QStringLiteral("DEPT"), QStringLiteral("1'")));
-        QVERIFY_THROWS_EXCEPTION(DataError, CheckReferences(*m_data, QStringLiteral("VIP"), QStringLiteral("1")));
+        QVERIFY_THROWS_EXCEPTION(DataError,
+                                 CheckReferences(*m_data,
+                                                 QStringLiteral("HP"),
+                                                 QStringLiteral("1 or 1=1")));
+        QVERIFY_THROWS_EXCEPTION(DataError,
+                                 CheckReferences(*m_data,
+                                                 QStringLiteral("DEPT"),
+                                                 QStringLiteral("1'")));
+        QVERIFY_THROWS_EXCEPTION(DataError,
+                                 CheckReferences(*m_data,
+                                                 QStringLiteral("VIP"),
+                                                 QStringLiteral("1")));
         QVERIFY(m_messages.messages.isEmpty());
     }
 
     void lookups()
     {
-        QCOMPARE(LookupValue(*m_data, QStringLiteral("select MC from BM where ID = 3")), QVariant(QStringLiteral("采购部")));
-        const QVariant noText = LookupValue(*m_data, QStringLiteral("select MC from BM where ID = -1"));
+        QCOMPARE(LookupValue(*m_data, QStringLiteral("select MC from BM where ID = 3")),
+                 QVariant(QStringLiteral("采购部")));
+        const QVariant noText = LookupValue(*m_data,
+                                            QStringLiteral("select MC from BM where ID = -1"));
         QCOMPARE(noText.typeId(), int(QMetaType::QString));
         QCOMPARE(noText.toString(), QString());
-        QCOMPARE(LookupValue(*m_data, QStringLiteral("select ID from BM where ID = -1")).toDouble(), 0.0);
+        QCOMPARE(LookupValue(*m_data, QStringLiteral("select ID from BM where ID = -1")).toDouble(),
+                 0.0);
         QVERIFY(LookupValue(*m_data, QStringLiteral("select ID from BM where ID = -1")).isValid());
-        QVERIFY(LookupValue(*m_data, QStringLiteral("select ZT from Pub_ItemType where ItemType = -1")).isValid());
-        QVERIFY(!LookupValue(*m_data, QStringLiteral("select RQ from CGSHZB where ID = -1")).isValid());
-        QVERIFY_THROWS_EXCEPTION(DataError, LookupValue(*m_data, QStringLiteral("select * from NoSuchTable")));
+        QVERIFY(
+            LookupValue(*m_data, QStringLiteral("select ZT from Pub_ItemType where ItemType = -1"))
+                .isValid());
+        QVERIFY(
+            !LookupValue(*m_data, QStringLiteral("select RQ from CGSHZB where ID = -1")).isValid());
+        QVERIFY_THROWS_EXCEPTION(DataError,
+                                 LookupValue(*m_data, QStringLiteral("select * from NoSuchTable")));
 
-        exec(QStringLiteral("insert into Pub_ItemType (ItemType, TypeName) values (901, '老王''s 类')"));
+        exec(QStringLiteral(
+            "insert into Pub_ItemType (ItemType, TypeName) values (901, '老王''s 类')"));
         QCOMPARE(ItemTypeKeyByName(*m_data, QStringLiteral("老王's 类")), QStringLiteral("901"));
         QCOMPARE(ItemTypeKeyByName(*m_data, QStringLiteral("没有的类")), QString());
         exec(QStringLiteral("delete from Pub_ItemType where ItemType = 901"));
@@ -191,13 +268,19 @@ private Q_SLOTS:
     void dayEndSerial_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("serial");  // empty: not a date
-        QTest::newRow("date") << "2024-03-01" << "45352.99998842592";
-        QTest::newRow("time ignored, short month") << "2024-3-1 08:30" << "45352.99998842592";
-        QTest::newRow("slashes") << "2024/03/01" << "45352.99998842592";
-        QTest::newRow("no such day") << "2024-02-30" << "";
-        QTest::newRow("not a date") << "45352" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::addColumn<QString>("serial"); // empty: not a date
+        QTest::newRow("date") << "2024-03-01"
+                              << "45352.99998842592";
+        QTest::newRow("time ignored, short month") << "2024-3-1 08:30"
+                                                   << "45352.99998842592";
+        QTest::newRow("slashes") << "2024/03/01"
+                                 << "45352.99998842592";
+        QTest::newRow("no such day") << "2024-02-30"
+                                     << "";
+        QTest::newRow("not a date") << "45352"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void dayEndSerial()
     {
@@ -218,12 +301,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("one day") << true << QDate(2024, 3, 1) << QDate(2024, 3, 1)
-                                 << " and M.RQ >=45352 and M.RQ <=45352.99998842592" << QStringList{"2", "3"};
-        QTest::newRow("without from") << false << QDate() << QDate(2024, 3, 1) << " and M.RQ <=45352.99998842592"
-                                      << QStringList{"1", "2", "3"};
-        QTest::newRow("leap day to next day") << true << QDate(2024, 2, 29) << QDate(2024, 3, 2)
-                                              << " and M.RQ >=45351 and M.RQ <=45353.99998842592"
-                                              << QStringList{"1", "2", "3", "4"};
+                                 << " and M.RQ >=45352 and M.RQ <=45352.99998842592"
+                                 << QStringList{"2", "3"};
+        QTest::newRow("without from")
+            << false << QDate() << QDate(2024, 3, 1) << " and M.RQ <=45352.99998842592"
+            << QStringList{"1", "2", "3"};
+        QTest::newRow("leap day to next day")
+            << true << QDate(2024, 2, 29) << QDate(2024, 3, 2)
+            << " and M.RQ >=45351 and M.RQ <=45353.99998842592" << QStringList{"1", "2", "3", "4"};
     }
     void dateRangeConditionIncludesTheWholeLastDay()
     {
@@ -234,15 +319,18 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         static bool created = false;
         if (!created) {
-            exec(QStringLiteral("create table T_Days (ID integer not null primary key, RQ datetime);"
-                                "insert into T_Days values (1, #2024-02-29 23:59:59#);"
-                                "insert into T_Days values (2, #2024-03-01 00:00:00#);"
-                                "insert into T_Days values (3, #2024-03-01 23:59:59#);"
-                                "insert into T_Days values (4, #2024-03-02 00:00:00#)"));
+            exec(
+                QStringLiteral("create table T_Days (ID integer not null primary key, RQ datetime);"
+                               "insert into T_Days values (1, #2024-02-29 23:59:59#);"
+                               "insert into T_Days values (2, #2024-03-01 00:00:00#);"
+                               "insert into T_Days values (3, #2024-03-01 23:59:59#);"
+                               "insert into T_Days values (4, #2024-03-02 00:00:00#)"));
             created = true;
         }
         QCOMPARE(DateRangeCondition(withFrom, from, to), condition);
-        QCOMPARE(ids(QStringLiteral("select ID from T_Days M where 1=1") + condition + QStringLiteral(" order by ID")), rows);
+        QCOMPARE(ids(QStringLiteral("select ID from T_Days M where 1=1") + condition
+                     + QStringLiteral(" order by ID")),
+                 rows);
         QVERIFY_THROWS_EXCEPTION(DataError, DateRangeCondition(true, QDate(), to));
     }
 
@@ -253,13 +341,19 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("from");
         QTest::addColumn<QDateTime>("to");
         const QDateTime jan15 = at(2025, 1, 15, 10, 30);
-        QTest::newRow("上月 in January") << "上月" << jan15 << at(2024, 12, 1) << at(2024, 12, 31, 23, 59, 59, 999);
+        QTest::newRow("上月 in January")
+            << "上月" << jan15 << at(2024, 12, 1) << at(2024, 12, 31, 23, 59, 59, 999);
         QTest::newRow("今天") << "今天" << jan15 << jan15 << jan15;
-        QTest::newRow("前天 across a month") << "前天" << at(2024, 3, 1, 9) << at(2024, 2, 28, 9) << at(2024, 2, 28, 9);
-        QTest::newRow("本周 on a Sunday") << "本周" << at(2024, 3, 10, 22) << at(2024, 3, 4) << at(2024, 3, 10, 23, 59, 59, 999);
-        QTest::newRow("上周 across a year end") << "上周" << at(2025, 1, 1) << at(2024, 12, 23) << at(2024, 12, 29, 23, 59, 59, 999);
-        QTest::newRow("本月 leap February") << "本月" << at(2024, 2, 10) << at(2024, 2, 1) << at(2024, 2, 29, 23, 59, 59, 999);
-        QTest::newRow("上年") << "上年" << jan15 << at(2024, 1, 1) << at(2024, 12, 31, 23, 59, 59, 999);
+        QTest::newRow("前天 across a month")
+            << "前天" << at(2024, 3, 1, 9) << at(2024, 2, 28, 9) << at(2024, 2, 28, 9);
+        QTest::newRow("本周 on a Sunday")
+            << "本周" << at(2024, 3, 10, 22) << at(2024, 3, 4) << at(2024, 3, 10, 23, 59, 59, 999);
+        QTest::newRow("上周 across a year end")
+            << "上周" << at(2025, 1, 1) << at(2024, 12, 23) << at(2024, 12, 29, 23, 59, 59, 999);
+        QTest::newRow("本月 leap February")
+            << "本月" << at(2024, 2, 10) << at(2024, 2, 1) << at(2024, 2, 29, 23, 59, 59, 999);
+        QTest::newRow("上年") << "上年" << jan15 << at(2024, 1, 1)
+                              << at(2024, 12, 31, 23, 59, 59, 999);
         QTest::newRow("unknown: unchanged") << "请选择" << jan15 << QDateTime() << QDateTime();
     }
     void dateRangeByName()
@@ -277,23 +371,30 @@ private Q_SLOTS:
 
     void defaultDateRange_data()
     {
-        QTest::addColumn<QString>("settings");  // empty: no file
+        QTest::addColumn<QString>("settings"); // empty: no file
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
         QTest::addColumn<int>("choice");
         const QDate mar10(2024, 3, 10);
         QTest::newRow("no file") << "" << mar10 << mar10 << mar10 << 0;
-        QTest::newRow("month, leap February") << "ItemIndex=1" << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29) << 1;
-        QTest::newRow("last 7 days") << "ItemIndex=2\r\nDay=7" << mar10 << QDate(2024, 3, 3) << mar10 << 2;
-        QTest::newRow("period from the 26th") << "ItemIndex=3\r\nKJQJ=26" << mar10 << QDate(2024, 2, 26) << QDate(2024, 3, 25) << 3;
+        QTest::newRow("month, leap February")
+            << "ItemIndex=1" << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29) << 1;
+        QTest::newRow("last 7 days")
+            << "ItemIndex=2\r\nDay=7" << mar10 << QDate(2024, 3, 3) << mar10 << 2;
+        QTest::newRow("period from the 26th")
+            << "ItemIndex=3\r\nKJQJ=26" << mar10 << QDate(2024, 2, 26) << QDate(2024, 3, 25) << 3;
         QTest::newRow("period from the 26th across a year end")
-            << "ItemIndex=3\r\nKJQJ=26" << QDate(2025, 1, 10) << QDate(2024, 12, 26) << QDate(2025, 1, 25) << 3;
+            << "ItemIndex=3\r\nKJQJ=26" << QDate(2025, 1, 10) << QDate(2024, 12, 26)
+            << QDate(2025, 1, 25) << 3;
         QTest::newRow("period from the 31st after a leap February")
             << "ItemIndex=3\r\nKJQJ=31" << mar10 << QDate(2024, 2, 29) << QDate(2024, 3, 28) << 3;
-        QTest::newRow("period from the 1st") << "ItemIndex=3\r\nKJQJ=1" << mar10 << QDate(2024, 3, 1) << QDate(2024, 3, 31) << 3;
-        QTest::newRow("no date restriction") << "ItemIndex=4" << mar10 << QDate(2024, 3, 1) << QDate(2024, 3, 31) << 4;
-        QTest::newRow("unknown choice: unchanged") << "ItemIndex=7" << mar10 << QDate(2000, 1, 1) << QDate(2000, 1, 2) << 7;
+        QTest::newRow("period from the 1st")
+            << "ItemIndex=3\r\nKJQJ=1" << mar10 << QDate(2024, 3, 1) << QDate(2024, 3, 31) << 3;
+        QTest::newRow("no date restriction")
+            << "ItemIndex=4" << mar10 << QDate(2024, 3, 1) << QDate(2024, 3, 31) << 4;
+        QTest::newRow("unknown choice: unchanged")
+            << "ItemIndex=7" << mar10 << QDate(2000, 1, 1) << QDate(2000, 1, 2) << 7;
     }
     void defaultDateRange()
     {
@@ -307,7 +408,8 @@ private Q_SLOTS:
             QVERIFY(QDir(home.path()).mkdir(QStringLiteral("System")));
             QFile file(home.filePath(QStringLiteral("System/SystemSet.ini")));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write((QStringLiteral("[CurrentWork]\r\n") + settings + QStringLiteral("\r\n")).toUtf8());
+            file.write(
+                (QStringLiteral("[CurrentWork]\r\n") + settings + QStringLiteral("\r\n")).toUtf8());
         }
         QDate gotFrom(2000, 1, 1);
         QDate gotTo(2000, 1, 2);
@@ -321,11 +423,14 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QDate>("end");
-        QTest::newRow("leap February") << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("leap February")
+            << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
         QTest::newRow("February") << QDate(2023, 2, 28) << QDate(2023, 2, 1) << QDate(2023, 2, 28);
-        QTest::newRow("1900 is no leap year") << QDate(1900, 2, 15) << QDate(1900, 2, 1) << QDate(1900, 2, 28);
+        QTest::newRow("1900 is no leap year")
+            << QDate(1900, 2, 15) << QDate(1900, 2, 1) << QDate(1900, 2, 28);
         QTest::newRow("2000 is") << QDate(2000, 2, 1) << QDate(2000, 2, 1) << QDate(2000, 2, 29);
-        QTest::newRow("December") << QDate(2024, 12, 31) << QDate(2024, 12, 1) << QDate(2024, 12, 31);
+        QTest::newRow("December") << QDate(2024, 12, 31) << QDate(2024, 12, 1)
+                                  << QDate(2024, 12, 31);
     }
     void monthStartAndEnd()
     {
@@ -341,7 +446,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("digits");
-        QTest::addColumn<QString>("rounded");  // exactly this double
+        QTest::addColumn<QString>("rounded"); // exactly this double
         QTest::newRow("2.345") << 2.345 << 2 << "2.35";
         QTest::newRow("-2.345") << -2.345 << 2 << "-2.35";
         QTest::newRow("1.005") << 1.005 << 2 << "1.01";
@@ -365,15 +470,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("digit");
         QTest::addColumn<QString>("numeral");
-        QTest::newRow("1") << "1" << "一";
-        QTest::newRow("3") << "3" << "三";
-        QTest::newRow("9") << "9" << "九";
-        QTest::newRow("0") << "0" << "0";
-        QTest::newRow("10") << "10" << "0";
-        QTest::newRow("100.5") << "100.5" << "0";
-        QTest::newRow("-3") << "-3" << "0";
-        QTest::newRow("full-width 3") << "３" << "0";
-        QTest::newRow("empty") << "" << "0";
+        QTest::newRow("1") << "1"
+                           << "一";
+        QTest::newRow("3") << "3"
+                           << "三";
+        QTest::newRow("9") << "9"
+                           << "九";
+        QTest::newRow("0") << "0"
+                           << "0";
+        QTest::newRow("10") << "10"
+                            << "0";
+        QTest::newRow("100.5") << "100.5"
+                               << "0";
+        QTest::newRow("-3") << "-3"
+                            << "0";
+        QTest::newRow("full-width 3") << "３"
+                                      << "0";
+        QTest::newRow("empty") << ""
+                               << "0";
     }
     void chineseNumeral()
     {
@@ -407,13 +521,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<bool>("hasList");
         QTest::addColumn<QStringList>("pieces");
-        QTest::newRow("empty text") << "" << "/" << false << QStringList();
-        QTest::newRow("empty separator") << "a/b" << "" << false << QStringList();
-        QTest::newRow("no separator") << "abc" << "/" << true << QStringList{"abc"};
-        QTest::newRow("trailing separator") << "a/b/" << "/" << true << QStringList{"a", "b"};
-        QTest::newRow("empty piece inside") << "a//b" << "/" << true << QStringList{"a", "", "b"};
-        QTest::newRow("leading separator") << "/a" << "/" << true << QStringList{"", "a"};
-        QTest::newRow("long separator") << "x::y::" << "::" << true << QStringList{"x", "y"};
+        QTest::newRow("empty text") << ""
+                                    << "/" << false << QStringList();
+        QTest::newRow("empty separator") << "a/b"
+                                         << "" << false << QStringList();
+        QTest::newRow("no separator") << "abc"
+                                      << "/" << true << QStringList{"abc"};
+        QTest::newRow("trailing separator") << "a/b/"
+                                            << "/" << true << QStringList{"a", "b"};
+        QTest::newRow("empty piece inside") << "a//b"
+                                            << "/" << true << QStringList{"a", "", "b"};
+        QTest::newRow("leading separator") << "/a"
+                                           << "/" << true << QStringList{"", "a"};
+        QTest::newRow("long separator") << "x::y::"
+                                        << "::" << true << QStringList{"x", "y"};
     }
     void splitText()
     {
@@ -455,7 +576,7 @@ private Q_SLOTS:
     void variantConversions_data()
     {
         QTest::addColumn<QVariant>("value");
-        QTest::addColumn<QString>("text");  // VariantToText; empty: refused
+        QTest::addColumn<QString>("text"); // VariantToText; empty: refused
         QTest::addColumn<int>("integer");
         QTest::newRow("null") << QVariant() << "0" << 0;
         QTest::newRow("empty text") << QVariant(QString()) << "0" << 0;
@@ -535,7 +656,9 @@ private Q_SLOTS:
 
     void fieldAndWindowHelpers()
     {
-        const QStringList columns{QStringLiteral("HPID"), QStringLiteral("mc"), QStringLiteral("MC")};
+        const QStringList columns{QStringLiteral("HPID"),
+                                  QStringLiteral("mc"),
+                                  QStringLiteral("MC")};
         QCOMPARE(FindGridColumn(columns, QStringLiteral("Mc")), 1);
         QCOMPARE(FindGridColumn(columns, QStringLiteral("JE")), -1);
         QCOMPARE(FindGridColumn(columns, QStringLiteral("  ")), -1);
@@ -553,7 +676,7 @@ private Q_SLOTS:
         QCOMPARE(added->DisplayLabel(), QStringLiteral("aMC"));
         dataSet.CreateDataSet();
         EnsureField(QStringLiteral("id"), &dataSet, FieldKind::Data, FieldDataType::Float);
-        QVERIFY(dataSet.Active());  // already there: nothing happens
+        QVERIFY(dataSet.Active()); // already there: nothing happens
         QCOMPARE(dataSet.Fields().size(), 2);
 
         QObject window;

@@ -16,8 +16,10 @@ private Q_SLOTS:
         QTest::newRow("epoch") << QStringLiteral("1899-12-30 00:00:00") << 0.0;
         QTest::newRow("2026-01-01") << QStringLiteral("2026-01-01 00:00:00") << 46023.0;
         QTest::newRow("noon") << QStringLiteral("2026-01-01 12:00:00") << 46023.5;
-        QTest::newRow("day end") << QStringLiteral("2024-03-05 23:59:59") << 45356.0 + 86399.0 / 86400.0;
-        QTest::newRow("before epoch, fraction counts forward") << QStringLiteral("1899-12-29 06:00:00") << -1.25;
+        QTest::newRow("day end") << QStringLiteral("2024-03-05 23:59:59")
+                                 << 45356.0 + 86399.0 / 86400.0;
+        QTest::newRow("before epoch, fraction counts forward")
+            << QStringLiteral("1899-12-29 06:00:00") << -1.25;
         QTest::newRow("leap day") << QStringLiteral("2000-02-29 00:00:00") << 36585.0;
     }
     void serials()
@@ -50,20 +52,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<bool>("fails");
-        const int text = int(FieldType::Text), integer = int(FieldType::Integer), small = int(FieldType::SmallInt),
-                  flt = int(FieldType::Float), boolean = int(FieldType::Boolean), date = int(FieldType::DateTime);
-        QTest::newRow("true is -1") << QCborValue(true) << boolean << QVariant(qlonglong(-1)) << false;
-        QTest::newRow("false is 0") << QCborValue(false) << boolean << QVariant(qlonglong(0)) << false;
-        QTest::newRow("nonzero number is true") << QCborValue(5) << boolean << QVariant(qlonglong(-1)) << false;
-        QTest::newRow("date text into date") << QCborValue(QStringLiteral("2026-01-01")) << date << QVariant(46023.0) << false;
-        QTest::newRow("tagged date") << WireValue::fromDateSerial(46023.25) << date << QVariant(46023.25) << false;
-        QTest::newRow("bad date text") << QCborValue(QStringLiteral("2026-13-01")) << date << QVariant() << true;
-        QTest::newRow("number text into float") << QCborValue(QStringLiteral("1,234.5")) << flt << QVariant(1234.5) << false;
-        QTest::newRow("word into float") << QCborValue(QStringLiteral("十二")) << flt << QVariant() << true;
-        QTest::newRow("float into integer rounds half to even") << QCborValue(2.5) << integer << QVariant(qlonglong(2)) << false;
+        const int text = int(FieldType::Text), integer = int(FieldType::Integer),
+                  small = int(FieldType::SmallInt), flt = int(FieldType::Float),
+                  boolean = int(FieldType::Boolean), date = int(FieldType::DateTime);
+        QTest::newRow("true is -1")
+            << QCborValue(true) << boolean << QVariant(qlonglong(-1)) << false;
+        QTest::newRow("false is 0")
+            << QCborValue(false) << boolean << QVariant(qlonglong(0)) << false;
+        QTest::newRow("nonzero number is true")
+            << QCborValue(5) << boolean << QVariant(qlonglong(-1)) << false;
+        QTest::newRow("date text into date")
+            << QCborValue(QStringLiteral("2026-01-01")) << date << QVariant(46023.0) << false;
+        QTest::newRow("tagged date")
+            << WireValue::fromDateSerial(46023.25) << date << QVariant(46023.25) << false;
+        QTest::newRow("bad date text")
+            << QCborValue(QStringLiteral("2026-13-01")) << date << QVariant() << true;
+        QTest::newRow("number text into float")
+            << QCborValue(QStringLiteral("1,234.5")) << flt << QVariant(1234.5) << false;
+        QTest::newRow("word into float")
+            << QCborValue(QStringLiteral("十二")) << flt << QVariant() << true;
+        QTest::newRow("float into integer rounds half to even")
+            << QCborValue(2.5) << integer << QVariant(qlonglong(2)) << false;
         QTest::newRow("small integer range") << QCborValue(40000) << small << QVariant() << true;
-        QTest::newRow("number into text") << QCborValue(0.1) << text << QVariant(QStringLiteral("0.1")) << false;
-        QTest::newRow("null stays null") << QCborValue(QCborValue::Null) << flt << QVariant() << false;
+        QTest::newRow("number into text")
+            << QCborValue(0.1) << text << QVariant(QStringLiteral("0.1")) << false;
+        QTest::newRow("null stays null")
+            << QCborValue(QCborValue::Null) << flt << QVariant() << false;
     }
     void storing()
     {

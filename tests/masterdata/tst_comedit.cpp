@@ -13,8 +13,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,7 +25,8 @@ Q_DECLARE_METATYPE(MessageService::Button)
 namespace {
 
 // The warehouse list's statement.
-const QString warehouses = QStringLiteral(" select b.mc as bmmc,c.* from  CK C   left join BM B on c.bmid=b.id");
+const QString warehouses = QStringLiteral(
+    " select b.mc as bmmc,c.* from  CK C   left join BM B on c.bmid=b.id");
 
 // Types over the box's text as the keyboard (or the input method) would.
 void type(DBEdit *edit, const QString &text)
@@ -40,7 +41,7 @@ void type(DBEdit *edit, const QString &text)
     }
 }
 
-}
+} // namespace
 
 class tst_ComEdit : public QObject
 {
@@ -50,7 +51,7 @@ private:
     QTemporaryDir m_home;
     std::unique_ptr<TData> m_data;
     RecordingMessageService m_messages;
-    QStringList m_restore;  // puts the demo warehouses back
+    QStringList m_restore; // puts the demo warehouses back
 
     DataSet *ck() const { return m_data->dataSet(QStringLiteral("Ck")); }
 
@@ -66,7 +67,8 @@ private:
 
     // Shows the warehouse editor modally over the shared dataset; work runs
     // while it is open, as the user would act. Returns the dialog's result.
-    int runEditor(const QString &mode, const std::function<void(TfrmStockEdit &)> &work,
+    int runEditor(const QString &mode,
+                  const std::function<void(TfrmStockEdit &)> &work,
                   const std::function<void(TfrmStockEdit &)> &beforeShow = {})
     {
         TfrmStockEdit editor(*m_data, ck(), mode);
@@ -89,17 +91,26 @@ private Q_SLOTS:
         m_data = std::make_unique<TData>(m_home.path());
         QFile config(m_data->configPath());
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(m_server.port()).toUtf8());
+        config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n")
+                         .arg(m_server.port())
+                         .toUtf8());
         config.close();
         QVERIFY(m_data->ConnectServer(&m_data->cn));
         QString account = QStringLiteral("001");
         QVERIFY(!m_data->ConnectAct(account));
         DataSet *scratch = m_data->GetTmpDataSet();
-        QVERIFY(m_data->OpenSQL(scratch, QStringLiteral("select ID, MC, WZ, BZ, BMID from CK"), true));
+        QVERIFY(
+            m_data->OpenSQL(scratch, QStringLiteral("select ID, MC, WZ, BZ, BMID from CK"), true));
         for (scratch->First(); !scratch->Eof(); scratch->Next()) {
-            auto q = [scratch](const char *f) { return QuotedSql(scratch->FieldByName(QLatin1String(f))->AsString()); };
-            m_restore << QStringLiteral("update CK set MC = %1, WZ = %2, BZ = %3, BMID = %4 where ID = %5")
-                             .arg(q("MC"), q("WZ"), q("BZ"), scratch->FieldByName(QStringLiteral("BMID"))->AsString(),
+            auto q = [scratch](const char *f) {
+                return QuotedSql(scratch->FieldByName(QLatin1String(f))->AsString());
+            };
+            m_restore << QStringLiteral(
+                             "update CK set MC = %1, WZ = %2, BZ = %3, BMID = %4 where ID = %5")
+                             .arg(q("MC"),
+                                  q("WZ"),
+                                  q("BZ"),
+                                  scratch->FieldByName(QStringLiteral("BMID"))->AsString(),
                                   scratch->FieldByName(QStringLiteral("ID"))->AsString());
         }
         scratch->Close();
@@ -132,15 +143,30 @@ private Q_SLOTS:
     void captionAndClose_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<QString>("ownCaption");   // the kind's caption; empty: its component name
+        QTest::addColumn<QString>("ownCaption"); // the kind's caption; empty: its component name
         QTest::addColumn<QString>("editCaption");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("newButton");
-        QTest::newRow("append") << "A" << "" << "" << "基础资料增加" << true;
-        QTest::newRow("insert") << "I" << "" << "" << "基础资料增加" << true;
-        QTest::newRow("modify") << "M" << "" << "" << "基础资料修改" << false;
-        QTest::newRow("own caption goes first") << "I" << "仓库" << "" << "仓库基础资料增加" << true;
-        QTest::newRow("EditCaption is the caption") << "M" << "仓库" << "仓库资料编辑" << "仓库资料编辑" << false;
+        QTest::newRow("append") << "A"
+                                << ""
+                                << ""
+                                << "基础资料增加" << true;
+        QTest::newRow("insert") << "I"
+                                << ""
+                                << ""
+                                << "基础资料增加" << true;
+        QTest::newRow("modify") << "M"
+                                << ""
+                                << ""
+                                << "基础资料修改" << false;
+        QTest::newRow("own caption goes first") << "I"
+                                                << "仓库"
+                                                << ""
+                                                << "仓库基础资料增加" << true;
+        QTest::newRow("EditCaption is the caption") << "M"
+                                                    << "仓库"
+                                                    << "仓库资料编辑"
+                                                    << "仓库资料编辑" << false;
     }
     void captionAndClose()
     {
@@ -159,7 +185,8 @@ private Q_SLOTS:
                 QCOMPARE(e.windowTitle(), title);
                 QCOMPARE(e.btnInsert_New->isVisibleTo(&e), newButton);
                 QCOMPARE(ck()->State(), mode == "M" ? DataSetState::Browse : DataSetState::Insert);
-                QCOMPARE(e.focusWidget(), mode == "M" ? nullptr : static_cast<QWidget *>(e.RzDBEdit_Name));
+                QCOMPARE(e.focusWidget(),
+                         mode == "M" ? nullptr : static_cast<QWidget *>(e.RzDBEdit_Name));
                 QTest::keyClick(&e, Qt::Key_Escape);
                 QVERIFY(!e.isVisible());
             },
@@ -185,8 +212,8 @@ private Q_SLOTS:
     {
         DataSet *kh = m_data->dataSet(QStringLiteral("Kh"));
         kh->Close();
-        kh->SetCommandText(QStringLiteral(
-            "select a.*, b.MC as aDQMC, 0 as aSJJE, '' as VIPName from KH a left join DQ b on a.DQID = b.ID"));
+        kh->SetCommandText(QStringLiteral("select a.*, b.MC as aDQMC, 0 as aSJJE, '' as VIPName "
+                                          "from KH a left join DQ b on a.DQID = b.ID"));
         kh->Open();
         const int next = serverValue(QStringLiteral("select max(ID) from KH")).toInt() + 1;
         TfrmComEdit editor(*m_data, kh, QStringLiteral("A"));
@@ -222,8 +249,8 @@ private Q_SLOTS:
         QFETCH(double, stored);
         DataSet *kh = m_data->dataSet(QStringLiteral("Kh"));
         kh->Close();
-        kh->SetCommandText(QStringLiteral(
-            "select a.*, b.MC as aDQMC, 0 as aSJJE, '' as VIPName from KH a left join DQ b on a.DQID = b.ID"));
+        kh->SetCommandText(QStringLiteral("select a.*, b.MC as aDQMC, 0 as aSJJE, '' as VIPName "
+                                          "from KH a left join DQ b on a.DQID = b.ID"));
         kh->Open();
         QCOMPARE(kh->FieldByName(QStringLiteral("QCJE"))->DisplayFormat(), QStringLiteral("#,0.00"));
         QVERIFY(kh->Locate(QStringLiteral("ID"), 2));
@@ -239,17 +266,19 @@ private Q_SLOTS:
         });
         QCOMPARE(ModalService::showModal(&editor), int(QDialog::Accepted));
         QCOMPARE(serverValue(QStringLiteral("select QCJE from KH where ID = 2")).toDouble(), stored);
-        QVERIFY(m_data->ExecSQL(QStringLiteral("update KH set QCJE = %1 where ID = 2").arg(before.toDouble())));
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("update KH set QCJE = %1 where ID = 2").arg(before.toDouble())));
         kh->Close();
     }
 
     void requiredFields_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("department");  // 0: none chosen
+        QTest::addColumn<int>("department"); // 0: none chosen
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("name empty") << "" << 5 << "'名称'未录入, 请继续录入!" << "RzDBEdit_Name";
+        QTest::newRow("name empty") << "" << 5 << "'名称'未录入, 请继续录入!"
+                                    << "RzDBEdit_Name";
         QTest::newRow("department empty") << "城西仓" << 0 << "'所属部门'未录入, 请继续录入!"
                                           << "RzDBLookupCombo_BM";
     }
@@ -274,7 +303,8 @@ private Q_SLOTS:
             QCOMPARE(e.focusWidget()->objectName(), focused);
             // Nothing posted: the record is still being typed, with what was typed.
             QCOMPARE(ck()->State(), DataSetState::Insert);
-            QCOMPARE(ck()->FieldByName(QStringLiteral("WZ"))->AsString(), QStringLiteral("城西路1号"));
+            QCOMPARE(ck()->FieldByName(QStringLiteral("WZ"))->AsString(),
+                     QStringLiteral("城西路1号"));
             QCOMPARE(ck()->ChangeCount(), 0);
         });
         QCOMPARE(serverValue(QStringLiteral("select count(*) from CK")).toInt(), 4);
@@ -285,7 +315,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("current");  // the record the list points at
-        QTest::addColumn<QString>("name");  // empty: left as it is
+        QTest::addColumn<QString>("name"); // empty: left as it is
         QTest::addColumn<bool>("refused");
         QTest::newRow("new warehouse with a used name") << "I" << 1 << "门市仓" << true;
         QTest::newRow("renamed to another's name") << "M" << 3 << "总仓" << true;
@@ -309,7 +339,8 @@ private Q_SLOTS:
             e.btnOk_New->click();
             QCOMPARE(e.isVisible(), refused);
             QCOMPARE(m_messages.texts(),
-                     refused ? QStringList{QStringLiteral("【仓库名称】不能重复，请重新输入！")} : QStringList());
+                     refused ? QStringList{QStringLiteral("【仓库名称】不能重复，请重新输入！")}
+                             : QStringList());
             if (refused)
                 QCOMPARE(ck()->State(), mode == "M" ? DataSetState::Edit : DataSetState::Insert);
             savedName = e.SavedName;
@@ -317,10 +348,12 @@ private Q_SLOTS:
         QCOMPARE(result, int(refused ? QDialog::Rejected : QDialog::Accepted));
         QCOMPARE(ck()->ChangeCount(), 0);
         const QString expected = name.isEmpty() ? QStringLiteral("门市仓") : name;
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from CK where BZ = '查重'")).toInt(), refused ? 0 : 1);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from CK where BZ = '查重'")).toInt(),
+                 refused ? 0 : 1);
         if (!refused) {
             QCOMPARE(savedName, expected);
-            QCOMPARE(serverValue(QStringLiteral("select MC from CK where BZ = '查重'")).toString(), expected);
+            QCOMPARE(serverValue(QStringLiteral("select MC from CK where BZ = '查重'")).toString(),
+                     expected);
         }
     }
 
@@ -341,7 +374,9 @@ private Q_SLOTS:
             QVERIFY(e.Applied);
             QCOMPARE(e.SavedID, QStringLiteral("5"));
             QCOMPARE(e.SavedName, QStringLiteral("城西仓"));
-            QCOMPARE(serverValue(QStringLiteral("select MC & '/' & BMID & '/' & WZ from CK where ID = 5")).toString(),
+            QCOMPARE(serverValue(
+                         QStringLiteral("select MC & '/' & BMID & '/' & WZ from CK where ID = 5"))
+                         .toString(),
                      QStringLiteral("城西仓/5/西湖区留下街道1号"));
             // The next record is ready, empty, with a fresh ID.
             QCOMPARE(ck()->State(), DataSetState::Insert);
@@ -355,7 +390,8 @@ private Q_SLOTS:
             QVERIFY(!e.isVisible());
         });
         QCOMPARE(result, int(QDialog::Accepted));
-        QCOMPARE(serverValue(QStringLiteral("select MC from CK where ID = 6")).toString(), QStringLiteral("城北仓"));
+        QCOMPARE(serverValue(QStringLiteral("select MC from CK where ID = 6")).toString(),
+                 QStringLiteral("城北仓"));
         QCOMPARE(ck()->RecordCount(), 6);
         QCOMPARE(ck()->FieldByName(QStringLiteral("ID"))->AsInteger(), 6);
         QCOMPARE(ck()->FieldByName(QStringLiteral("bmmc"))->AsString(), QStringLiteral("门市部"));
@@ -370,8 +406,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("landsOn");
         QTest::addColumn<QString>("onServer");
         QTest::newRow("后一, yes: saved and moved") << true << Button::Yes << 3 << "新地址";
-        QTest::newRow("后一, no: dropped and moved") << true << Button::No << 3 << "西湖区文三路388号一楼";
-        QTest::newRow("后一, cancel: stays") << true << Button::Cancel << 2 << "西湖区文三路388号一楼";
+        QTest::newRow("后一, no: dropped and moved")
+            << true << Button::No << 3 << "西湖区文三路388号一楼";
+        QTest::newRow("后一, cancel: stays")
+            << true << Button::Cancel << 2 << "西湖区文三路388号一楼";
         QTest::newRow("前一, yes: saved and moved") << false << Button::Yes << 1 << "新地址";
     }
     void navigationPrompt()
@@ -394,7 +432,8 @@ private Q_SLOTS:
             QVERIFY(e.isVisible());
             QCOMPARE(ck()->FieldByName(QStringLiteral("ID"))->AsInteger(), landsOn);
             QCOMPARE(ck()->ChangeCount(), answer == Button::Cancel ? 1 : 0);
-            QCOMPARE(serverValue(QStringLiteral("select WZ from CK where ID = 2")).toString(), onServer);
+            QCOMPARE(serverValue(QStringLiteral("select WZ from CK where ID = 2")).toString(),
+                     onServer);
             if (answer == Button::Cancel)
                 QCOMPARE(e.RzDBEdit_WZ->text(), QStringLiteral("新地址"));
             QVERIFY(e.btnPrior_New->isEnabled() && e.btnNext_New->isEnabled());
@@ -426,9 +465,11 @@ private Q_SLOTS:
                 QVERIFY(e.isVisible());
                 QVERIFY(!e.Applied);
                 QCOMPARE(m_messages.updateErrors.size(), attempt + 1);
-                QCOMPARE(m_messages.updateErrors.last().message, QStringLiteral("记录不存在或已被其他用户修改"));
+                QCOMPARE(m_messages.updateErrors.last().message,
+                         QStringLiteral("记录不存在或已被其他用户修改"));
                 QCOMPARE(ck()->ChangeCount(), 1);
-                QCOMPARE(ck()->FieldByName(QStringLiteral("WZ"))->AsString(), QStringLiteral("江干区新仓路8号"));
+                QCOMPARE(ck()->FieldByName(QStringLiteral("WZ"))->AsString(),
+                         QStringLiteral("江干区新仓路8号"));
                 QCOMPARE(e.RzDBEdit_WZ->text(), QStringLiteral("江干区新仓路8号"));
             }
             e.btnCancel_New->click();

@@ -15,14 +15,15 @@
 
 namespace {
 
-const QString statement =
-    QStringLiteral("select H.*, T.TypeName as aHPLBMC from HP H left join Pub_ItemType T on H.HPLBID=T.ItemType");
+const QString statement = QStringLiteral(
+    "select H.*, T.TypeName as aHPLBMC from HP H left join Pub_ItemType T on H.HPLBID=T.ItemType");
 
 // Items by number (BH, begins with) and name (PM, contains).
 class TItemPick : public TfrmComHelp
 {
 public:
-    explicit TItemPick(TData &data) : TfrmComHelp(data)
+    explicit TItemPick(TData &data)
+        : TfrmComHelp(data)
     {
         Edit1->setToolTip(QStringLiteral("BH"));
         Edit2->setToolTip(QStringLiteral("%PM"));
@@ -34,12 +35,13 @@ public:
     {
         DataSet *ds = dsList->DataSet();
         ds->Close();
-        ds->SetCommandText(statement + QStringLiteral(" where 1=1") + Filter + QStringLiteral(" order by BH"));
+        ds->SetCommandText(statement + QStringLiteral(" where 1=1") + Filter
+                           + QStringLiteral(" order by BH"));
         ds->Open();
     }
 };
 
-}  // namespace
+} // namespace
 
 class tst_ComHelp : public QObject
 {
@@ -60,7 +62,9 @@ private Q_SLOTS:
         m_data = std::make_unique<TData>(m_home.path());
         QFile file(m_data->configPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(m_server.port()).toUtf8());
+        file.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n")
+                       .arg(m_server.port())
+                       .toUtf8());
         file.close();
         QVERIFY(m_data->ConnectServer(&m_data->cn));
         QString account = QStringLiteral("001");
@@ -94,11 +98,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("empty boxes") << "" << "" << "";
-        QTest::newRow("number begins with") << "01" << "" << " and BH like '01%'";
-        QTest::newRow("name contains") << "" << "饼" << " and PM like '%饼%'";
-        QTest::newRow("both, in box order") << "000" << "饼干" << " and BH like '000%' and PM like '%饼干%'";
-        QTest::newRow("a quote is doubled") << "" << "a'b" << " and PM like '%a''b%'";
+        QTest::newRow("empty boxes") << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("number begins with") << "01"
+                                            << ""
+                                            << " and BH like '01%'";
+        QTest::newRow("name contains") << ""
+                                       << "饼"
+                                       << " and PM like '%饼%'";
+        QTest::newRow("both, in box order") << "000"
+                                            << "饼干"
+                                            << " and BH like '000%' and PM like '%饼干%'";
+        QTest::newRow("a quote is doubled") << ""
+                                            << "a'b"
+                                            << " and PM like '%a''b%'";
     }
     void searchBoxesFilter()
     {
@@ -109,9 +123,11 @@ private Q_SLOTS:
         pick.show();
         pick.Edit1->setText(number);
         pick.Edit2->setText(name);
-        QTest::keyClick(pick.Edit2, Qt::Key_Return);  // Enter in a search box runs 查找
+        QTest::keyClick(pick.Edit2, Qt::Key_Return); // Enter in a search box runs 查找
         QCOMPARE(pick.Filter, filter);
-        const QString count = m_server.sql("select count(*) from HP where 1=1" + filter).out.section('\n', 1).trimmed();
+        const QString count = m_server.sql("select count(*) from HP where 1=1" + filter)
+                                  .out.section('\n', 1)
+                                  .trimmed();
         QCOMPARE(QString::number(pick.ListDataSet->RecordCount()), count);
         QCOMPARE(pick.btnOk->isEnabled(), count != "0");
     }
@@ -135,8 +151,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("targetFields");
         QTest::addColumn<QString>("sourceFields");
         QTest::addColumn<QString>("dj");
-        QTest::newRow("pairs, same name when the source is missing") << "HPID;BH;PM;DW;DJ" << "ID;;;;JJ" << "7.5";
-        QTest::newRow("no pairs: fields of the same name") << "" << "" << "";
+        QTest::newRow("pairs, same name when the source is missing") << "HPID;BH;PM;DW;DJ"
+                                                                     << "ID;;;;JJ"
+                                                                     << "7.5";
+        QTest::newRow("no pairs: fields of the same name") << ""
+                                                           << ""
+                                                           << "";
     }
     void pickCopiesChosenRow()
     {
@@ -153,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(pick.ListDataSet->Locate("BH", "0002"));
         int pmChanges = 0;
         m_target->FieldByName("PM")->SetOnChange([&](Field &) { ++pmChanges; });
-        Q_EMIT pick.DBGrid1->rowActivated();  // what the grid reports on a double-click
+        Q_EMIT pick.DBGrid1->rowActivated(); // what the grid reports on a double-click
         m_target->FieldByName("PM")->SetOnChange(nullptr);
         QVERIFY(pick.Selected);
         QCOMPARE(pick.result(), int(QDialog::Accepted));
@@ -167,9 +187,9 @@ private Q_SLOTS:
         QCOMPARE(m_target->FieldByName("DJ")->AsString(), dj);
         if (!targetFields.isEmpty()) {
             QCOMPARE(m_target->FieldByName("HPID")->AsString(), QStringLiteral("2"));
-            QCOMPARE(pmChanges, 0);  // it held the same text already
+            QCOMPARE(pmChanges, 0); // it held the same text already
         }
-        QVERIFY(!pick.ListDataSet->Active());  // closed with the window
+        QVERIFY(!pick.ListDataSet->Active()); // closed with the window
     }
 };
 

@@ -33,9 +33,16 @@ namespace {
 class TestList : public TfrmComJbzl
 {
 public:
-    TestList(TData &data, const QString &caption, const QString &table, const QString &sql,
-             const QStringList &fields, bool searchRow = false)
-        : TfrmComJbzl(data), m_sql(sql), m_dataSet(data.NewTmpDataSet(nullptr)), m_source(m_dataSet.get())
+    TestList(TData &data,
+             const QString &caption,
+             const QString &table,
+             const QString &sql,
+             const QStringList &fields,
+             bool searchRow = false)
+        : TfrmComJbzl(data)
+        , m_sql(sql)
+        , m_dataSet(data.NewTmpDataSet(nullptr))
+        , m_source(m_dataSet.get())
     {
         setWindowTitle(caption);
         TableName = table;
@@ -52,9 +59,11 @@ protected:
     {
         QString sql = m_sql;
         if (Panel1->isVisibleTo(this))
-            sql += SearchCondition(QStringLiteral("K.bh"), QStringLiteral("K.MC"), QStringLiteral("K.zjm"),
+            sql += SearchCondition(QStringLiteral("K.bh"),
+                                   QStringLiteral("K.MC"),
+                                   QStringLiteral("K.zjm"),
                                    RzBtnNo->text())
-                 + QStringLiteral(" order by K.BH");
+                   + QStringLiteral(" order by K.BH");
         ListDataSet->SetCommandText(sql);
         TfrmComJbzl::OpenDataSet();
     }
@@ -95,7 +104,9 @@ void clickTitle(TDBGridEh *grid, int column)
 }
 
 // The next save dialog (shown through ModalService) picks this name.
-void answerSaveDialog(const QString &path, QStringList *filters = nullptr, QString *proposed = nullptr)
+void answerSaveDialog(const QString &path,
+                      QStringList *filters = nullptr,
+                      QString *proposed = nullptr)
 {
     ModalService::script([=](QDialog *dialog) {
         auto *files = qobject_cast<QFileDialog *>(dialog);
@@ -111,7 +122,7 @@ void answerSaveDialog(const QString &path, QStringList *filters = nullptr, QStri
     });
 }
 
-}  // namespace
+} // namespace
 
 class tst_ComJbzl : public QObject
 {
@@ -147,13 +158,15 @@ private Q_SLOTS:
         m_data = std::make_unique<TData>(m_home.path());
         QFile config(m_data->configPath());
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(m_server.port()).toUtf8());
+        config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n")
+                         .arg(m_server.port())
+                         .toUtf8());
         config.close();
         QVERIFY(m_data->ConnectServer(&m_data->cn));
         QString account = QStringLiteral("001");
         QVERIFY(!m_data->ConnectAct(account));
-        QVERIFY(m_data->ExecSQL(QStringLiteral(
-            "create table T_Script (ID integer, MC varchar(20), BZ memo, RQ datetime, SL float, ZT bit)")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("create table T_Script (ID integer, MC varchar(20), "
+                                               "BZ memo, RQ datetime, SL float, ZT bit)")));
         QVERIFY(m_data->ExecSQL(QStringLiteral(
             "insert into KH (ID, BH, MC, ZJM, DQID) values (9001, 'T9001', 'O''Hara', 'OH', 1)")));
     }
@@ -184,17 +197,23 @@ private Q_SLOTS:
     {
         QFETCH(QString, caption);
         QFETCH(bool, footer);
-        TestList list(*m_data, caption, QStringLiteral("KH"), QStringLiteral("select ID, MC, QCJE from KH"),
+        TestList list(*m_data,
+                      caption,
+                      QStringLiteral("KH"),
+                      QStringLiteral("select ID, MC, QCJE from KH"),
                       {QStringLiteral("ID"), QStringLiteral("MC"), QStringLiteral("QCJE")});
         list.show();
         QCOMPARE(list.DBGrid1->ShowFooter(), footer);
-        QCOMPARE(list.DBGrid1->Column(2)->GetFooterValueType(), footer ? FooterValueType::Sum : FooterValueType::None);
+        QCOMPARE(list.DBGrid1->Column(2)->GetFooterValueType(),
+                 footer ? FooterValueType::Sum : FooterValueType::None);
         if (footer) {
             QCOMPARE(list.DBGrid1->FooterText(0), QStringLiteral("合计"));
-            QCOMPARE(list.DBGrid1->FooterValue(2).toDouble(), serverValue(QStringLiteral("select sum(QCJE) from KH")).toDouble());
+            QCOMPARE(list.DBGrid1->FooterValue(2).toDouble(),
+                     serverValue(QStringLiteral("select sum(QCJE) from KH")).toDouble());
         }
         QVERIFY(list.DBGrid1->Column(1)->TitleButton());
-        QCOMPARE(list.TabStatus->isVisibleTo(&list), footer);  // the tab strip is hidden in "资料" lists
+        QCOMPARE(list.TabStatus->isVisibleTo(&list),
+                 footer); // the tab strip is hidden in "资料" lists
     }
 
     void statusTabs_data()
@@ -209,7 +228,10 @@ private Q_SLOTS:
     {
         QFETCH(int, tab);
         QFETCH(QString, filter);
-        TestList list(*m_data, QStringLiteral("单据列表"), QString(), QStringLiteral("select ID, MC from CK"),
+        TestList list(*m_data,
+                      QStringLiteral("单据列表"),
+                      QString(),
+                      QStringLiteral("select ID, MC from CK"),
                       {QStringLiteral("ID"), QStringLiteral("MC")});
         list.show();
         list.TabStatus->setCurrentIndex(tab == 0 ? 1 : 0);
@@ -245,7 +267,11 @@ private Q_SLOTS:
 
     void gridWithoutDataSet()
     {
-        TestList list(*m_data, QStringLiteral("客户资料"), QStringLiteral("KH"), QString(), {QStringLiteral("ID")});
+        TestList list(*m_data,
+                      QStringLiteral("客户资料"),
+                      QStringLiteral("KH"),
+                      QString(),
+                      {QStringLiteral("ID")});
         list.DBGrid1->SetDataSource(nullptr);
         list.show();
         QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("没有设置数据集！")});
@@ -260,12 +286,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("messages");
         const QString noTable = QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！");
-        QTest::newRow("not master data") << QStringLiteral("收付款方式") << QStringLiteral("SFKFS")
-                                         << QStringLiteral("select * from SFKFS")
-                                         << QStringList{QStringLiteral("只有基础资料才能导出为文本文件！")};
+        QTest::newRow("not master data")
+            << QStringLiteral("收付款方式") << QStringLiteral("SFKFS")
+            << QStringLiteral("select * from SFKFS")
+            << QStringList{QStringLiteral("只有基础资料才能导出为文本文件！")};
         // told once on show, once more on export
-        QTest::newRow("no table name") << QStringLiteral("测试资料") << QString() << QStringLiteral("select * from CK")
-                                       << QStringList{noTable, noTable};
+        QTest::newRow("no table name")
+            << QStringLiteral("测试资料") << QString() << QStringLiteral("select * from CK")
+            << QStringList{noTable, noTable};
         QTest::newRow("no rows") << QStringLiteral("仓库资料") << QStringLiteral("CK")
                                  << QStringLiteral("select * from CK where 1=0")
                                  << QStringList{QStringLiteral("没有数据,不能导出！")};
@@ -304,7 +332,8 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 1 + 2 * count + 1);
         QCOMPARE(lines.first(), QStringLiteral("delete from CK"));
         for (int i = 0; i < count; ++i) {
-            QVERIFY2(lines[1 + 2 * i].startsWith(QStringLiteral("insert into CK(")), qPrintable(lines[1 + 2 * i]));
+            QVERIFY2(lines[1 + 2 * i].startsWith(QStringLiteral("insert into CK(")),
+                     qPrintable(lines[1 + 2 * i]));
             QVERIFY(lines[1 + 2 * i].endsWith(QStringLiteral(") ")));
             QCOMPARE(lines[2 + 2 * i], QString());
         }
@@ -315,10 +344,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("lines");
         const QString insert = QStringLiteral("insert into T_Script(ID,MC,BZ,RQ,SL,ZT) ");
-        QTest::newRow("values") << QStringLiteral("T_Script")
-                                << QStringList{QStringLiteral("delete from T_Script"),
-                                               insert + QStringLiteral("Values(Null,'O'Hara',null,'2024-01-02',1.5,True) \r\n"),
-                                               insert + QStringLiteral("Values(2,Null,null,Null,Null,False) \r\n")};
+        QTest::newRow("values")
+            << QStringLiteral("T_Script")
+            << QStringList{QStringLiteral("delete from T_Script"),
+                           insert
+                               + QStringLiteral(
+                                   "Values(Null,'O'Hara',null,'2024-01-02',1.5,True) \r\n"),
+                           insert + QStringLiteral("Values(2,Null,null,Null,Null,False) \r\n")};
         QTest::newRow("QY1") << QStringLiteral("QY1") << QStringList();
         QTest::newRow("system table") << QStringLiteral("MSysObjects") << QStringList();
     }
@@ -327,10 +359,11 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QStringList, lines);
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from T_Script")));
-        QVERIFY(m_data->ExecSQL(QStringLiteral(
-            "insert into T_Script (ID, MC, BZ, RQ, SL, ZT) values (Null, ' O''Hara ', 'memo text', #2024-01-02#, 1.5, True)")));
-        QVERIFY(m_data->ExecSQL(QStringLiteral(
-            "insert into T_Script (ID, MC, BZ, RQ, SL, ZT) values (2, Null, 'x', Null, Null, False)")));
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("insert into T_Script (ID, MC, BZ, RQ, SL, ZT) values (Null, ' O''Hara "
+                           "', 'memo text', #2024-01-02#, 1.5, True)")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Script (ID, MC, BZ, RQ, SL, ZT) "
+                                               "values (2, Null, 'x', Null, Null, False)")));
         QStringList result;
         SqlScriptExport::TableScript(*m_data->Tmp, table, result);
         QCOMPARE(result, lines);
@@ -379,8 +412,11 @@ private Q_SLOTS:
 
     void exportsWithoutRows()
     {
-        TestList list(*m_data, QStringLiteral("仓库资料"), QStringLiteral("CK"),
-                      QStringLiteral("select * from CK where 1=0"), {QStringLiteral("ID")});
+        TestList list(*m_data,
+                      QStringLiteral("仓库资料"),
+                      QStringLiteral("CK"),
+                      QStringLiteral("select * from CK where 1=0"),
+                      {QStringLiteral("ID")});
         list.show();
         QVERIFY(!list.ExportExcel());
         QVERIFY(!list.ExportExcel2010());
@@ -455,7 +491,7 @@ private Q_SLOTS:
         QCOMPARE(list.SelectedID, selected ? expectedID : QString());
         QCOMPARE(list.SelectedName, selected ? expectedName : QString());
         QVERIFY(!expectedID.isEmpty());
-        QVERIFY(!m_data->dataSet(QStringLiteral("Ck"))->Active());  // let go on the way out
+        QVERIFY(!m_data->dataSet(QStringLiteral("Ck"))->Active()); // let go on the way out
     }
 
     void titleClicksAlternate()
@@ -463,16 +499,20 @@ private Q_SLOTS:
         auto list = shownStockList();
         QVERIFY(QTest::qWaitForWindowExposed(list.get()));
         DataSet &ck = *list->ListDataSet;
-        clickTitle(list->DBGrid1, 1);  // 名称 ascending
+        clickTitle(list->DBGrid1, 1); // 名称 ascending
         QStringList names = column(ck, QStringLiteral("MC"));
         QStringList sorted = names;
-        std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
         QCOMPARE(names, sorted);
         QCOMPARE(list->DBGrid1->Column(1)->GetSortMarker(), SortMarker::Up);
-        clickTitle(list->DBGrid1, 0);  // then 序号: descending
+        clickTitle(list->DBGrid1, 0); // then 序号: descending
         QStringList ids = column(ck, QStringLiteral("ID"));
         QStringList desc = ids;
-        std::sort(desc.begin(), desc.end(), [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+        std::sort(desc.begin(), desc.end(), [](const QString &a, const QString &b) {
+            return a.toInt() > b.toInt();
+        });
         QCOMPARE(ids, desc);
         QCOMPARE(ids.size(), 4);
         QCOMPARE(list->DBGrid1->Column(0)->GetSortMarker(), SortMarker::Down);
@@ -483,7 +523,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("quote") << QStringLiteral("O'H") << QStringList{QStringLiteral("O'Hara")};
-        QTest::newRow("mnemonic upper-cased") << QStringLiteral("oh") << QStringList{QStringLiteral("O'Hara")};
+        QTest::newRow("mnemonic upper-cased")
+            << QStringLiteral("oh") << QStringList{QStringLiteral("O'Hara")};
         QTest::newRow("quotes, % and 200 characters")
             << (QStringLiteral("%'x'") + QString(196, u'\'')) << QStringList();
     }
@@ -491,9 +532,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, names);
-        TestList list(*m_data, QStringLiteral("客户资料"), QStringLiteral("KH"),
+        TestList list(*m_data,
+                      QStringLiteral("客户资料"),
+                      QStringLiteral("KH"),
                       QStringLiteral("select K.ID, K.BH, K.MC from KH K where 1=1 "),
-                      {QStringLiteral("BH"), QStringLiteral("MC")}, true);
+                      {QStringLiteral("BH"), QStringLiteral("MC")},
+                      true);
         list.show();
         list.RzBtnNo->setText(text);
         QTest::keyClick(list.RzBtnNo, Qt::Key_Return);
@@ -508,12 +552,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("gone");
-        QTest::newRow("nothing selected") << QStringLiteral("ID = -1") << int(MessageService::Button::Yes)
-                                          << QStringList{QStringLiteral("请选择网格内一条记录！")} << false;
-        QTest::newRow("answered no") << QStringLiteral("ID = 99") << int(MessageService::Button::No)
-                                     << QStringList{QStringLiteral("确定要删除此项资料吗?")} << false;
-        QTest::newRow("answered yes") << QStringLiteral("ID = 99") << int(MessageService::Button::Yes)
-                                      << QStringList{QStringLiteral("确定要删除此项资料吗?")} << true;
+        QTest::newRow("nothing selected")
+            << QStringLiteral("ID = -1") << int(MessageService::Button::Yes)
+            << QStringList{QStringLiteral("请选择网格内一条记录！")} << false;
+        QTest::newRow("answered no")
+            << QStringLiteral("ID = 99") << int(MessageService::Button::No)
+            << QStringList{QStringLiteral("确定要删除此项资料吗?")} << false;
+        QTest::newRow("answered yes")
+            << QStringLiteral("ID = 99") << int(MessageService::Button::Yes)
+            << QStringList{QStringLiteral("确定要删除此项资料吗?")} << true;
     }
     void deleting()
     {
@@ -522,16 +569,18 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         QFETCH(bool, gone);
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from CK where ID = 99")));
-        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into CK (ID, MC, BMID) values (99, '临时仓', 1)")));
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("insert into CK (ID, MC, BMID) values (99, '临时仓', 1)")));
         auto list = shownStockList();
         list->ListDataSet->SetFilter(filter);
         list->ListDataSet->SetFiltered(true);
         list->SetButton();
         m_messages.answers = {MessageService::Button(answer)};
-        list->aDelExecute();  // also with nothing to delete, when 删除 is disabled
+        list->aDelExecute(); // also with nothing to delete, when 删除 is disabled
         QCOMPARE(m_messages.texts(), messages);
         QCOMPARE(m_messages.messages.first().caption, QStringLiteral("资料删除"));
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from CK where ID = 99")).toInt(), gone ? 0 : 1);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from CK where ID = 99")).toInt(),
+                 gone ? 0 : 1);
         QCOMPARE(list->ListDataSet->ChangeCount(), 0);
         QCOMPARE(list->aDel->isEnabled(), !list->ListDataSet->IsEmpty());
     }

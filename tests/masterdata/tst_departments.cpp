@@ -85,11 +85,15 @@ private Q_SLOTS:
 
     void addUnderSelected_data()
     {
-        QTest::addColumn<QString>("parent");  // empty: the root
+        QTest::addColumn<QString>("parent"); // empty: the root
         QTest::addColumn<QString>("parentCode");
         QTest::addColumn<QString>("parentName");
-        QTest::newRow("under 销售部") << "4" << "4" << "销售部";
-        QTest::newRow("under the root") << "" << "0" << "";
+        QTest::newRow("under 销售部") << "4"
+                                      << "4"
+                                      << "销售部";
+        QTest::newRow("under the root") << ""
+                                        << "0"
+                                        << "";
     }
     void addUnderSelected()
     {
@@ -109,11 +113,15 @@ private Q_SLOTS:
                  QStringLiteral("华东销售组|") + parentCode);
         QCOMPARE(m_win->dsBm->FieldByName("ParentName")->AsString(), parentName);
         // The parent's name is kept with the department too.
-        QCOMPARE(value("select iif(isnull(ParentName), '', ParentName) from BM where ID = 8"), parentName);
+        QCOMPARE(value("select iif(isnull(ParentName), '', ParentName) from BM where ID = 8"),
+                 parentName);
         QTreeWidgetItem *node = m_win->stDBTree1->NodeForKey(QStringLiteral("8"));
         QVERIFY(node);
-        QCOMPARE(node->parent(), parent.isEmpty() ? m_win->stDBTree1->RootNode() : m_win->stDBTree1->NodeForKey(parent));
-        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(node->parent(),
+                 parent.isEmpty() ? m_win->stDBTree1->RootNode()
+                                  : m_win->stDBTree1->NodeForKey(parent));
+        QVERIFY2(m_messages.texts().isEmpty(),
+                 qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
     }
 
     void keyClash()
@@ -123,7 +131,8 @@ private Q_SLOTS:
         m_win->dsBm->FieldByName("ID")->SetAsInteger(3);
         m_win->dsBm->FieldByName("MC")->SetAsString(QStringLiteral("重复部门"));
         QVERIFY(!m_win->Save());
-        QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("已有同名类型代码，请重新设置部门代码")});
+        QCOMPARE(m_messages.texts(),
+                 QStringList{QStringLiteral("已有同名类型代码，请重新设置部门代码")});
         QVERIFY(m_win->IsEditing());
         m_win->CancelEdit();
         QCOMPARE(value("select MC from BM where ID = 3"), QStringLiteral("采购部"));
@@ -135,8 +144,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("deleted");
         QTest::addColumn<QString>("message");
         QTest::newRow("root department") << "1" << false << "根节点不能删除！";
-        QTest::newRow("department with warehouses and staff") << "5" << false
-                                                            << "部门可能被【仓库，员工，用户组】引用,不能删除！";
+        QTest::newRow("department with warehouses and staff")
+            << "5" << false << "部门可能被【仓库，员工，用户组】引用,不能删除！";
         QTest::newRow("department nobody uses") << "8" << true << "确定要删除吗?";
     }
     void remove()
@@ -145,7 +154,11 @@ private Q_SLOTS:
         QFETCH(bool, deleted);
         QFETCH(QString, message);
         if (key == QLatin1String("8")) {
-            QCOMPARE(m_server.sql(QStringLiteral("insert into BM (ID, MC, ParentCode, ZT) values (8, '临时组', 4, 0)")).exitCode, 0);
+            QCOMPARE(m_server
+                         .sql(QStringLiteral(
+                             "insert into BM (ID, MC, ParentCode, ZT) values (8, '临时组', 4, 0)"))
+                         .exitCode,
+                     0);
             m_win = std::make_unique<TDepartFrm>(*m_data);
             m_win->show();
         }
@@ -154,7 +167,8 @@ private Q_SLOTS:
         QCOMPARE(m_win->DeleteRecord(), deleted);
         QVERIFY(!m_messages.texts().isEmpty());
         QCOMPARE(m_messages.texts().first(), message);
-        QCOMPARE(value("select count(*) from BM where ID = " + key), deleted ? QStringLiteral("0") : QStringLiteral("1"));
+        QCOMPARE(value("select count(*) from BM where ID = " + key),
+                 deleted ? QStringLiteral("0") : QStringLiteral("1"));
         QCOMPARE(m_win->stDBTree1->NodeForKey(key) == nullptr, deleted);
     }
 

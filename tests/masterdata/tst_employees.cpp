@@ -6,9 +6,9 @@
 #include "ClientFixture.h"
 #include "ServerFixture.h"
 #include "client/app/Global.h"
+#include "client/data/BillNumbers.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
-#include "client/data/BillNumbers.h"
 #include "client/data/SharedUtilities.h"
 #include "client/masterdata/Dictionary.h"
 #include "client/masterdata/EmployeeEdit.h"
@@ -24,19 +24,19 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QFocusEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QSet>
+#include <QTableView>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -68,7 +68,7 @@ void answerFileDialog(const QString &path)
     });
 }
 
-}  // namespace
+} // namespace
 
 class tst_Employees : public QObject
 {
@@ -95,7 +95,9 @@ private:
         return list;
     }
     // Opens the editor from list in mode ("A" or "M"); work runs while it is shown.
-    void runEditor(TfrmEemployee &list, const QString &mode, const std::function<void(TfrmEmployeeEdit &)> &work)
+    void runEditor(TfrmEemployee &list,
+                   const QString &mode,
+                   const std::function<void(TfrmEmployeeEdit &)> &work)
     {
         ModalService::script([&work](QDialog *dialog) {
             auto *editor = qobject_cast<TfrmEmployeeEdit *>(dialog);
@@ -134,10 +136,11 @@ private Q_SLOTS:
         rights->LoadSettings(*m_data);
         rights->SetDataModule(m_data.get());
         // A group under 销售部 with one employee, two levels below the top.
-        QVERIFY(m_data->ExecSQL(QStringLiteral(
-            "insert into BM (ID, MC, ParentCode, ParentName, ZT) values (901, '销售一组', 4, '销售部', 0)")));
-        QVERIFY(m_data->ExecSQL(QStringLiteral(
-            "insert into YG (ID, BH, XM, ZJM, XB, BMID, YWYBZ, LZ, HF, CB) values (901, 'Z901', '赵一组', 'ZYZ', '男', 901, 0, 0, 0, 0)")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into BM (ID, MC, ParentCode, ParentName, "
+                                               "ZT) values (901, '销售一组', 4, '销售部', 0)")));
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("insert into YG (ID, BH, XM, ZJM, XB, BMID, YWYBZ, LZ, HF, CB) values "
+                           "(901, 'Z901', '赵一组', 'ZYZ', '男', 901, 0, 0, 0, 0)")));
     }
     void dictionaryBoxesListTheirEntries_data()
     {
@@ -173,11 +176,15 @@ private Q_SLOTS:
     void search_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("condition");  // the rows the list must show
-        QTest::newRow("code") << "000" << "BH like '000%'";
-        QTest::newRow("name") << "张" << "XM like '张%'";
-        QTest::newRow("mnemonic, lower-case") << "zh" << "BH like 'zh%' or XM like 'zh%' or ZJM like 'ZH%'";
-        QTest::newRow("nothing") << "不存在" << "1=0";
+        QTest::addColumn<QString>("condition"); // the rows the list must show
+        QTest::newRow("code") << "000"
+                              << "BH like '000%'";
+        QTest::newRow("name") << "张"
+                              << "XM like '张%'";
+        QTest::newRow("mnemonic, lower-case") << "zh"
+                                              << "BH like 'zh%' or XM like 'zh%' or ZJM like 'ZH%'";
+        QTest::newRow("nothing") << "不存在"
+                                 << "1=0";
     }
     void search()
     {
@@ -188,12 +195,15 @@ private Q_SLOTS:
         list->btnFind->click();
         QStringList expected;
         std::unique_ptr<DataSet> rows(m_data->NewTmpDataSet(nullptr));
-        QVERIFY(m_data->OpenSQL(rows.get(), QStringLiteral("select BH from YG where ") + condition + QStringLiteral(" order by BH"), true));
+        QVERIFY(m_data->OpenSQL(rows.get(),
+                                QStringLiteral("select BH from YG where ") + condition
+                                    + QStringLiteral(" order by BH"),
+                                true));
         expected = column(*rows, QStringLiteral("BH"));
         QCOMPARE(column(*list->ListDataSet, QStringLiteral("BH")), expected);
         if (text != u"不存在")
             QVERIFY(!expected.isEmpty());
-        QCOMPARE(list->aSearch->isEnabled(), false);  // 查找 stays disabled
+        QCOMPARE(list->aSearch->isEnabled(), false); // 查找 stays disabled
     }
 
     void departmentTree()
@@ -209,22 +219,29 @@ private Q_SLOTS:
         QVERIFY(group->parent() == sales && group->isHidden() == false && sales->isExpanded());
 
         tree->setCurrentItem(group);
-        QCOMPARE(column(*list->ListDataSet, QStringLiteral("XM")), QStringList{QStringLiteral("赵一组")});
+        QCOMPARE(column(*list->ListDataSet, QStringLiteral("XM")),
+                 QStringList{QStringLiteral("赵一组")});
         tree->setCurrentItem(sales);
         const QStringList salesRows = column(*list->ListDataSet, QStringLiteral("BH"));
         QCOMPARE(salesRows.size(),
-                 serverValue(QStringLiteral("select count(*) from YG where BMID in (4, 901)")).toInt());
+                 serverValue(QStringLiteral("select count(*) from YG where BMID in (4, 901)"))
+                     .toInt());
         QVERIFY(salesRows.contains(QStringLiteral("Z901")));
         const QStringList names = column(*list->ListDataSet, QStringLiteral("aBMMC"));
         QCOMPARE(QSet<QString>(names.begin(), names.end()),
                  (QSet<QString>{QStringLiteral("销售部"), QStringLiteral("销售一组")}));
-        tree->setCurrentItem(top);  // two levels down are included too
+        tree->setCurrentItem(top); // two levels down are included too
         QCOMPARE(list->ListDataSet->RecordCount(),
-                 serverValue(QStringLiteral("select count(*) from YG Y inner join BM C on Y.BMID = C.ID")).toInt());
-        tree->setCurrentItem(tree->topLevelItem(0));  // the root: everyone
+                 serverValue(
+                     QStringLiteral("select count(*) from YG Y inner join BM C on Y.BMID = C.ID"))
+                     .toInt());
+        tree->setCurrentItem(tree->topLevelItem(0)); // the root: everyone
         QCOMPARE(list->ListDataSet->RecordCount(),
-                 serverValue(QStringLiteral("select count(*) from YG Y inner join BM C on Y.BMID = C.ID")).toInt());
-        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+                 serverValue(
+                     QStringLiteral("select count(*) from YG Y inner join BM C on Y.BMID = C.ID"))
+                     .toInt());
+        QVERIFY2(m_messages.texts().isEmpty(),
+                 qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
     }
 
     void selectMode_data()
@@ -260,20 +277,29 @@ private Q_SLOTS:
             } else if (how == u"select") {
                 window->btnSelectExit->click();
             } else {
-                const QModelIndex cell = window->DBGrid1->model()->index(window->ListDataSet->RecNo() - 1, 1);
+                const QModelIndex cell = window->DBGrid1->model()->index(window->ListDataSet->RecNo()
+                                                                             - 1,
+                                                                         1);
                 view->scrollTo(cell);
-                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                QTest::mouseDClick(view->viewport(),
+                                   Qt::LeftButton,
+                                   {},
+                                   view->visualRect(cell).center());
             }
             return dialog->result();
         });
         list.ShowModal();
         QVERIFY(exportHidden);
-        QVERIFY(!pictureWindow);  // no picture window while picking
+        QVERIFY(!pictureWindow); // no picture window while picking
         QCOMPARE(list.Selected, selected);
         const QStringList got{list.ID, list.BH, list.XM, list.BMID, list.aBMMC};
         if (selected) {
-            QCOMPARE(got, (QStringList{QStringLiteral("901"), QStringLiteral("Z901"), QStringLiteral("赵一组"),
-                                       QStringLiteral("901"), QStringLiteral("销售一组")}));
+            QCOMPARE(got,
+                     (QStringList{QStringLiteral("901"),
+                                  QStringLiteral("Z901"),
+                                  QStringLiteral("赵一组"),
+                                  QStringLiteral("901"),
+                                  QStringLiteral("销售一组")}));
             QCOMPARE(expected, got);
         } else {
             QCOMPARE(got, QStringList(5, QString()));
@@ -296,11 +322,18 @@ private Q_SLOTS:
             QVERIFY(!editor.Image1->HasPicture());
         });
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        QCOMPARE(values.mid(0, 6), (QStringList{QString::number(next), PadNumber(4, next), today, today,
-                                                QStringLiteral("汉族"), QStringLiteral("男")}));
+        QCOMPARE(values.mid(0, 6),
+                 (QStringList{QString::number(next),
+                              PadNumber(4, next),
+                              today,
+                              today,
+                              QStringLiteral("汉族"),
+                              QStringLiteral("男")}));
         for (const QString &flag : values.mid(6))
             QVERIFY2(flag == u"False" || flag == u"0" || flag == u"false", qPrintable(flag));
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from YG where ID = %1").arg(next)).toInt(), 0);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from YG where ID = %1").arg(next))
+                     .toInt(),
+                 0);
     }
 
     void addChangeDelete()
@@ -319,8 +352,11 @@ private Q_SLOTS:
             id = yg->FieldByName(QStringLiteral("ID"))->AsString();
             editor.btnOk_New->click();
         });
-        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
-        QCOMPARE(serverValue(QStringLiteral("select XM & '|' & BMID & '|' & MZ from YG where ID = ") + id).toString(),
+        QVERIFY2(m_messages.texts().isEmpty(),
+                 qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(serverValue(QStringLiteral("select XM & '|' & BMID & '|' & MZ from YG where ID = ")
+                             + id)
+                     .toString(),
                  QStringLiteral("周新人|5|汉族"));
 
         // Change.
@@ -332,23 +368,34 @@ private Q_SLOTS:
             yg->FieldByName(QStringLiteral("LZ"))->SetAsBoolean(true);
             editor.btnOk_New->click();
         });
-        QCOMPARE(serverValue(QStringLiteral("select XM & '|' & iif(LZ, 'left', 'here') from YG where ID = ") + id).toString(),
+        QCOMPARE(serverValue(
+                     QStringLiteral("select XM & '|' & iif(LZ, 'left', 'here') from YG where ID = ")
+                     + id)
+                     .toString(),
                  QStringLiteral("周改名|left"));
-        QCOMPARE(list->ListDataSet->FieldByName(QStringLiteral("LZ"))->DisplayText(), QStringLiteral("√"));
+        QCOMPARE(list->ListDataSet->FieldByName(QStringLiteral("LZ"))->DisplayText(),
+                 QStringLiteral("√"));
 
         // Delete: the picture rows go with the employee; other rows stay.
-        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9001, %1, '.jpg')").arg(id)));
-        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9002, 14, '.jpg')")));
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9001, %1, '.jpg')").arg(id)));
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9002, 14, '.jpg')")));
         QVERIFY(list->ListDataSet->Locate(QStringLiteral("ID"), id));
         m_messages.answers = {MessageService::Button::No};
         list->aDelExecute();
         QCOMPARE(serverValue(QStringLiteral("select count(*) from YG where ID = ") + id).toInt(), 1);
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = ") + id).toInt(), 1);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = ") + id)
+                     .toInt(),
+                 1);
         m_messages.answers = {MessageService::Button::Yes};
         list->aDelExecute();
         QCOMPARE(serverValue(QStringLiteral("select count(*) from YG where ID = ") + id).toInt(), 0);
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = ") + id).toInt(), 0);
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 14")).toInt(), 1);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = ") + id)
+                     .toInt(),
+                 0);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 14")).toInt(),
+                 1);
         QVERIFY(!list->ListDataSet->Locate(QStringLiteral("ID"), id));
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from yg_pict where ID = 9002")));
     }
@@ -358,20 +405,25 @@ private Q_SLOTS:
         auto list = shownList();
         QString shown;
         runEditor(*list, QStringLiteral("A"), [&](TfrmEmployeeEdit &editor) {
-            editor.EditDataSet()->FieldByName(QStringLiteral("XM"))->SetAsString(QStringLiteral("无部门"));
+            editor.EditDataSet()
+                ->FieldByName(QStringLiteral("XM"))
+                ->SetAsString(QStringLiteral("无部门"));
             editor.btnOk_New->click();
             shown = m_messages.texts().join(QLatin1Char('\n'));
         });
         QVERIFY2(shown.contains(QStringLiteral("部门")), qPrintable(shown));
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from YG where XM = '无部门'")).toInt(), 0);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from YG where XM = '无部门'")).toInt(),
+                 0);
     }
 
     void mnemonicOnLeavingName_data()
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("empty: filled") << "" << "LWH";
-        QTest::newRow("typed: kept") << "ABC" << "ABC";
+        QTest::newRow("empty: filled") << ""
+                                       << "LWH";
+        QTest::newRow("typed: kept") << "ABC"
+                                     << "ABC";
     }
     void mnemonicOnLeavingName()
     {
@@ -382,13 +434,14 @@ private Q_SLOTS:
         QString zjm;
         runEditor(*list, QStringLiteral("A"), [&](TfrmEmployeeEdit &editor) {
             editor.RzDBEdit_ZJM->DataLink()->WriteText(before);
-            QInputMethodEvent typed;  // as an input method commits Chinese text
+            QInputMethodEvent typed; // as an input method commits Chinese text
             typed.setCommitString(QStringLiteral("李文华"));
             QApplication::sendEvent(editor.RzDBEdit_Name, &typed);
-            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);  // Tab to the next box
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason); // Tab to the next box
             QApplication::sendEvent(editor.RzDBEdit_Name, &leave);
             zjm = editor.EditDataSet()->FieldByName(QStringLiteral("ZJM"))->AsString();
-            QCOMPARE(editor.EditDataSet()->FieldByName(QStringLiteral("XM"))->AsString(), QStringLiteral("李文华"));
+            QCOMPARE(editor.EditDataSet()->FieldByName(QStringLiteral("XM"))->AsString(),
+                     QStringLiteral("李文华"));
         });
         QCOMPARE(zjm, after);
     }
@@ -397,19 +450,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("combo");
         QTest::addColumn<QString>("list");
-        QTest::newRow("民族") << "MZ" << "民族";
-        QTest::newRow("学历") << "XL" << "学历";
-        QTest::newRow("录用来源") << "LYLY" << "录用来源";
-        QTest::newRow("专业") << "ZY" << "专业";
+        QTest::newRow("民族") << "MZ"
+                              << "民族";
+        QTest::newRow("学历") << "XL"
+                              << "学历";
+        QTest::newRow("录用来源") << "LYLY"
+                                  << "录用来源";
+        QTest::newRow("专业") << "ZY"
+                              << "专业";
     }
     void dictionaryCombos()
     {
         QFETCH(QString, combo);
         QFETCH(QString, list);
         std::unique_ptr<DataSet> rows(m_data->NewTmpDataSet(nullptr));
-        QVERIFY(m_data->OpenSQL(rows.get(), QStringLiteral("select c.TypeName from Pub_Project c, Pub_Project p where c.ParentCode = p.ItemType and p.TypeName = ")
-                                                + QuotedSql(list),
-                                true));
+        QVERIFY(
+            m_data->OpenSQL(rows.get(),
+                            QStringLiteral("select c.TypeName from Pub_Project c, Pub_Project p "
+                                           "where c.ParentCode = p.ItemType and p.TypeName = ")
+                                + QuotedSql(list),
+                            true));
         const QStringList expected = column(*rows, QStringLiteral("TypeName"));
         auto window = shownList();
         QStringList items;
@@ -427,14 +487,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("ext");
-        QTest::newRow("jpeg") << "face.jpeg" << ".jpeg";
-        QTest::newRow("bmp") << "face.bmp" << ".bmp";
+        QTest::newRow("jpeg") << "face.jpeg"
+                              << ".jpeg";
+        QTest::newRow("bmp") << "face.bmp"
+                             << ".bmp";
     }
     void pictureRoundTrip()
     {
         QFETCH(QString, file);
         QFETCH(QString, ext);
-        const QString path = picturePath(file.toLatin1().constData(), ext == u".bmp" ? "BMP" : "JPG");
+        const QString path = picturePath(file.toLatin1().constData(),
+                                         ext == u".bmp" ? "BMP" : "JPG");
         auto list = shownList();
         QVERIFY(list->ListDataSet->Locate(QStringLiteral("ID"), 2));
         // A saved employee's picture is stored at once.
@@ -443,7 +506,10 @@ private Q_SLOTS:
             editor.btnUpload->click();
             QVERIFY(editor.Image1->HasPicture());
         });
-        QCOMPARE(serverValue(QStringLiteral("select Ext & '|' & count(*) from yg_pict where YGID = 2 group by Ext")).toString(),
+        QCOMPARE(serverValue(
+                     QStringLiteral(
+                         "select Ext & '|' & count(*) from yg_pict where YGID = 2 group by Ext"))
+                     .toString(),
                  ext + QStringLiteral("|1"));
         // Shown again when the editor opens.
         QImage shown;
@@ -452,7 +518,7 @@ private Q_SLOTS:
             shown = editor.Image1->Image();
             leaving = editor.LZLX->currentText();
         });
-        QCOMPARE(leaving, QString());  // not "辞职": the employee has not left
+        QCOMPARE(leaving, QString()); // not "辞职": the employee has not left
         QCOMPARE(shown.size(), QSize(40, 30));
 
         // A new employee's picture goes with the save.
@@ -460,14 +526,21 @@ private Q_SLOTS:
         runEditor(*list, QStringLiteral("A"), [&](TfrmEmployeeEdit &editor) {
             answerFileDialog(path);
             editor.btnUpload->click();
-            QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = ")
-                                 + editor.EditDataSet()->FieldByName(QStringLiteral("ID"))->AsString()).toInt(), 0);
-            editor.EditDataSet()->FieldByName(QStringLiteral("XM"))->SetAsString(QStringLiteral("有照片"));
+            QCOMPARE(serverValue(
+                         QStringLiteral("select count(*) from yg_pict where YGID = ")
+                         + editor.EditDataSet()->FieldByName(QStringLiteral("ID"))->AsString())
+                         .toInt(),
+                     0);
+            editor.EditDataSet()
+                ->FieldByName(QStringLiteral("XM"))
+                ->SetAsString(QStringLiteral("有照片"));
             editor.EditDataSet()->FieldByName(QStringLiteral("BMID"))->SetAsInteger(3);
             id = editor.EditDataSet()->FieldByName(QStringLiteral("ID"))->AsString();
             editor.btnOk_New->click();
         });
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = ") + id).toInt(), 1);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = ") + id)
+                     .toInt(),
+                 1);
 
         // 清空 after the question.
         QVERIFY(list->ListDataSet->Locate(QStringLiteral("ID"), 2));
@@ -478,7 +551,8 @@ private Q_SLOTS:
         });
         QCOMPARE(m_messages.messages.constLast().caption, QStringLiteral("询问"));
         QCOMPARE(m_messages.messages.constLast().text, QStringLiteral("确实要删除图片吗？"));
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 2")).toInt(), 0);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 2")).toInt(),
+                 0);
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from YG where ID = ") + id));
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from yg_pict where YGID = ") + id));
     }
@@ -492,7 +566,8 @@ private Q_SLOTS:
         text.close();
         auto list = shownList();
         QVERIFY(list->ListDataSet->Locate(QStringLiteral("ID"), 3));
-        const QVariant before = serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 3"));
+        const QVariant before = serverValue(
+            QStringLiteral("select count(*) from yg_pict where YGID = 3"));
         runEditor(*list, QStringLiteral("M"), [&](TfrmEmployeeEdit &editor) {
             answerFileDialog(path);
             editor.btnUpload->click();

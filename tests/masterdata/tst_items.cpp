@@ -39,9 +39,9 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidgetItem>
 
 using Button = MessageService::Button;
@@ -68,14 +68,15 @@ QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-struct Item {
+struct Item
+{
     int id;
     QString bh, pm, zjm;
     int category;
     double retail;
 };
 
-}
+} // namespace
 
 class tst_Items : public QObject
 {
@@ -86,9 +87,9 @@ private:
     QTemporaryDir m_files;
     std::unique_ptr<TData> m_data;
     RecordingMessageService m_messages;
-    QVector<Item> m_items;              // the demo items
-    QHash<int, int> m_parentOf;         // category -> parent
-    QStringList m_opened;               // files the picture store opened
+    QVector<Item> m_items;      // the demo items
+    QHash<int, int> m_parentOf; // category -> parent
+    QStringList m_opened;       // files the picture store opened
 
     DataSet *hp() const { return m_data->dataSet(QStringLiteral("Hp")); }
 
@@ -114,8 +115,9 @@ private:
     void openItems()
     {
         hp()->Close();
-        hp()->SetCommandText(QStringLiteral(" select H.*, C.TypeName as aHPLBMC from HP H left join  Pub_ItemType  C on "
-                                            "H.HPLBID=C.ItemType WHERE 1= 1  order by H.PM"));
+        hp()->SetCommandText(QStringLiteral(
+            " select H.*, C.TypeName as aHPLBMC from HP H left join  Pub_ItemType  C on "
+            "H.HPLBID=C.ItemType WHERE 1= 1  order by H.PM"));
         hp()->Open();
     }
 
@@ -151,7 +153,8 @@ private:
         QVERIFY(e.DW->findText(QStringLiteral("个")) >= 0);
         e.DW->setCurrentIndex(e.DW->findText(QStringLiteral("个")));
         Q_EMIT e.DW->activated(e.DW->currentIndex());
-        QCOMPARE(e.EditDataSet()->FieldByName(QStringLiteral("DW"))->AsString(), QStringLiteral("个"));
+        QCOMPARE(e.EditDataSet()->FieldByName(QStringLiteral("DW"))->AsString(),
+                 QStringLiteral("个"));
     }
 
     QString writePicture(const QString &name)
@@ -168,7 +171,8 @@ private:
         QStringList sets;
         for (int n = 1; n <= 5; ++n)
             sets << QStringLiteral("HP_SX%1 = %2").arg(n).arg(QuotedSql(captions.value(n - 1)));
-        QVERIFY(m_data->ExecSQL(QStringLiteral("update CompanyInfo set ") + sets.join(QLatin1Char(','))));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("update CompanyInfo set ")
+                                + sets.join(QLatin1Char(','))));
         TGlobal::instance().SystemFunctionRight()->LoadSettings(*m_data);
     }
 
@@ -183,11 +187,16 @@ private Q_SLOTS:
         QVERIFY(m_data);
         TGlobal::instance().setData(m_data.get());
         TGlobal::instance().setProgramFolder(m_home.path());
-        TGlobal::instance().SystemFunctionRight()->SetUser(QStringLiteral("1"), QStringLiteral("SYS"), QStringLiteral("SYS"),
-                                                           QString(), QStringLiteral("(1)"));
+        TGlobal::instance().SystemFunctionRight()->SetUser(QStringLiteral("1"),
+                                                           QStringLiteral("SYS"),
+                                                           QStringLiteral("SYS"),
+                                                           QString(),
+                                                           QStringLiteral("(1)"));
         TPictureStore::SetOpener([this](const QString &file) { m_opened << file; });
         DataSet *scratch = m_data->GetTmpDataSet();
-        QVERIFY(m_data->OpenSQL(scratch, QStringLiteral("select ID, BH, PM, ZJM, HPLBID, JQJ from HP"), true));
+        QVERIFY(m_data->OpenSQL(scratch,
+                                QStringLiteral("select ID, BH, PM, ZJM, HPLBID, JQJ from HP"),
+                                true));
         for (scratch->First(); !scratch->Eof(); scratch->Next())
             m_items.append({scratch->FieldByName(QStringLiteral("ID"))->AsInteger(),
                             scratch->FieldByName(QStringLiteral("BH"))->AsString(),
@@ -195,7 +204,9 @@ private Q_SLOTS:
                             scratch->FieldByName(QStringLiteral("ZJM"))->AsString(),
                             scratch->FieldByName(QStringLiteral("HPLBID"))->AsInteger(),
                             scratch->FieldByName(QStringLiteral("JQJ"))->AsFloat()});
-        QVERIFY(m_data->OpenSQL(scratch, QStringLiteral("select ItemType, ParentCode from Pub_ItemType"), true));
+        QVERIFY(m_data->OpenSQL(scratch,
+                                QStringLiteral("select ItemType, ParentCode from Pub_ItemType"),
+                                true));
         for (scratch->First(); !scratch->Eof(); scratch->Next())
             m_parentOf.insert(scratch->FieldByName(QStringLiteral("ItemType"))->AsInteger(),
                               scratch->FieldByName(QStringLiteral("ParentCode"))->AsInteger());
@@ -216,7 +227,8 @@ private Q_SLOTS:
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from hp_pict")));
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from XSKD")));
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from Pub_ItemType where ItemType > 35")));
-        QVERIFY(m_data->ExecSQL(QStringLiteral("update Pub_ItemType set TypeName = '食品' where ItemType = 1")));
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("update Pub_ItemType set TypeName = '食品' where ItemType = 1")));
         setAttributes({});
         openItems();
         m_messages.clear();
@@ -234,17 +246,25 @@ private Q_SLOTS:
     void search_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("filter");      // the 货品信息 box
-        QTest::addColumn<double>("minRetail");     // what the filter keeps
+        QTest::addColumn<QString>("filter");   // the 货品信息 box
+        QTest::addColumn<double>("minRetail"); // what the filter keeps
         QTest::addColumn<bool>("some");
-        QTest::newRow("number") << "001" << "所有" << -1.0 << true;
-        QTest::newRow("name") << "夹心" << "所有" << -1.0 << true;
-        QTest::newRow("mnemonic in lower case") << "jxbg" << "" << -1.0 << true;
-        QTest::newRow("mnemonic start") << "sd" << "所有" << -1.0 << true;
-        QTest::newRow("nothing typed: all") << "" << "所有" << -1.0 << true;
-        QTest::newRow("with the item filter") << "0" << "H.JQJ > 10" << 10.0 << true;
-        QTest::newRow("filter alone") << "" << "H.JQJ > 20" << 20.0 << true;
-        QTest::newRow("a quote") << "a'b" << "所有" << -1.0 << false;
+        QTest::newRow("number") << "001"
+                                << "所有" << -1.0 << true;
+        QTest::newRow("name") << "夹心"
+                              << "所有" << -1.0 << true;
+        QTest::newRow("mnemonic in lower case") << "jxbg"
+                                                << "" << -1.0 << true;
+        QTest::newRow("mnemonic start") << "sd"
+                                        << "所有" << -1.0 << true;
+        QTest::newRow("nothing typed: all") << ""
+                                            << "所有" << -1.0 << true;
+        QTest::newRow("with the item filter") << "0"
+                                              << "H.JQJ > 10" << 10.0 << true;
+        QTest::newRow("filter alone") << ""
+                                      << "H.JQJ > 20" << 20.0 << true;
+        QTest::newRow("a quote") << "a'b"
+                                 << "所有" << -1.0 << false;
     }
     void search()
     {
@@ -263,18 +283,21 @@ private Q_SLOTS:
         QSet<int> expected;
         for (const Item &item : std::as_const(m_items)) {
             const bool matches = text.isEmpty() || item.bh.startsWith(text, Qt::CaseInsensitive)
-                || item.pm.startsWith(text, Qt::CaseInsensitive) || item.zjm.startsWith(text.toUpper());
+                                 || item.pm.startsWith(text, Qt::CaseInsensitive)
+                                 || item.zjm.startsWith(text.toUpper());
             if (matches && item.retail > minRetail)
                 expected.insert(item.id);
         }
         QCOMPARE(!expected.isEmpty(), some);
         QCOMPARE(listedIDs(list.ListDataSet), expected);
-        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+        QVERIFY2(m_messages.texts().isEmpty(),
+                 qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
         // The list is in name order and shows the category names.
         if (text.isEmpty() && filter == QStringLiteral("所有")) {
             QCOMPARE(list.ListDataSet->FieldByName(QStringLiteral("aHPLBMC"))->IsNull(), false);
             if (!qEnvironmentVariableIsEmpty("QINGSONG_UI_SHOTS"))
-                list.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS") + QStringLiteral("/item-list.png"));
+                list.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS")
+                                 + QStringLiteral("/item-list.png"));
         }
     }
 
@@ -330,7 +353,8 @@ private Q_SLOTS:
 
     void emptyCategoryDisablesOpenAndDelete()
     {
-        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into Pub_ItemType(ItemType,TypeName,ParentCode) values(40,'空类别',0)")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral(
+            "insert into Pub_ItemType(ItemType,TypeName,ParentCode) values(40,'空类别',0)")));
         TfrmHp list(*m_data);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -345,19 +369,23 @@ private Q_SLOTS:
         TfrmHp list(*m_data);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        const int next = serverValue(QStringLiteral("select max(ItemType) from Pub_ItemType")).toInt() + 1;
+        const int next
+            = serverValue(QStringLiteral("select max(ItemType) from Pub_ItemType")).toInt() + 1;
         // 新增类别 while a category is selected: a top-level category all the same.
         list.stDBTree1->setCurrentItem(nodeNamed(list.stDBTree1, QStringLiteral("饮料")));
         ModalService::script([](QDialog *dialog) {
             auto *edit = static_cast<TfrmItemTypeEdit *>(dialog);
-            if (dialog->windowTitle() != QStringLiteral("编辑商品类型") || edit->Mode != QStringLiteral("I"))
+            if (dialog->windowTitle() != QStringLiteral("编辑商品类型")
+                || edit->Mode != QStringLiteral("I"))
                 return int(QDialog::Rejected);
             edit->edName->setText(QStringLiteral("新'类别"));
             edit->btnOk->click();
             return dialog->result();
         });
         list.mnuAddType->trigger();
-        QCOMPARE(serverValue(QStringLiteral("select TypeName from Pub_ItemType where ItemType = %1").arg(next)).toString(),
+        QCOMPARE(serverValue(QStringLiteral("select TypeName from Pub_ItemType where ItemType = %1")
+                                 .arg(next))
+                     .toString(),
                  QStringLiteral("新'类别"));
         QTreeWidgetItem *added = nodeNamed(list.stDBTree1, QStringLiteral("新'类别"));
         QVERIFY(added);
@@ -374,7 +402,9 @@ private Q_SLOTS:
             return dialog->result();
         });
         list.mnuEditType->trigger();
-        QCOMPARE(serverValue(QStringLiteral("select TypeName from Pub_ItemType where ItemType = %1").arg(next)).toString(),
+        QCOMPARE(serverValue(QStringLiteral("select TypeName from Pub_ItemType where ItemType = %1")
+                                 .arg(next))
+                     .toString(),
                  QStringLiteral("改名类别"));
         // The root has no name to change: no dialog.
         list.stDBTree1->setCurrentItem(list.stDBTree1->RootNode());
@@ -387,11 +417,17 @@ private Q_SLOTS:
         list.stDBTree1->setCurrentItem(nodeNamed(list.stDBTree1, QStringLiteral("饼干糕点")));
         list.mnuDelType->trigger();
         QCOMPARE(m_messages.texts().value(1), QStringLiteral("该数据已被引用,不能删除！"));
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from Pub_ItemType where ItemType in (1,3)")).toInt(), 2);
+        QCOMPARE(serverValue(
+                     QStringLiteral("select count(*) from Pub_ItemType where ItemType in (1,3)"))
+                     .toInt(),
+                 2);
         list.stDBTree1->setCurrentItem(nodeNamed(list.stDBTree1, QStringLiteral("改名类别")));
         list.mnuDelType->trigger();
-        QCOMPARE(m_messages.texts().size(), 2);  // no question asked
-        QVERIFY(serverValue(QStringLiteral("select TypeName from Pub_ItemType where ItemType = %1").arg(next)).isNull());
+        QCOMPARE(m_messages.texts().size(), 2); // no question asked
+        QVERIFY(
+            serverValue(
+                QStringLiteral("select TypeName from Pub_ItemType where ItemType = %1").arg(next))
+                .isNull());
         QVERIFY(!nodeNamed(list.stDBTree1, QStringLiteral("改名类别")));
     }
 
@@ -424,9 +460,11 @@ private Q_SLOTS:
     void deleteChecksReferences()
     {
         QFETCH(bool, referenced);
-        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into HP(ID,BH,PM,DW,HPLBID) values(201,'0201','待删货品','个',3)")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral(
+            "insert into HP(ID,BH,PM,DW,HPLBID) values(201,'0201','待删货品','个',3)")));
         if (referenced)
-            QVERIFY(m_data->ExecSQL(QStringLiteral("insert into XSKD(RECID,ZBID,HH,HPID) values('X1',1,1,201)")));
+            QVERIFY(m_data->ExecSQL(
+                QStringLiteral("insert into XSKD(RECID,ZBID,HH,HPID) values('X1',1,1,201)")));
         TfrmHp list(*m_data);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -435,38 +473,47 @@ private Q_SLOTS:
         list.aDelExecute();
         if (referenced) {
             QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("该数据已被引用,不能删除！")});
-            QCOMPARE(serverValue(QStringLiteral("select count(*) from HP where ID = 201")).toInt(), 1);
+            QCOMPARE(serverValue(QStringLiteral("select count(*) from HP where ID = 201")).toInt(),
+                     1);
         } else {
             QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("确定要删除此项资料吗?")});
-            QCOMPARE(serverValue(QStringLiteral("select count(*) from HP where ID = 201")).toInt(), 0);
+            QCOMPARE(serverValue(QStringLiteral("select count(*) from HP where ID = 201")).toInt(),
+                     0);
         }
     }
 
     void updateMnemonics()
     {
         QVERIFY(m_data->ExecSQL(QStringLiteral("update HP set ZJM = 'X' where ID <= 3")));
-        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into HP(ID,BH,PM,DW,HPLBID) values(201,'0201','北京朝阳区特产','个',3)")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral(
+            "insert into HP(ID,BH,PM,DW,HPLBID) values(201,'0201','北京朝阳区特产','个',3)")));
         TfrmHp list(*m_data);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         list.mnuUpdateZJM->trigger();
-        QCOMPARE(serverValue(QStringLiteral("select ZJM from HP where ID = 201")).toString(), QStringLiteral("BJCYQ"));
+        QCOMPARE(serverValue(QStringLiteral("select ZJM from HP where ID = 201")).toString(),
+                 QStringLiteral("BJCYQ"));
         for (const Item &item : std::as_const(m_items).mid(0, 3))
-            QCOMPARE(serverValue(QStringLiteral("select ZJM from HP where ID = %1").arg(item.id)).toString(),
+            QCOMPARE(serverValue(QStringLiteral("select ZJM from HP where ID = %1").arg(item.id))
+                         .toString(),
                      Mnemonic(item.pm));
         QVERIFY(list.ListDataSet->Locate(QStringLiteral("ID"), 201));
-        QCOMPARE(list.ListDataSet->FieldByName(QStringLiteral("ZJM"))->AsString(), QStringLiteral("BJCYQ"));
+        QCOMPARE(list.ListDataSet->FieldByName(QStringLiteral("ZJM"))->AsString(),
+                 QStringLiteral("BJCYQ"));
         // Put the demo codes back.
         for (const Item &item : std::as_const(m_items).mid(0, 3))
-            QVERIFY(m_data->ExecSQL(QStringLiteral("update HP set ZJM = %1 where ID = %2").arg(QuotedSql(item.zjm)).arg(item.id)));
+            QVERIFY(m_data->ExecSQL(QStringLiteral("update HP set ZJM = %1 where ID = %2")
+                                        .arg(QuotedSql(item.zjm))
+                                        .arg(item.id)));
     }
 
     void attributes_data()
     {
-        QTest::addColumn<QStringList>("captions");  // HP_SX1..HP_SX5
+        QTest::addColumn<QStringList>("captions"); // HP_SX1..HP_SX5
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("none") << QStringList() << QStringList();
-        QTest::newRow("first and fourth") << QStringList{"颜色", "", "", "重量", ""} << QStringList{"SX1", "SX4"};
+        QTest::newRow("first and fourth")
+            << QStringList{"颜色", "", "", "重量", ""} << QStringList{"SX1", "SX4"};
         QTest::newRow("all five") << QStringList{"颜色", "尺码", "产地", "重量", "体积"}
                                   << QStringList{"SX1", "SX2", "SX3", "SX4", "SX5"};
     }
@@ -476,7 +523,7 @@ private Q_SLOTS:
         QFETCH(QStringList, fields);
         setAttributes(captions);
         TfrmHp list(*m_data);
-        const int base = 16;  // the item columns before the attributes
+        const int base = 16; // the item columns before the attributes
         QCOMPARE(list.DBGrid1->ColumnCount(), base + fields.size());
         for (int i = 0; i < fields.size(); ++i) {
             GridColumn *column = list.DBGrid1->Column(base + i);
@@ -512,7 +559,8 @@ private Q_SLOTS:
             QCOMPARE(e.focusWidget(), static_cast<QWidget *>(e.RzDBEdit_Name));
             QCOMPARE(e.RzDBLookupCombo_HSFF->currentText(), QStringLiteral("库存商品"));
             if (!qEnvironmentVariableIsEmpty("QINGSONG_UI_SHOTS"))
-                e.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS") + QStringLiteral("/item-edit.png"));
+                e.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS")
+                              + QStringLiteral("/item-edit.png"));
 
             // The name gives the mnemonic code as the box is left.
             type(e.RzDBEdit_Name, QStringLiteral("北京朝阳"));
@@ -526,11 +574,13 @@ private Q_SLOTS:
             type(e.RzDBEdit_Barcode, QString());
             type(e.RzDBEdit_ID, QStringLiteral("A1234567"));
             e.RzDBEdit_GG->setFocus();
-            QCOMPARE(ds->FieldByName(QStringLiteral("BARCODE"))->AsString(), QStringLiteral("A1234"));
+            QCOMPARE(ds->FieldByName(QStringLiteral("BARCODE"))->AsString(),
+                     QStringLiteral("A1234"));
             // …but not over a bar code that is there.
             type(e.RzDBEdit_ID, QStringLiteral("B999"));
             e.RzDBEdit_GG->setFocus();
-            QCOMPARE(ds->FieldByName(QStringLiteral("BARCODE"))->AsString(), QStringLiteral("A1234"));
+            QCOMPARE(ds->FieldByName(QStringLiteral("BARCODE"))->AsString(),
+                     QStringLiteral("A1234"));
             e.btnCancel_NewClick();
         });
         QCOMPARE(serverValue(QStringLiteral("select count(*) from HP")).toInt(), 200);
@@ -542,14 +592,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("minStock");
         QTest::addColumn<QString>("maxStock");
-        QTest::addColumn<QString>("message");  // empty: saved
-        QTest::newRow("saved") << "测试货品" << "500g" << "5" << "50" << "";
-        QTest::newRow("minimum above maximum") << "测试货品" << "500g" << "60" << "50"
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::newRow("saved") << "测试货品"
+                               << "500g"
+                               << "5"
+                               << "50"
+                               << "";
+        QTest::newRow("minimum above maximum") << "测试货品"
+                                               << "500g"
+                                               << "60"
+                                               << "50"
                                                << "最低库存应该小于最高库存，请重新输入！";
-        QTest::newRow("equal limits are fine") << "测试货品" << "1kg" << "50" << "50" << "";
-        QTest::newRow("same name and size") << "苏打饼干" << "香葱味 400g" << "0" << "0"
-                                                      << "【货品名称,货品规格】不能重复，请重新输入！";
-        QTest::newRow("same name, other size") << "苏打饼干" << "原味" << "0" << "0" << "";
+        QTest::newRow("equal limits are fine") << "测试货品"
+                                               << "1kg"
+                                               << "50"
+                                               << "50"
+                                               << "";
+        QTest::newRow("same name and size") << "苏打饼干"
+                                            << "香葱味 400g"
+                                            << "0"
+                                            << "0"
+                                            << "【货品名称,货品规格】不能重复，请重新输入！";
+        QTest::newRow("same name, other size") << "苏打饼干"
+                                               << "原味"
+                                               << "0"
+                                               << "0"
+                                               << "";
     }
     void saveChecks()
     {
@@ -570,13 +638,17 @@ private Q_SLOTS:
         });
         QCOMPARE(m_messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(result, message.isEmpty() ? int(QDialog::Accepted) : int(QDialog::Rejected));
-        QCOMPARE(serverValue(QStringLiteral("select count(*) from HP where ID = %1").arg(next)).toInt(),
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from HP where ID = %1").arg(next))
+                     .toInt(),
                  message.isEmpty() ? 1 : 0);
         if (message.isEmpty()) {
-            QCOMPARE(serverValue(QStringLiteral("select PM & '|' & ZJM & '|' & HPLBID & '|' & DW from HP where ID = %1")
-                                     .arg(next))
-                         .toString(),
-                     name + QLatin1Char('|') + Mnemonic(name) + QStringLiteral("|3|个"));
+            QCOMPARE(
+                serverValue(
+                    QStringLiteral(
+                        "select PM & '|' & ZJM & '|' & HPLBID & '|' & DW from HP where ID = %1")
+                        .arg(next))
+                    .toString(),
+                name + QLatin1Char('|') + Mnemonic(name) + QStringLiteral("|3|个"));
         }
     }
 
@@ -608,7 +680,8 @@ private Q_SLOTS:
             QVERIFY(e.Image1->HasPicture());
             e.btnCancel_NewClick();
         });
-        QCOMPARE(serverValue(QStringLiteral("select Ext & '|' & YGID from hp_pict")).toString(), QStringLiteral(".jpeg|2"));
+        QCOMPARE(serverValue(QStringLiteral("select Ext & '|' & YGID from hp_pict")).toString(),
+                 QStringLiteral(".jpeg|2"));
 
         // Shown again on the next opening; 放大 writes temp.jpg and opens it.
         runEditor(QStringLiteral("M"), [&](TfrmItemEdit &e) {
@@ -648,7 +721,8 @@ private Q_SLOTS:
         runEditor(QStringLiteral("A"), [&](TfrmItemEdit &e) {
             e.UploadPictureFile(jpeg);
             QVERIFY(e.Image1->HasPicture());
-            QCOMPARE(serverValue(QStringLiteral("select count(*) from hp_pict")).toInt(), 0);  // not before the save
+            QCOMPARE(serverValue(QStringLiteral("select count(*) from hp_pict")).toInt(),
+                     0); // not before the save
             type(e.RzDBEdit_Name, QStringLiteral("带图货品"));
             completeItem(e);
             if (saveAndNew) {
@@ -683,7 +757,7 @@ private Q_SLOTS:
         list.ListActivated();
         QVERIFY(list.PictureWindow());
         QCOMPARE(list.PictureWindow()->windowTitle(), QStringLiteral("图片(双击放大)"));
-        QVERIFY(list.PictureWindow()->Image->HasPicture());  // the current item's, at once
+        QVERIFY(list.PictureWindow()->Image->HasPicture()); // the current item's, at once
         // Down to the next item: no picture there.
         QTableView *view = list.DBGrid1->view();
         list.ListDataSet->Next();
@@ -691,7 +765,10 @@ private Q_SLOTS:
         QApplication::sendEvent(view, &release);
         QVERIFY(!list.PictureWindow()->Image->HasPicture());
         list.ListDataSet->First();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(list.DBGrid1->model()->index(0, 1)).center());
+        QTest::mouseClick(view->viewport(),
+                          Qt::LeftButton,
+                          {},
+                          view->visualRect(list.DBGrid1->model()->index(0, 1)).center());
         QVERIFY(list.PictureWindow()->Image->HasPicture());
         list.PictureWindow()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(list.PictureWindow()));
@@ -713,15 +790,18 @@ private Q_SLOTS:
         // and a gap between characters.
         const QVector<bool> modules = TBarcodeLabels::Code39Modules(QStringLiteral("a"));
         QCOMPARE(modules.size(), 3 * 15 + 2);
-        QVector<bool> a;  // A = wnnnnwnnw, bars and spaces alternating
+        QVector<bool> a; // A = wnnnnwnnw, bars and spaces alternating
         const QString pattern = QStringLiteral("wnnnnwnnw");
         for (int i = 0; i < pattern.size(); ++i)
             for (int w = 0; w < (pattern.at(i) == QLatin1Char('w') ? 3 : 1); ++w)
                 a.append(i % 2 == 0);
         QCOMPARE(modules.mid(16, 15), a);
-        QVector<TBarcodeLabels::Label> labels(40, {QStringLiteral("苏打饼干"), QStringLiteral("6915861015664"), 8.9});
+        QVector<TBarcodeLabels::Label> labels(40,
+                                              {QStringLiteral("苏打饼干"),
+                                               QStringLiteral("6915861015664"),
+                                               8.9});
         QPdfWriter pdf(m_files.filePath(QStringLiteral("labels.pdf")));
-        QCOMPARE(TBarcodeLabels::Paint(labels, &pdf), 2);  // 27 labels to an A4 page
+        QCOMPARE(TBarcodeLabels::Paint(labels, &pdf), 2); // 27 labels to an A4 page
     }
 
     // --- the category window
@@ -735,20 +815,27 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QStringLiteral("货品类别"));
         QVERIFY(window.acExportSql->isVisible());
         QCOMPARE(window.ItemType->RecordCount(), m_parentOf.size());
-        const int next = serverValue(QStringLiteral("select max(ItemType) from Pub_ItemType")).toInt() + 1;
+        const int next
+            = serverValue(QStringLiteral("select max(ItemType) from Pub_ItemType")).toInt() + 1;
         window.stDBTree1->setCurrentItem(nodeNamed(window.stDBTree1, QStringLiteral("饮料")));
         window.InsertRecord();
         QCOMPARE(window.ItemType->FieldByName(QStringLiteral("ItemType"))->AsInteger(), next);
-        QCOMPARE(window.ItemType->FieldByName(QStringLiteral("TypeCode"))->AsString(), QString::number(next));
-        QCOMPARE(window.ItemType->FieldByName(QStringLiteral("ParentName"))->AsString(), QStringLiteral("饮料"));
+        QCOMPARE(window.ItemType->FieldByName(QStringLiteral("TypeCode"))->AsString(),
+                 QString::number(next));
+        QCOMPARE(window.ItemType->FieldByName(QStringLiteral("ParentName"))->AsString(),
+                 QStringLiteral("饮料"));
         // An emptied code is refused.
         window.ItemType->FieldByName(QStringLiteral("TypeCode"))->SetAsString(QString());
-        window.ItemType->FieldByName(QStringLiteral("TypeName"))->SetAsString(QStringLiteral("功能饮料"));
+        window.ItemType->FieldByName(QStringLiteral("TypeName"))
+            ->SetAsString(QStringLiteral("功能饮料"));
         QVERIFY(!window.Save());
         QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("类型代码不能为空")});
         window.ItemType->FieldByName(QStringLiteral("TypeCode"))->SetAsString(QStringLiteral("0206"));
         QVERIFY(window.Save());
-        QCOMPARE(serverValue(QStringLiteral("select TypeCode & '|' & ParentCode from Pub_ItemType where ItemType = %1").arg(next))
+        QCOMPARE(serverValue(
+                     QStringLiteral(
+                         "select TypeCode & '|' & ParentCode from Pub_ItemType where ItemType = %1")
+                         .arg(next))
                      .toString(),
                  QStringLiteral("0206|13"));
         // A category with items is not deleted.

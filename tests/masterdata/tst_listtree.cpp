@@ -20,7 +20,9 @@ namespace {
 class ItemsByCategory : public TfrmComJbzl
 {
 public:
-    explicit ItemsByCategory(TData &data) : TfrmComJbzl(data), m_data(data)
+    explicit ItemsByCategory(TData &data)
+        : TfrmComJbzl(data)
+        , m_data(data)
     {
         setObjectName(QStringLiteral("frmHp"));
         setWindowTitle(QStringLiteral("货品资料"));
@@ -37,18 +39,21 @@ public:
 protected:
     void SetTreeParam() override
     {
-        stDBTree1->SetFields(QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
+        stDBTree1->SetFields(QStringLiteral("ItemType"),
+                             QStringLiteral("ParentCode"),
+                             QStringLiteral("TypeName"),
                              QStringLiteral("TypeCode"));
         stDBTree1->SetRootCaption(QStringLiteral("全部"));
         cdsTree->Close();
-        cdsTree->SetCommandText(QStringLiteral("select ItemType, TypeCode, TypeName, ParentCode from Pub_ItemType"));
+        cdsTree->SetCommandText(
+            QStringLiteral("select ItemType, TypeCode, TypeName, ParentCode from Pub_ItemType"));
         cdsTree->Open();
     }
     void OpenDataSet() override
     {
         m_items->Close();
-        m_items->SetCommandText(QStringLiteral("select ID, BH, PM, JJ from HP where 1=1") + m_condition
-                                + QStringLiteral(" order by BH"));
+        m_items->SetCommandText(QStringLiteral("select ID, BH, PM, JJ from HP where 1=1")
+                                + m_condition + QStringLiteral(" order by BH"));
         m_items->Open();
         if (DBGrid1->ColumnCount() == 0)
             DBGrid1->AddColumnsForFields();
@@ -76,7 +81,7 @@ QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-}
+} // namespace
 
 class tst_ListTree : public QObject
 {
@@ -120,13 +125,15 @@ private Q_SLOTS:
         QVERIFY(leafRows > 0);
         list.stDBTree1->setCurrentItem(food);
         const int subtreeRows = list.rows();
-        QVERIFY(subtreeRows > leafRows);  // a category shows its sub-categories' items too
-        list.stDBTree1->setCurrentItem(list.stDBTree1->topLevelItem(0));  // the root
+        QVERIFY(subtreeRows > leafRows); // a category shows its sub-categories' items too
+        list.stDBTree1->setCurrentItem(list.stDBTree1->topLevelItem(0)); // the root
         QCOMPARE(list.rows(), 200);
         list.stDBTree1->setCurrentItem(food);
         if (!qEnvironmentVariableIsEmpty("QINGSONG_UI_SHOTS"))
-            list.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS") + QStringLiteral("/list-tree.png"));
-        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+            list.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS")
+                             + QStringLiteral("/list-tree.png"));
+        QVERIFY2(m_messages.texts().isEmpty(),
+                 qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
     }
 };
 

@@ -58,7 +58,7 @@ QStringList column(DataSet *ds, const QString &field)
     return values;
 }
 
-}  // namespace
+} // namespace
 
 class tst_Partners : public QObject
 {
@@ -128,17 +128,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("names");  // the rows' MC; one "*N" entry: N rows
-        QTest::newRow("customer by code") << "cust" << "0002" << QStringList{"万家福超市"};
-        QTest::newRow("customer by name") << "cust" << "好邻" << QStringList{"好邻里便利店"};
-        QTest::newRow("customer by mnemonic, lower case typed") << "cust" << "wjf" << QStringList{"万家福超市"};
-        QTest::newRow("customer by a name's start only") << "cust" << "超市" << QStringList{};
-        QTest::newRow("customers by a code prefix") << "cust" << "002" << QStringList{"*10"};
-        QTest::newRow("every customer") << "cust" << "" << QStringList{"*31"};
-        QTest::newRow("supplier by code") << "vend" << "0003" << QStringList{"金穗粮油"};
-        QTest::newRow("supplier by name") << "vend" << "清泉" << QStringList{"清泉饮品"};
-        QTest::newRow("supplier by mnemonic") << "vend" << "htyl" << QStringList{"恒通饮料"};
-        QTest::newRow("every supplier") << "vend" << "" << QStringList{"*20"};
+        QTest::addColumn<QStringList>("names"); // the rows' MC; one "*N" entry: N rows
+        QTest::newRow("customer by code") << "cust"
+                                          << "0002" << QStringList{"万家福超市"};
+        QTest::newRow("customer by name") << "cust"
+                                          << "好邻" << QStringList{"好邻里便利店"};
+        QTest::newRow("customer by mnemonic, lower case typed")
+            << "cust"
+            << "wjf" << QStringList{"万家福超市"};
+        QTest::newRow("customer by a name's start only") << "cust"
+                                                         << "超市" << QStringList{};
+        QTest::newRow("customers by a code prefix") << "cust"
+                                                    << "002" << QStringList{"*10"};
+        QTest::newRow("every customer") << "cust"
+                                        << "" << QStringList{"*31"};
+        QTest::newRow("supplier by code") << "vend"
+                                          << "0003" << QStringList{"金穗粮油"};
+        QTest::newRow("supplier by name") << "vend"
+                                          << "清泉" << QStringList{"清泉饮品"};
+        QTest::newRow("supplier by mnemonic") << "vend"
+                                              << "htyl" << QStringList{"恒通饮料"};
+        QTest::newRow("every supplier") << "vend"
+                                        << "" << QStringList{"*20"};
     }
     void search()
     {
@@ -153,22 +164,30 @@ private Q_SLOTS:
             QCOMPARE(rows.size(), names.first().mid(1).toInt());
         else
             QCOMPARE(rows, names);
-        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+        QVERIFY2(m_messages.texts().isEmpty(),
+                 qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
     }
 
     void areaTree_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("area");  // empty: the root
+        QTest::addColumn<QString>("area"); // empty: the root
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("firstName");
-        QTest::newRow("customers of 浙江省 and its cities") << "cust" << "2" << 24 << "万家福超市";
-        QTest::newRow("customers of 宁波市") << "cust" << "4" << 3 << "嘉园酒店";
-        QTest::newRow("an area without customers") << "cust" << "14" << 1 << "宏图贸易";
-        QTest::newRow("every customer at the root") << "cust" << "" << 31 << "散客";
-        QTest::newRow("suppliers of 江苏省 and its cities") << "vend" << "10" << 3 << "禾丰食品";
-        QTest::newRow("suppliers of 杭州市") << "vend" << "3" << 3 << "顺达食品";
-        QTest::newRow("every supplier at the root") << "vend" << "" << 20 << "顺达食品";
+        QTest::newRow("customers of 浙江省 and its cities") << "cust"
+                                                            << "2" << 24 << "万家福超市";
+        QTest::newRow("customers of 宁波市") << "cust"
+                                             << "4" << 3 << "嘉园酒店";
+        QTest::newRow("an area without customers") << "cust"
+                                                   << "14" << 1 << "宏图贸易";
+        QTest::newRow("every customer at the root") << "cust"
+                                                    << "" << 31 << "散客";
+        QTest::newRow("suppliers of 江苏省 and its cities") << "vend"
+                                                            << "10" << 3 << "禾丰食品";
+        QTest::newRow("suppliers of 杭州市") << "vend"
+                                             << "3" << 3 << "顺达食品";
+        QTest::newRow("every supplier at the root") << "vend"
+                                                    << "" << 20 << "顺达食品";
     }
     void areaTree()
     {
@@ -198,9 +217,11 @@ private Q_SLOTS:
         QVERIFY(exec("update KH set LevelID = 3, QMJE = 500, YXJE = 120 where ID = 7"));
         auto window = list(QStringLiteral("cust"));
         QVERIFY(window->ListDataSet->Locate(QStringLiteral("ID"), 7));
-        QCOMPARE(window->ListDataSet->FieldByName(QStringLiteral("VIPName"))->AsString(), QStringLiteral("金卡会员"));
+        QCOMPARE(window->ListDataSet->FieldByName(QStringLiteral("VIPName"))->AsString(),
+                 QStringLiteral("金卡会员"));
         QCOMPARE(window->ListDataSet->FieldByName(QStringLiteral("aSJJE"))->AsFloat(), 380.0);
-        QCOMPARE(window->ListDataSet->FieldByName(QStringLiteral("aDQMC"))->AsString(), QStringLiteral("杭州市"));
+        QCOMPARE(window->ListDataSet->FieldByName(QStringLiteral("aDQMC"))->AsString(),
+                 QStringLiteral("杭州市"));
         sql("update KH set LevelID = Null, QMJE = 0, YXJE = 0 where ID = 7");
     }
 
@@ -211,9 +232,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("priceLevel");
-        QTest::newRow("customer with its price level") << "cust" << "0009" << "9" << "恒达科技" << "会员价";
-        QTest::newRow("retail customer") << "cust" << "0012" << "12" << "滨江实验小学" << "零售价";
-        QTest::newRow("supplier") << "vend" << "0007" << "7" << "清泉饮品" << "";
+        QTest::newRow("customer with its price level") << "cust"
+                                                       << "0009"
+                                                       << "9"
+                                                       << "恒达科技"
+                                                       << "会员价";
+        QTest::newRow("retail customer") << "cust"
+                                         << "0012"
+                                         << "12"
+                                         << "滨江实验小学"
+                                         << "零售价";
+        QTest::newRow("supplier") << "vend"
+                                  << "0007"
+                                  << "7"
+                                  << "清泉饮品"
+                                  << "";
     }
     void selectMode()
     {
@@ -245,8 +278,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("table");
-        QTest::newRow("customer") << "cust" << "KH";
-        QTest::newRow("supplier") << "vend" << "GYS";
+        QTest::newRow("customer") << "cust"
+                                  << "KH";
+        QTest::newRow("supplier") << "vend"
+                                  << "GYS";
     }
     void addFillsNamesAndDefaults()
     {
@@ -258,7 +293,8 @@ private Q_SLOTS:
             DataSet *ds = e.EditDataSet();
             QCOMPARE(ds->State(), DataSetState::Insert);
             QCOMPARE(ds->FieldByName("ID")->AsInteger(), next);
-            QCOMPARE(ds->FieldByName("BH")->AsString(), QString::number(next).rightJustified(4, '0'));
+            QCOMPARE(ds->FieldByName("BH")->AsString(),
+                     QString::number(next).rightJustified(4, '0'));
             if (kind == QLatin1String("cust"))
                 QCOMPARE(ds->FieldByName("PriceLevel")->AsString(), QStringLiteral("批发价"));
             auto *name = e.findChild<DBEdit *>("RzDBEdit_Name");
@@ -277,11 +313,14 @@ private Q_SLOTS:
             e.grab().save(QStringLiteral("/tmp/ui-shots/%1-edit.png").arg(kind));
             e.btnOk_NewClick();
         });
-        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
-        QCOMPARE(value("select QC & '|' & ZJM & '|' & DQID from " + table + " where MC = '北京朝阳商行'"),
+        QVERIFY2(m_messages.texts().isEmpty(),
+                 qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(value("select QC & '|' & ZJM & '|' & DQID from " + table
+                       + " where MC = '北京朝阳商行'"),
                  QStringLiteral("北京朝阳商行有限公司|BJCYS|11"));
         if (kind == QLatin1String("cust"))
-            QCOMPARE(value("select PriceLevel from KH where MC = '北京朝阳商行'"), QStringLiteral("批发价"));
+            QCOMPARE(value("select PriceLevel from KH where MC = '北京朝阳商行'"),
+                     QStringLiteral("批发价"));
         sql("delete from " + table + " where MC = '北京朝阳商行'");
     }
 
@@ -289,13 +328,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("area");  // 0: none chosen
+        QTest::addColumn<int>("area"); // 0: none chosen
         QTest::addColumn<QString>("message");
-        QTest::newRow("customer without a short name") << "cust" << "" << 3 << "'简称'未录入, 请继续录入!";
-        QTest::newRow("customer without an area") << "cust" << "新客户甲" << 0 << "'所属地区'未录入, 请继续录入!";
-        QTest::newRow("customer with another's short name") << "cust" << "万家福超市" << 3 << "【客户简称】不能重复，请重新输入！";
-        QTest::newRow("supplier without a short name") << "vend" << "" << 3 << "'简称'未录入, 请继续录入!";
-        QTest::newRow("supplier with another's short name") << "vend" << "顺达食品" << 3 << "【供应商简称】不能重复，请重新输入！";
+        QTest::newRow("customer without a short name") << "cust"
+                                                       << "" << 3 << "'简称'未录入, 请继续录入!";
+        QTest::newRow("customer without an area")
+            << "cust"
+            << "新客户甲" << 0 << "'所属地区'未录入, 请继续录入!";
+        QTest::newRow("customer with another's short name")
+            << "cust"
+            << "万家福超市" << 3 << "【客户简称】不能重复，请重新输入！";
+        QTest::newRow("supplier without a short name") << "vend"
+                                                       << "" << 3 << "'简称'未录入, 请继续录入!";
+        QTest::newRow("supplier with another's short name")
+            << "vend"
+            << "顺达食品" << 3 << "【供应商简称】不能重复，请重新输入！";
     }
     void refused()
     {
@@ -303,7 +350,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(int, area);
         QFETCH(QString, message);
-        const QString table = kind == QLatin1String("cust") ? QStringLiteral("KH") : QStringLiteral("GYS");
+        const QString table = kind == QLatin1String("cust") ? QStringLiteral("KH")
+                                                            : QStringLiteral("GYS");
         const QString count = value("select count(*) from " + table);
         auto window = list(kind);
         runEditor(*window, true, [&](TfrmComEdit &e) {
@@ -329,7 +377,8 @@ private Q_SLOTS:
             type(e.findChild<DBEdit *>("RzDBEdit_DH"), QStringLiteral("0571-88886666"));
             e.btnOk_NewClick();
         });
-        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+        QVERIFY2(m_messages.texts().isEmpty(),
+                 qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
         DataSet *ds = window->ListDataSet;
         QCOMPARE(ds->FieldByName("ID")->AsInteger(), 4);
         QCOMPARE(ds->FieldByName("QMJE")->AsFloat(), 250.0);
@@ -344,18 +393,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("id");
-        QTest::addColumn<QString>("reference");  // a statement that makes a bill name the partner
+        QTest::addColumn<QString>("reference"); // a statement that makes a bill name the partner
         QTest::addColumn<bool>("deleted");
-        QTest::addColumn<QString>("message");    // the first message shown
+        QTest::addColumn<QString>("message"); // the first message shown
         QTest::newRow("walk-in customer") << "cust" << 1 << "" << false << "散客不能删除！";
-        QTest::newRow("customer on a sales bill") << "cust" << 900 << "insert into XSKDZB (ID, DJBH, KHID) values (900, 'T900', 900)"
-                                                << false << "*";
-        QTest::newRow("customer on a retail bill") << "cust" << 900 << "insert into LSKDZB (ID, DJBH, KHID) values (900, 'T900', 900)"
-                                                 << false << "*";
-        QTest::newRow("customer without bills") << "cust" << 900 << "" << true << "确定要删除此项资料吗?";
-        QTest::newRow("supplier on a purchase receipt") << "vend" << 900 << "insert into CGSHZB (ID, DJBH, GYSID) values (900, 'T900', 900)"
-                                                      << false << "*";
-        QTest::newRow("supplier without bills") << "vend" << 900 << "" << true << "确定要删除此项资料吗?";
+        QTest::newRow("customer on a sales bill")
+            << "cust" << 900 << "insert into XSKDZB (ID, DJBH, KHID) values (900, 'T900', 900)"
+            << false << "*";
+        QTest::newRow("customer on a retail bill")
+            << "cust" << 900 << "insert into LSKDZB (ID, DJBH, KHID) values (900, 'T900', 900)"
+            << false << "*";
+        QTest::newRow("customer without bills")
+            << "cust" << 900 << "" << true << "确定要删除此项资料吗?";
+        QTest::newRow("supplier on a purchase receipt")
+            << "vend" << 900 << "insert into CGSHZB (ID, DJBH, GYSID) values (900, 'T900', 900)"
+            << false << "*";
+        QTest::newRow("supplier without bills")
+            << "vend" << 900 << "" << true << "确定要删除此项资料吗?";
     }
     void remove()
     {
@@ -364,9 +418,13 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(bool, deleted);
         QFETCH(QString, message);
-        const QString table = kind == QLatin1String("cust") ? QStringLiteral("KH") : QStringLiteral("GYS");
+        const QString table = kind == QLatin1String("cust") ? QStringLiteral("KH")
+                                                            : QStringLiteral("GYS");
         if (id == 900)
-            QVERIFY(exec(QStringLiteral("insert into %1 (ID, BH, MC, DQID) values (900, '0900', '待删伙伴', 3)").arg(table)));
+            QVERIFY(
+                exec(QStringLiteral(
+                         "insert into %1 (ID, BH, MC, DQID) values (900, '0900', '待删伙伴', 3)")
+                         .arg(table)));
         if (!reference.isEmpty())
             QVERIFY(exec(reference));
         auto window = list(kind);

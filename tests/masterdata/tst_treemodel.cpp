@@ -30,7 +30,8 @@ private:
     QString sql(const QString &statement) { return m_server.sql(statement).out.trimmed(); }
     void select(const QString &key)
     {
-        QTreeWidgetItem *node = key.isEmpty() ? m_win->stDBTree1->RootNode() : m_win->stDBTree1->NodeForKey(key);
+        QTreeWidgetItem *node = key.isEmpty() ? m_win->stDBTree1->RootNode()
+                                              : m_win->stDBTree1->NodeForKey(key);
         QVERIFY(node);
         m_win->stDBTree1->setCurrentItem(node);
         if (!key.isEmpty())
@@ -47,7 +48,9 @@ private Q_SLOTS:
         m_data = std::make_unique<TData>(m_home.path());
         QFile file(m_data->configPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n").arg(m_server.port()).toUtf8());
+        file.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n")
+                       .arg(m_server.port())
+                       .toUtf8());
         file.close();
         QVERIFY(m_data->ConnectServer(&m_data->cn));
         QString account = QStringLiteral("001");
@@ -87,9 +90,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("message");
-        QTest::newRow("root area") << "1" << "根节点不能删除！";
-        QTest::newRow("area with sub-areas") << "2" << "存在子节点，不能删除！";
-        QTest::newRow("leaf used by customers") << "3" << "";
+        QTest::newRow("root area") << "1"
+                                   << "根节点不能删除！";
+        QTest::newRow("area with sub-areas") << "2"
+                                             << "存在子节点，不能删除！";
+        QTest::newRow("leaf used by customers") << "3"
+                                                << "";
     }
     void deleteRefused()
     {
@@ -109,8 +115,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("parentCode");
-        QTest::newRow("under 江苏省") << "10" << "10";
-        QTest::newRow("under the root: top level") << "" << "0";
+        QTest::newRow("under 江苏省") << "10"
+                                      << "10";
+        QTest::newRow("under the root: top level") << ""
+                                                   << "0";
     }
     void addChildThenDeleteLeaf()
     {
@@ -119,13 +127,15 @@ private Q_SLOTS:
         select(parent);
         m_win->InsertRecord();
         QVERIFY(m_win->IsEditing());
-        QVERIFY(m_win->acSave->isEnabled() && !m_win->acInsert->isEnabled() && !m_win->acDelete->isEnabled());
+        QVERIFY(m_win->acSave->isEnabled() && !m_win->acInsert->isEnabled()
+                && !m_win->acDelete->isEnabled());
         QCOMPARE(m_win->dsDq->FieldByName("ID")->AsString(), QStringLiteral("16"));
         QCOMPARE(m_win->dsDq->FieldByName("ParentCode")->AsString(), parentCode);
         m_win->dsDq->FieldByName("MC")->SetAsString(QStringLiteral("无锡市"));
         QVERIFY(m_win->Save());
         QVERIFY(!m_win->IsEditing() && m_win->acInsert->isEnabled());
-        QCOMPARE(sql("select ParentCode, MC from DQ where ID=16"), "ParentCode\tMC\n" + parentCode + "\t无锡市");
+        QCOMPARE(sql("select ParentCode, MC from DQ where ID=16"),
+                 "ParentCode\tMC\n" + parentCode + "\t无锡市");
         QTreeWidgetItem *node = m_win->stDBTree1->NodeForKey(16);
         QVERIFY(node);
         QCOMPARE(m_win->stDBTree1->NodeKeyText(node->parent()), parent);
@@ -168,10 +178,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("parentCode");
         QTest::addColumn<QString>("parentName");
-        QTest::newRow("苏州市 moves under 浙江省") << "12" << "2" << "" << "2" << "浙江省";
-        QTest::newRow("the root clears the parent") << "12" << "" << "" << "0" << "";
-        QTest::newRow("itself") << "10" << "10" << "不能选择自己作为上级节点！" << "1" << "中国";
-        QTest::newRow("its own sub-area") << "10" << "11" << "不能选择下级节点作为上级节点！" << "1" << "中国";
+        QTest::newRow("苏州市 moves under 浙江省") << "12"
+                                                   << "2"
+                                                   << ""
+                                                   << "2"
+                                                   << "浙江省";
+        QTest::newRow("the root clears the parent") << "12"
+                                                    << ""
+                                                    << ""
+                                                    << "0"
+                                                    << "";
+        QTest::newRow("itself") << "10"
+                                << "10"
+                                << "不能选择自己作为上级节点！"
+                                << "1"
+                                << "中国";
+        QTest::newRow("its own sub-area") << "10"
+                                          << "11"
+                                          << "不能选择下级节点作为上级节点！"
+                                          << "1"
+                                          << "中国";
     }
     void parentPicker()
     {

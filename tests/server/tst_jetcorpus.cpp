@@ -31,7 +31,9 @@ private:
     QCborMap call(QLatin1StringView op, const QCborMap &args = {})
     {
         // Through the encoded replies the network sends, to cover that path for every statement.
-        return QCborValue::fromCbor(m_session->handleEncoded(QCborMap{{Key::Op, QString(op)}, {Key::Args, args}})).toMap();
+        return QCborValue::fromCbor(
+                   m_session->handleEncoded(QCborMap{{Key::Op, QString(op)}, {Key::Args, args}}))
+            .toMap();
     }
 
     // The rows as the sql command prints them; an error as "ERROR: message".
@@ -41,7 +43,8 @@ private:
         args.insert(Key::Provider, QStringLiteral("pTmp"));
         args.insert(Key::Command, statement);
         QCborMap reply = call(Op::Open, args);
-        if (!reply.value(Key::Ok).toBool() && reply.value(Key::Error).toString() == noResultSetMessage())
+        if (!reply.value(Key::Ok).toBool()
+            && reply.value(Key::Error).toString() == noResultSetMessage())
             reply = call(Op::Execute, args);
         *ok = reply.value(Key::Ok).toBool();
         *error = reply.value(Key::Error).toString();
@@ -71,7 +74,8 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(m_folder->templatePath(), m_folder->accountPath(QStringLiteral("T01"))));
         {
             SqliteDatabase registry(m_folder->registryPath());
-            registry.execute(QStringLiteral("insert into Act_VXSys (AccountNo, AccountName) values ('T01', '测试帐套')"));
+            registry.execute(QStringLiteral(
+                "insert into Act_VXSys (AccountNo, AccountName) values ('T01', '测试帐套')"));
             SqliteDatabase account(m_folder->accountPath(QStringLiteral("T01")));
             QFile fixture(QStringLiteral(JET_CORPUS_DIR "/fixture.sql"));
             QVERIFY(fixture.open(QIODevice::ReadOnly));
@@ -106,7 +110,9 @@ private Q_SLOTS:
             actual = run(entry.check, &ok, &error);
         call(Op::Rollback);
         if (entry.error) {
-            QVERIFY2(!ok, qPrintable(QStringLiteral("Jet refuses this statement, the server ran it:\n") + entry.jet));
+            QVERIFY2(!ok,
+                     qPrintable(QStringLiteral("Jet refuses this statement, the server ran it:\n")
+                                + entry.jet));
             QVERIFY2(error.contains(entry.errorWord, Qt::CaseInsensitive),
                      qPrintable(error + QStringLiteral("\nshould contain: ") + entry.errorWord));
             return;

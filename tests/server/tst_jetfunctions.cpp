@@ -20,7 +20,8 @@ class tst_JetFunctions : public QObject
     {
         sqlite3_stmt *statement = nullptr;
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &statement, nullptr)
+            != SQLITE_OK)
             return QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(m_db));
         QString result;
         if (sqlite3_step(statement) == SQLITE_ROW) {
@@ -35,8 +36,10 @@ class tst_JetFunctions : public QObject
                 result = WireValue::formatNumber(sqlite3_column_double(statement, 0));
                 break;
             default:
-                result = u'\'' + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
-                                                   sqlite3_column_bytes(statement, 0))
+                result = u'\''
+                         + QString::fromUtf8(reinterpret_cast<const char *>(
+                                                 sqlite3_column_text(statement, 0)),
+                                             sqlite3_column_bytes(statement, 0))
                          + u'\'';
             }
         } else {
@@ -54,7 +57,8 @@ class tst_JetFunctions : public QObject
 
     static void row(const char *name, const char *sql, const char *expected)
     {
-        QTest::newRow(name) << QStringLiteral("select ") + QString::fromUtf8(sql) << QString::fromUtf8(expected);
+        QTest::newRow(name) << QStringLiteral("select ") + QString::fromUtf8(sql)
+                            << QString::fromUtf8(expected);
     }
 
     void check()
@@ -256,24 +260,32 @@ private Q_SLOTS:
         row("DateSerial day 0", "jet_cstr(jet_dateserial(2024, 3, 0), 'd')", "'2024-02-29'");
         row("DateSerial two-digit year", "jet_cstr(jet_dateserial(24, 1, 1), 'd')", "'2024-01-01'");
         row("TimeSerial", "jet_timeserial(12, 0, 0)", "0.5");
-        row("TimeSerial past midnight", "jet_format(jet_timeserial(25, 0, 0), 'yyyy-mm-dd hh:nn', 'd')",
+        row("TimeSerial past midnight",
+            "jet_format(jet_timeserial(25, 0, 0), 'yyyy-mm-dd hh:nn', 'd')",
             "'1899-12-31 01:00'");
         row("DateAdd month end", "jet_cstr(jet_dateadd('m', 1, '2024-01-31'), 'd')", "'2024-02-29'");
-        row("DateAdd year from leap day", "jet_cstr(jet_dateadd('yyyy', 1, '2024-02-29'), 'd')", "'2025-02-28'");
+        row("DateAdd year from leap day",
+            "jet_cstr(jet_dateadd('yyyy', 1, '2024-02-29'), 'd')",
+            "'2025-02-28'");
         row("DateAdd quarter", "jet_cstr(jet_dateadd('q', 1, '2024-11-30'), 'd')", "'2025-02-28'");
         row("DateAdd days back", "jet_cstr(jet_dateadd('d', -1, 45352), 'd')", "'2024-02-29'");
-        row("DateAdd hours keep time", "jet_cstr(jet_dateadd('h', 36, '2024-02-29 12:30'), 'd')",
+        row("DateAdd hours keep time",
+            "jet_cstr(jet_dateadd('h', 36, '2024-02-29 12:30'), 'd')",
             "'2024-03-02 00:30:00'");
         row("DateAdd weeks", "jet_dateadd('ww', 2, 45352)", "45366");
         row("DateAdd bad interval", "jet_dateadd('x', 1, 45352)", "error: 函数 DateAdd 的参数无效");
         row("DateDiff year boundary", "jet_datediff('yyyy', '2023-12-31', '2024-01-01')", "1");
-        row("DateDiff day boundary", "jet_datediff('d', '2024-03-01 23:00', '2024-03-02 01:00')", "1");
+        row("DateDiff day boundary",
+            "jet_datediff('d', '2024-03-01 23:00', '2024-03-02 01:00')",
+            "1");
         row("DateDiff backwards", "jet_datediff('d', '2024-03-02', '2024-03-01')", "-1");
         row("DateDiff month", "jet_datediff('m', '2024-01-31', '2024-02-01')", "1");
         row("DateDiff quarter", "jet_datediff('q', '2024-03-31', '2024-04-01')", "1");
         row("DateDiff Sundays", "jet_datediff('ww', '2024-03-02', '2024-03-03')", "1");
         row("DateDiff whole weeks", "jet_datediff('w', '2024-03-01', '2024-03-14')", "1");
-        row("DateDiff hour boundary", "jet_datediff('h', '2024-03-01 10:59', '2024-03-01 11:00')", "1");
+        row("DateDiff hour boundary",
+            "jet_datediff('h', '2024-03-01 10:59', '2024-03-01 11:00')",
+            "1");
         row("DatePart quarter", "jet_datepart('q', '2024-08-15')", "3");
         row("DatePart day of year", "jet_datepart('y', '2024-12-31')", "366");
         row("DatePart week", "jet_datepart('ww', '2024-01-07')", "2");
@@ -309,9 +321,13 @@ private Q_SLOTS:
         row("Null gives a zero-length string", "jet_format(null, '0.00', '')", "''");
         row("text stays", "jet_format('abc', '0.00', '')", "'abc'");
         row("numeric text", "jet_format('2.345', '0.00', '')", "'2.35'");
-        row("date and time", "jet_format(45352.5, 'yyyy-mm-dd hh:nn:ss', 'd')", "'2024-03-01 12:00:00'");
+        row("date and time",
+            "jet_format(45352.5, 'yyyy-mm-dd hh:nn:ss', 'd')",
+            "'2024-03-01 12:00:00'");
         row("compact date", "jet_format(45352, 'yyyymmdd', 'd')", "'20240301'");
-        row("year and month of date text", "jet_format('2024-03-01 08:00', 'yyyy-mm', '')", "'2024-03'");
+        row("year and month of date text",
+            "jet_format('2024-03-01 08:00', 'yyyy-mm', '')",
+            "'2024-03'");
         row("month without zero", "jet_format(45352, 'm', 'd')", "'3'");
         row("day with zero", "jet_format(45352, 'dd', 'd')", "'01'");
         row("two-digit year", "jet_format(45352, 'yy', 'd')", "'24'");
@@ -345,11 +361,12 @@ private Q_SLOTS:
         const double today = JetDate::fromDate(QDate::currentDate());
         QVERIFY(evaluate(QStringLiteral("select typeof(jet_date())")) == u"'integer'");
         const double date = evaluate(QStringLiteral("select jet_date()")).toDouble();
-        QVERIFY(date == today || date == today + 1);  // midnight may pass in between
+        QVERIFY(date == today || date == today + 1); // midnight may pass in between
         // One reading of the clock for all three (a plain subquery may be flattened into three readings).
         QCOMPARE(evaluate(QStringLiteral(
                      "with t(d, n, h) as materialized (select jet_date(), jet_now(), jet_time()) "
-                     "select n >= d and n < d + 1 and h >= 0 and h < 1 and abs(n * 86400 - round(n * 86400)) < 0.001 from t")),
+                     "select n >= d and n < d + 1 and h >= 0 and h < 1 and abs(n * 86400 - round(n "
+                     "* 86400)) < 0.001 from t")),
                  QStringLiteral("1"));
     }
 };

@@ -48,38 +48,56 @@ private Q_SLOTS:
         folder.initialize(false);
         m_db = std::make_unique<SqliteDatabase>(folder.templatePath());
         m_translator = std::make_unique<Jet::Translator>(*m_db);
-        exec(QStringLiteral("create table T (ID int, MC text(20), SL float, DJ float, RQ datetime, ZT bit)"));
+        exec(QStringLiteral(
+            "create table T (ID int, MC text(20), SL float, DJ float, RQ datetime, ZT bit)"));
     }
 
     void refusals_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
-        QTest::newRow("misspelt keyword, with its place") << QStringLiteral("select * form HP")
-                                                          << QStringLiteral("第 10 个字符");
-        QTest::newRow("open string") << QStringLiteral("select 'abc from HP") << QStringLiteral("字符串没有结束");
-        QTest::newRow("open bracket") << QStringLiteral("select [PM from HP") << QStringLiteral("名称缺少");
-        QTest::newRow("open date") << QStringLiteral("select #2026-01-01 from HP") << QStringLiteral("日期缺少");
-        QTest::newRow("impossible date") << QStringLiteral("select #2026-13-45#") << QStringLiteral("无效");
-        QTest::newRow("unknown function") << QStringLiteral("select Frobnicate(1) from HP") << QStringLiteral("未定义的函数");
-        QTest::newRow("unknown column") << QStringLiteral("select NoSuchColumn from HP") << QStringLiteral("未知的字段");
-        QTest::newRow("unknown table") << QStringLiteral("select * from NoSuchTable") << QStringLiteral("找不到表");
-        QTest::newRow("unknown alias") << QStringLiteral("select x.ID from HP a") << QStringLiteral("未知的表或别名");
-        QTest::newRow("ambiguous column") << QStringLiteral("select ID from HP, KH") << QStringLiteral("歧义");
-        QTest::newRow("missing expression") << QStringLiteral("select * from HP where") << QStringLiteral("表达式");
-        QTest::newRow("two statements") << QStringLiteral("select 1; drop table HP") << QStringLiteral("多余的内容");
+        QTest::newRow("misspelt keyword, with its place")
+            << QStringLiteral("select * form HP") << QStringLiteral("第 10 个字符");
+        QTest::newRow("open string")
+            << QStringLiteral("select 'abc from HP") << QStringLiteral("字符串没有结束");
+        QTest::newRow("open bracket")
+            << QStringLiteral("select [PM from HP") << QStringLiteral("名称缺少");
+        QTest::newRow("open date")
+            << QStringLiteral("select #2026-01-01 from HP") << QStringLiteral("日期缺少");
+        QTest::newRow("impossible date")
+            << QStringLiteral("select #2026-13-45#") << QStringLiteral("无效");
+        QTest::newRow("unknown function")
+            << QStringLiteral("select Frobnicate(1) from HP") << QStringLiteral("未定义的函数");
+        QTest::newRow("unknown column")
+            << QStringLiteral("select NoSuchColumn from HP") << QStringLiteral("未知的字段");
+        QTest::newRow("unknown table")
+            << QStringLiteral("select * from NoSuchTable") << QStringLiteral("找不到表");
+        QTest::newRow("unknown alias")
+            << QStringLiteral("select x.ID from HP a") << QStringLiteral("未知的表或别名");
+        QTest::newRow("ambiguous column")
+            << QStringLiteral("select ID from HP, KH") << QStringLiteral("歧义");
+        QTest::newRow("missing expression")
+            << QStringLiteral("select * from HP where") << QStringLiteral("表达式");
+        QTest::newRow("two statements")
+            << QStringLiteral("select 1; drop table HP") << QStringLiteral("多余的内容");
         QTest::newRow("empty") << QString() << QStringLiteral("SELECT");
-        QTest::newRow("stray character") << QStringLiteral("select 1 @ 2") << QStringLiteral("无法识别的字符");
-        QTest::newRow("too deep") << QStringLiteral("select ") + QString(400, QLatin1Char('(')) + QStringLiteral("1")
-                                         + QString(400, QLatin1Char(')'))
+        QTest::newRow("stray character")
+            << QStringLiteral("select 1 @ 2") << QStringLiteral("无法识别的字符");
+        QTest::newRow("too deep") << QStringLiteral("select ") + QString(400, QLatin1Char('('))
+                                         + QStringLiteral("1") + QString(400, QLatin1Char(')'))
                                   << QStringLiteral("嵌套太深");
-        QTest::newRow("wrong argument count") << QStringLiteral("select iif(1, 2) from HP") << QStringLiteral("参数个数");
-        QTest::newRow("alias in where") << QStringLiteral("select SL*2 as X from T where X > 1") << QStringLiteral("未知的字段");
-        QTest::newRow("text that is no date") << QStringLiteral("select * from T where RQ > 'yesterday'")
-                                              << QStringLiteral("数据类型不匹配");
-        QTest::newRow("alias naming itself") << QStringLiteral("select sum(SL) as SL from T") << QStringLiteral("循环引用");
-        QTest::newRow("union widths") << QStringLiteral("select ID from T union select ID, MC from T")
-                                      << QStringLiteral("字段个数");
+        QTest::newRow("wrong argument count")
+            << QStringLiteral("select iif(1, 2) from HP") << QStringLiteral("参数个数");
+        QTest::newRow("alias in where") << QStringLiteral("select SL*2 as X from T where X > 1")
+                                        << QStringLiteral("未知的字段");
+        QTest::newRow("text that is no date")
+            << QStringLiteral("select * from T where RQ > 'yesterday'")
+            << QStringLiteral("数据类型不匹配");
+        QTest::newRow("alias naming itself")
+            << QStringLiteral("select sum(SL) as SL from T") << QStringLiteral("循环引用");
+        QTest::newRow("union widths")
+            << QStringLiteral("select ID from T union select ID, MC from T")
+            << QStringLiteral("字段个数");
     }
     void refusals()
     {
@@ -99,18 +117,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("next key on an empty table is 1")
-            << QString() << QStringLiteral("select iif(isnull(max(ID)), 1, max(ID)+1) from T") << QStringList{QStringLiteral("1")};
+            << QString() << QStringLiteral("select iif(isnull(max(ID)), 1, max(ID)+1) from T")
+            << QStringList{QStringLiteral("1")};
         QTest::newRow("a row at 23:00 counts against the day end, the next day's does not")
             << QStringLiteral("insert into T (ID, RQ) values (1, #2026-03-05 23:00:00#);"
                               "insert into T (ID, RQ) values (2, #2026-03-06 00:00:30#)")
-            << QStringLiteral("select count(*) from T where RQ <= %1").arg(46086.0 + 86399.0 / 86400.0, 0, 'f', 10)
+            << QStringLiteral("select count(*) from T where RQ <= %1")
+                   .arg(46086.0 + 86399.0 / 86400.0, 0, 'f', 10)
             << QStringList{QStringLiteral("1")};
         QTest::newRow("average cost is the exact fraction")
-            << QStringLiteral("insert into T (ID, SL, DJ) values (1, 3, 10);insert into T (ID, SL, DJ) values (2, 4, 11)")
-            << QStringLiteral("select sum(SL*DJ)/sum(SL) from T") << QStringList{QString::number(74.0 / 7.0, 'g', 17)};
+            << QStringLiteral("insert into T (ID, SL, DJ) values (1, 3, 10);insert into T (ID, SL, "
+                              "DJ) values (2, 4, 11)")
+            << QStringLiteral("select sum(SL*DJ)/sum(SL) from T")
+            << QStringList{QString::number(74.0 / 7.0, 'g', 17)};
         QTest::newRow("division by zero is Null, not a failure")
-            << QStringLiteral("insert into T (ID, SL) values (1, 0)") << QStringLiteral("select 10/SL from T")
-            << QStringList{QStringLiteral("NULL")};
+            << QStringLiteral("insert into T (ID, SL) values (1, 0)")
+            << QStringLiteral("select 10/SL from T") << QStringList{QStringLiteral("NULL")};
         QTest::newRow("integer division divides as floating point")
             << QString() << QStringLiteral("select 7/2") << QStringList{QStringLiteral("3.5")};
         QTest::newRow("text plus text joins, Null & text keeps the text")
@@ -119,31 +141,36 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("ab_ab|ab|NULL")};
         QTest::newRow("text compares without case")
             << QStringLiteral("insert into T (ID, MC) values (1, 'Ab01')")
-            << QStringLiteral("select count(*) from T where MC = 'AB01' and MC + '' = 'ab01' and MC in ('aB01')")
+            << QStringLiteral("select count(*) from T where MC = 'AB01' and MC + '' = 'ab01' and "
+                              "MC in ('aB01')")
             << QStringList{QStringLiteral("1")};
         QTest::newRow("text compared with a date column becomes a date")
             << QStringLiteral("insert into T (ID, RQ) values (1, '2026-01-05')")
-            << QStringLiteral("select count(*) from T where RQ = '2026-01-05' and RQ = #2026-01-05# and RQ = 46027")
+            << QStringLiteral("select count(*) from T where RQ = '2026-01-05' and RQ = "
+                              "#2026-01-05# and RQ = 46027")
             << QStringList{QStringLiteral("1")};
-        QTest::newRow("True is -1")
-            << QStringLiteral("insert into T (ID, ZT) values (1, True)")
-            << QStringLiteral("select ZT, ZT = True, not ZT from T") << QStringList{QStringLiteral("-1|-1|0")};
+        QTest::newRow("True is -1") << QStringLiteral("insert into T (ID, ZT) values (1, True)")
+                                    << QStringLiteral("select ZT, ZT = True, not ZT from T")
+                                    << QStringList{QStringLiteral("-1|-1|0")};
         QTest::newRow("a select alias serves the items after it")
             << QStringLiteral("insert into T (ID, SL, DJ) values (1, 2, 5)")
             << QStringLiteral("select SL*DJ as JEA, SL as JEB, JEA + JEB as JEC from T")
             << QStringList{QStringLiteral("10|2|12")};
         QTest::newRow("top keeps ties")
-            << QStringLiteral("insert into T (ID, SL) values (1, 5);insert into T (ID, SL) values (2, 5);"
-                              "insert into T (ID, SL) values (3, 1)")
+            << QStringLiteral(
+                   "insert into T (ID, SL) values (1, 5);insert into T (ID, SL) values (2, 5);"
+                   "insert into T (ID, SL) values (3, 1)")
             << QStringLiteral("select top 1 ID from T order by SL desc, 1")
             << QStringList{QStringLiteral("1")};
         QTest::newRow("top 1 by a tied key returns the tie")
-            << QStringLiteral("insert into T (ID, SL) values (1, 5);insert into T (ID, SL) values (2, 5);"
-                              "insert into T (ID, SL) values (3, 1)")
+            << QStringLiteral(
+                   "insert into T (ID, SL) values (1, 5);insert into T (ID, SL) values (2, 5);"
+                   "insert into T (ID, SL) values (3, 1)")
             << QStringLiteral("select top 1 ID from T order by SL desc")
             << QStringList{QStringLiteral("1"), QStringLiteral("2")};
         QTest::newRow("switch without a match is Null")
-            << QString() << QStringLiteral("select switch(1=2, 'a', 2=3, 'b')") << QStringList{QStringLiteral("NULL")};
+            << QString() << QStringLiteral("select switch(1=2, 'a', 2=3, 'b')")
+            << QStringList{QStringLiteral("NULL")};
     }
     void moneyAndStockArithmetic()
     {
@@ -181,7 +208,8 @@ private Q_SLOTS:
             const auto t = m_translator->translate(sql);
             m_db->returnsRows(t->sql);
         } catch (const ServerError &error) {
-            QVERIFY2(!error.message().contains(QStringLiteral("syntax error")), qPrintable(error.message()));
+            QVERIFY2(!error.message().contains(QStringLiteral("syntax error")),
+                     qPrintable(error.message()));
         }
     }
 

@@ -13,7 +13,9 @@ namespace {
 class OneCell : public ResultCursor
 {
 public:
-    OneCell(FieldType type, RawValue value, QByteArray bytes = {}) : m_value(value), m_bytes(std::move(bytes))
+    OneCell(FieldType type, RawValue value, QByteArray bytes = {})
+        : m_value(value)
+        , m_bytes(std::move(bytes))
     {
         ResultColumn column;
         column.type = type;
@@ -55,7 +57,7 @@ ResultCursor::RawValue text()
     return r;
 }
 
-}
+} // namespace
 
 class tst_RowEncoder : public QObject
 {
@@ -64,23 +66,29 @@ private Q_SLOTS:
     void cellsTravelTyped_data()
     {
         QTest::addColumn<int>("type");
-        QTest::addColumn<int>("kind");  // 0 integer, 1 real, 2 text, 3 null
+        QTest::addColumn<int>("kind"); // 0 integer, 1 real, 2 text, 3 null
         QTest::addColumn<double>("number");
         QTest::addColumn<QString>("textValue");
         QTest::addColumn<QCborValue>("expected");
-        QTest::newRow("True is -1") << int(FieldType::Boolean) << 0 << -1.0 << QString() << QCborValue(true);
-        QTest::newRow("False is 0") << int(FieldType::Boolean) << 0 << 0.0 << QString() << QCborValue(false);
+        QTest::newRow("True is -1")
+            << int(FieldType::Boolean) << 0 << -1.0 << QString() << QCborValue(true);
+        QTest::newRow("False is 0")
+            << int(FieldType::Boolean) << 0 << 0.0 << QString() << QCborValue(false);
         QTest::newRow("a whole date") << int(FieldType::DateTime) << 0 << 46023.0 << QString()
                                       << WireValue::fromDateSerial(46023);
-        QTest::newRow("a date with its time") << int(FieldType::DateTime) << 1 << 46023.5 << QString()
-                                              << WireValue::fromDateSerial(46023.5);
-        QTest::newRow("a date stored as text") << int(FieldType::DateTime) << 2 << 0.0 << QStringLiteral("2026-01-01")
-                                               << WireValue::fromDateSerial(46023);
-        QTest::newRow("a whole float stays a float") << int(FieldType::Float) << 0 << 12.0 << QString() << QCborValue(12.0);
-        QTest::newRow("a whole real in an integer column") << int(FieldType::Integer) << 1 << 5.0 << QString()
-                                                           << QCborValue(5);
-        QTest::newRow("text") << int(FieldType::Text) << 2 << 0.0 << QStringLiteral("青松") << QCborValue(QStringLiteral("青松"));
-        QTest::newRow("null") << int(FieldType::Float) << 3 << 0.0 << QString() << QCborValue(QCborValue::Null);
+        QTest::newRow("a date with its time") << int(FieldType::DateTime) << 1 << 46023.5
+                                              << QString() << WireValue::fromDateSerial(46023.5);
+        QTest::newRow("a date stored as text")
+            << int(FieldType::DateTime) << 2 << 0.0 << QStringLiteral("2026-01-01")
+            << WireValue::fromDateSerial(46023);
+        QTest::newRow("a whole float stays a float")
+            << int(FieldType::Float) << 0 << 12.0 << QString() << QCborValue(12.0);
+        QTest::newRow("a whole real in an integer column")
+            << int(FieldType::Integer) << 1 << 5.0 << QString() << QCborValue(5);
+        QTest::newRow("text") << int(FieldType::Text) << 2 << 0.0 << QStringLiteral("青松")
+                              << QCborValue(QStringLiteral("青松"));
+        QTest::newRow("null") << int(FieldType::Float) << 3 << 0.0 << QString()
+                              << QCborValue(QCborValue::Null);
     }
     void cellsTravelTyped()
     {

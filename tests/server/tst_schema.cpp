@@ -36,27 +36,49 @@ private Q_SLOTS:
     void everyNamedTableExists()
     {
         SqliteDatabase db(m_folder->templatePath());
-        const QStringList tables{
-            QStringLiteral("AppUser"), QStringLiteral("AppUserGroup"), QStringLiteral("CompanyInfo"),
-            QStringLiteral("HP"), QStringLiteral("KH"), QStringLiteral("GYS"), QStringLiteral("CK"),
-            QStringLiteral("BM"), QStringLiteral("DQ"), QStringLiteral("YG"), QStringLiteral("yg_pict"),
-            QStringLiteral("MaxBillNo"), QStringLiteral("Inv_ItemList"), QStringLiteral("Pub_ItemType"),
-            QStringLiteral("Pub_Project"), QStringLiteral("CGSHZB"), QStringLiteral("CGSH"),
-            QStringLiteral("KCPDZB"), QStringLiteral("CKDBZB"), QStringLiteral("LSKDZB"), QStringLiteral("LSKD"),
-            QStringLiteral("Pos_work"), QStringLiteral("VIP"), QStringLiteral("VIPLevel"),
-            QStringLiteral("rpt_Static_Month"), QStringLiteral("Pub_PrintModal"), QStringLiteral("Sys_FuncTree_pos"),
-            QStringLiteral("Sys_FuncItem"), QStringLiteral("Sys_GroupFuncRight"), QStringLiteral("HPHSFS"),
-            QStringLiteral("Hphsff")};
+        const QStringList tables{QStringLiteral("AppUser"),
+                                 QStringLiteral("AppUserGroup"),
+                                 QStringLiteral("CompanyInfo"),
+                                 QStringLiteral("HP"),
+                                 QStringLiteral("KH"),
+                                 QStringLiteral("GYS"),
+                                 QStringLiteral("CK"),
+                                 QStringLiteral("BM"),
+                                 QStringLiteral("DQ"),
+                                 QStringLiteral("YG"),
+                                 QStringLiteral("yg_pict"),
+                                 QStringLiteral("MaxBillNo"),
+                                 QStringLiteral("Inv_ItemList"),
+                                 QStringLiteral("Pub_ItemType"),
+                                 QStringLiteral("Pub_Project"),
+                                 QStringLiteral("CGSHZB"),
+                                 QStringLiteral("CGSH"),
+                                 QStringLiteral("KCPDZB"),
+                                 QStringLiteral("CKDBZB"),
+                                 QStringLiteral("LSKDZB"),
+                                 QStringLiteral("LSKD"),
+                                 QStringLiteral("Pos_work"),
+                                 QStringLiteral("VIP"),
+                                 QStringLiteral("VIPLevel"),
+                                 QStringLiteral("rpt_Static_Month"),
+                                 QStringLiteral("Pub_PrintModal"),
+                                 QStringLiteral("Sys_FuncTree_pos"),
+                                 QStringLiteral("Sys_FuncItem"),
+                                 QStringLiteral("Sys_GroupFuncRight"),
+                                 QStringLiteral("HPHSFS"),
+                                 QStringLiteral("Hphsff")};
         for (const QString &table : tables)
             QVERIFY2(db.table(table), qPrintable(table));
         // Display columns ("a…") and client-calculated ones ("c…") are never stored.
         for (const QString &name : db.tableNames()) {
             for (const TableColumn &column : db.table(name)->columns) {
-                QVERIFY2(!(column.name.startsWith(u'a') && column.name.size() > 1 && column.name.at(1).isUpper()),
+                QVERIFY2(!(column.name.startsWith(u'a') && column.name.size() > 1
+                           && column.name.at(1).isUpper()),
                          qPrintable(name + u'.' + column.name));
             }
         }
-        QCOMPARE(db.table(QStringLiteral("Inv_ItemList"))->column(QStringLiteral("RQ"))->type, FieldType::DateTime);
+        QCOMPARE(db.table(QStringLiteral("Inv_ItemList"))->column(QStringLiteral("RQ"))->type,
+                 FieldType::DateTime);
     }
 
     void seedRows_data()
@@ -64,19 +86,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QVariant>("expected");
         QTest::newRow("SYS with an empty password")
-            << QStringLiteral("select count(*) from AppUser where uCode='SYS' and (uPassword is null or uPassword='')")
+            << QStringLiteral("select count(*) from AppUser where uCode='SYS' and (uPassword is "
+                              "null or uPassword='')")
             << QVariant(1LL);
         QTest::newRow("one company row, one audit level, discount 1")
-            << QStringLiteral("select count(*) from CompanyInfo where fAuditNum=1 and fZK=1") << QVariant(1LL);
-        QTest::newRow("walk-in customer") << QStringLiteral("select MC from KH where ID=1") << QVariant(QStringLiteral("散客"));
-        QTest::newRow("walk-in member") << QStringLiteral("select VIPName from VIP where ID=1") << QVariant(QStringLiteral("散客"));
-        QTest::newRow("moving average") << QStringLiteral("select MC from HPHSFS where ID=1") << QVariant(QStringLiteral("移动加权平均"));
-        QTest::newRow("first in first out") << QStringLiteral("select MC from HPHSFS where ID=2") << QVariant(QStringLiteral("先进先出"));
-        QTest::newRow("root department") << QStringLiteral("select count(*) from BM") << QVariant(1LL);
+            << QStringLiteral("select count(*) from CompanyInfo where fAuditNum=1 and fZK=1")
+            << QVariant(1LL);
+        QTest::newRow("walk-in customer")
+            << QStringLiteral("select MC from KH where ID=1") << QVariant(QStringLiteral("散客"));
+        QTest::newRow("walk-in member") << QStringLiteral("select VIPName from VIP where ID=1")
+                                        << QVariant(QStringLiteral("散客"));
+        QTest::newRow("moving average") << QStringLiteral("select MC from HPHSFS where ID=1")
+                                        << QVariant(QStringLiteral("移动加权平均"));
+        QTest::newRow("first in first out") << QStringLiteral("select MC from HPHSFS where ID=2")
+                                            << QVariant(QStringLiteral("先进先出"));
+        QTest::newRow("root department")
+            << QStringLiteral("select count(*) from BM") << QVariant(1LL);
         QTest::newRow("purchase receipt node")
-            << QStringLiteral("select count(*) from Sys_FuncTree_pos where ObjectName='mnuCgsh'") << QVariant(1LL);
+            << QStringLiteral("select count(*) from Sys_FuncTree_pos where ObjectName='mnuCgsh'")
+            << QVariant(1LL);
         QTest::newRow("units in the dictionary")
-            << QStringLiteral("select count(*) > 0 from Pub_Project where TypeName like '%单位%'") << QVariant(1LL);
+            << QStringLiteral("select count(*) > 0 from Pub_Project where TypeName like '%单位%'")
+            << QVariant(1LL);
     }
     void seedRows()
     {
@@ -93,15 +124,25 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(m_folder->templatePath(), copy));
         SqliteDatabase db(copy);
         // A second row with the same key fails instead of standing beside the first.
-        QVERIFY_THROWS_EXCEPTION(ServerError, db.execute(QStringLiteral("insert into KH (ID, MC) values (1, '重复')")));
-        QVERIFY_THROWS_EXCEPTION(ServerError, db.execute(QStringLiteral("insert into AppUser (ID, uCode) values (99, 'sys')")));
+        QVERIFY_THROWS_EXCEPTION(ServerError,
+                                 db.execute(
+                                     QStringLiteral("insert into KH (ID, MC) values (1, '重复')")));
+        QVERIFY_THROWS_EXCEPTION(ServerError,
+                                 db.execute(QStringLiteral(
+                                     "insert into AppUser (ID, uCode) values (99, 'sys')")));
         // The ledger numbers its rows itself; RefSL starts at 0.
-        db.execute(QStringLiteral("insert into Inv_ItemList (RQ, BillType, Flag, HPID, SL) values (46023, 'CS', 1, 5, 10)"));
-        db.execute(QStringLiteral("insert into Inv_ItemList (RQ, BillType, Flag, HPID, SL) values (46023, 'CS', 1, 6, 10)"));
-        QCOMPARE(scalar(db, QStringLiteral("select count(distinct ID) from Inv_ItemList where ID is not null")), QVariant(2LL));
+        db.execute(QStringLiteral("insert into Inv_ItemList (RQ, BillType, Flag, HPID, SL) values "
+                                  "(46023, 'CS', 1, 5, 10)"));
+        db.execute(QStringLiteral("insert into Inv_ItemList (RQ, BillType, Flag, HPID, SL) values "
+                                  "(46023, 'CS', 1, 6, 10)"));
+        QCOMPARE(scalar(db,
+                        QStringLiteral(
+                            "select count(distinct ID) from Inv_ItemList where ID is not null")),
+                 QVariant(2LL));
         QCOMPARE(scalar(db, QStringLiteral("select sum(RefSL) from Inv_ItemList")), QVariant(0.0));
         // Text compares without regard to case.
-        QCOMPARE(scalar(db, QStringLiteral("select count(*) from AppUser where uCode='sys'")), QVariant(1LL));
+        QCOMPARE(scalar(db, QStringLiteral("select count(*) from AppUser where uCode='sys'")),
+                 QVariant(1LL));
     }
 
     void demonstrationData_data()
@@ -124,15 +165,20 @@ private Q_SLOTS:
         QFETCH(int, low);
         QFETCH(int, high);
         SqliteDatabase db(m_folder->accountPath(QStringLiteral("001")));
-        const qlonglong count = scalar(db, QStringLiteral("select count(*) from ") + table).toLongLong();
-        QVERIFY2(count >= low && count <= high, qPrintable(QStringLiteral("%1: %2").arg(table).arg(count)));
+        const qlonglong count = scalar(db, QStringLiteral("select count(*) from ") + table)
+                                    .toLongLong();
+        QVERIFY2(count >= low && count <= high,
+                 qPrintable(QStringLiteral("%1: %2").arg(table).arg(count)));
     }
 
     void demoItemsBelongToCategoriesAndHaveValidBarcodes()
     {
         SqliteDatabase db(m_folder->accountPath(QStringLiteral("001")));
-        QCOMPARE(scalar(db, QStringLiteral("select count(*) from HP where BH is null or PM is null")), QVariant(0LL));
-        auto cursor = db.query(QStringLiteral("select BARCODE from HP where BARCODE is not null and BARCODE <> ''"));
+        QCOMPARE(scalar(db,
+                        QStringLiteral("select count(*) from HP where BH is null or PM is null")),
+                 QVariant(0LL));
+        auto cursor = db.query(
+            QStringLiteral("select BARCODE from HP where BARCODE is not null and BARCODE <> ''"));
         int checked = 0;
         while (cursor->next()) {
             const QString code = cursor->value(0).toString();
@@ -149,10 +195,13 @@ private Q_SLOTS:
     void registryListsTheDemoAccountSet()
     {
         SqliteDatabase registry(m_folder->registryPath());
-        QCOMPARE(scalar(registry, QStringLiteral("select AccountName from Act_VXSys where AccountNo='001'")),
+        QCOMPARE(scalar(registry,
+                        QStringLiteral("select AccountName from Act_VXSys where AccountNo='001'")),
                  QVariant(QStringLiteral("演示帐套")));
-        QVERIFY_THROWS_EXCEPTION(ServerError,
-            registry.execute(QStringLiteral("insert into Act_VXSys (AccountNo, AccountName) values ('001', '重复')")));
+        QVERIFY_THROWS_EXCEPTION(
+            ServerError,
+            registry.execute(QStringLiteral(
+                "insert into Act_VXSys (AccountNo, AccountName) values ('001', '重复')")));
     }
 
     void accountNumbersNameFoldersSafely_data()

@@ -41,7 +41,7 @@ QCborMap record(QLatin1StringView kind, const QCborMap &newValues, const QCborMa
 const QString testTable = QStringLiteral(
     "create table T_Test (ID integer not null primary key, MC varchar(20), SL float, "
     "RQ datetime, ZT bit, BZ varchar(50), RefSL float default 0)");
-}
+} // namespace
 
 class tst_Server : public QObject
 {
@@ -56,19 +56,29 @@ private:
     }
     void exec(WireClient &client, const QString &sql)
     {
-        const auto reply = call(client, Op::Execute, args({{Key::Provider, QStringLiteral("pTmp")}, {Key::Command, sql}}));
+        const auto reply = call(client,
+                                Op::Execute,
+                                args({{Key::Provider, QStringLiteral("pTmp")},
+                                      {Key::Command, sql}}));
         QVERIFY2(reply.ok, qPrintable(sql + QStringLiteral(": ") + reply.error));
     }
     QCborArray rows(WireClient &client, const QString &sql)
     {
-        const auto reply = call(client, Op::Open, args({{Key::Provider, QStringLiteral("pTmp")}, {Key::Command, sql}}));
+        const auto reply = call(client,
+                                Op::Open,
+                                args({{Key::Provider, QStringLiteral("pTmp")},
+                                      {Key::Command, sql}}));
         if (!reply.ok)
             qWarning() << sql << reply.error;
         return reply.result.toMap().value(Key::Rows).toArray();
     }
     qint64 count(WireClient &client, const QString &where)
     {
-        return rows(client, QStringLiteral("select count(*) from T_Test where ") + where).at(0).toArray().at(0).toInteger();
+        return rows(client, QStringLiteral("select count(*) from T_Test where ") + where)
+            .at(0)
+            .toArray()
+            .at(0)
+            .toInteger();
     }
 
 private Q_SLOTS:
@@ -86,8 +96,12 @@ private Q_SLOTS:
         auto client = m_server.connect(QStringLiteral("001"));
         QVERIFY(client);
         exec(*client, QStringLiteral("delete from T_Test"));
-        exec(*client, QStringLiteral("insert into T_Test (ID, MC, SL, RQ, ZT) values (1, '苹果', 1.5, 46023, -1)"));
-        exec(*client, QStringLiteral("insert into T_Test (ID, MC, SL, RQ, ZT) values (2, '香蕉', 2, 46024.5, 0)"));
+        exec(*client,
+             QStringLiteral(
+                 "insert into T_Test (ID, MC, SL, RQ, ZT) values (1, '苹果', 1.5, 46023, -1)"));
+        exec(*client,
+             QStringLiteral(
+                 "insert into T_Test (ID, MC, SL, RQ, ZT) values (2, '香蕉', 2, 46024.5, 0)"));
         exec(*client, QStringLiteral("insert into T_Test (ID, MC, SL) values (3, '橙子', null)"));
     }
 
@@ -106,8 +120,13 @@ private Q_SLOTS:
         QCOMPARE(list.size(), 1);
         QVERIFY(list.at(0).toArray().contains(QCborValue(QStringLiteral("演示帐套"))));
 
-        reply = call(*client, Op::Open, args({{Key::Provider, QStringLiteral("pAccountTemp")},
-                                              {Key::Command, QStringLiteral("select sName from VersionInfor where sName='QS' and sVersion >'1.0.0'")}}));
+        reply = call(
+            *client,
+            Op::Open,
+            args({{Key::Provider, QStringLiteral("pAccountTemp")},
+                  {Key::Command,
+                   QStringLiteral(
+                       "select sName from VersionInfor where sName='QS' and sVersion >'1.0.0'")}}));
         QVERIFY2(reply.ok, qPrintable(reply.error));
     }
 
@@ -127,7 +146,8 @@ private Q_SLOTS:
         auto client = m_server.connect();
         QVERIFY(client);
         const auto reply = client->call(QLatin1StringView(op.toLatin1()),
-                                        args({{Key::Provider, provider}, {Key::Command, QStringLiteral("select * from HP")}}));
+                                        args({{Key::Provider, provider},
+                                              {Key::Command, QStringLiteral("select * from HP")}}));
         QVERIFY(!reply.ok);
         QVERIFY2(reply.error.contains(QStringLiteral("尚未选择帐套")), qPrintable(reply.error));
     }
@@ -156,8 +176,10 @@ private Q_SLOTS:
     {
         auto client = m_server.connect(QStringLiteral("001"));
         QVERIFY(client);
-        const auto reply = call(*client, Op::Open,
-                                args({{Key::Provider, QStringLiteral("pT_Test")}, {Key::PacketSize, 2}}));
+        const auto reply = call(*client,
+                                Op::Open,
+                                args({{Key::Provider, QStringLiteral("pT_Test")},
+                                      {Key::PacketSize, 2}}));
         QVERIFY2(reply.ok, qPrintable(reply.error));
         const QCborMap result = reply.result.toMap();
         const QCborArray columns = result.value(Key::Columns).toArray();
@@ -178,7 +200,10 @@ private Q_SLOTS:
         QCOMPARE(first.at(4), QCborValue(true));
         QCOMPARE(first.at(2).toDouble(), 1.5);
 
-        const auto more = call(*client, Op::Fetch, args({{Key::Cursor, result.value(Key::Cursor)}, {Key::PacketSize, 2}}));
+        const auto more = call(*client,
+                               Op::Fetch,
+                               args({{Key::Cursor, result.value(Key::Cursor)},
+                                     {Key::PacketSize, 2}}));
         QVERIFY2(more.ok, qPrintable(more.error));
         const QCborArray rest = more.result.toMap().value(Key::Rows).toArray();
         QCOMPARE(rest.size(), 1);
@@ -192,8 +217,13 @@ private Q_SLOTS:
     {
         auto client = m_server.connect(QStringLiteral("001"));
         QVERIFY(client);
-        const auto reply = call(*client, Op::Open, args({{Key::Provider, QStringLiteral("pTmp")},
-            {Key::Command, QStringLiteral("select a.ID, a.MC, b.MC as aMC, a.SL*2 as cSL from (T_Test a left join T_Test b on a.ID = b.ID+1)")}}));
+        const auto reply = call(*client,
+                                Op::Open,
+                                args({{Key::Provider, QStringLiteral("pTmp")},
+                                      {Key::Command,
+                                       QStringLiteral(
+                                           "select a.ID, a.MC, b.MC as aMC, a.SL*2 as cSL from "
+                                           "(T_Test a left join T_Test b on a.ID = b.ID+1)")}}));
         QVERIFY2(reply.ok, qPrintable(reply.error));
         const QCborArray columns = reply.result.toMap().value(Key::Columns).toArray();
         QCOMPARE(columns.at(1).toMap().value(Key::ReadOnly).toBool(), false);
@@ -206,8 +236,11 @@ private Q_SLOTS:
     {
         auto client = m_server.connect(QStringLiteral("001"));
         QVERIFY(client);
-        const auto reply = call(*client, Op::Execute, args({{Key::Provider, QStringLiteral("pTmp")},
-            {Key::Command, QStringLiteral("update T_Test set BZ='x' where ID < 3")}}));
+        const auto reply = call(*client,
+                                Op::Execute,
+                                args({{Key::Provider, QStringLiteral("pTmp")},
+                                      {Key::Command,
+                                       QStringLiteral("update T_Test set BZ='x' where ID < 3")}}));
         QVERIFY2(reply.ok, qPrintable(reply.error));
         QCOMPARE(reply.result.toMap().value(Key::RowsAffected).toInteger(), 2);
         // Text compares without regard to case, as Jet does.
@@ -218,9 +251,12 @@ private Q_SLOTS:
     {
         auto client = m_server.connect(QStringLiteral("001"));
         QVERIFY(client);
-        QCborArray fields{field(QStringLiteral("ID"), true, true), field(QStringLiteral("MC"), true, false),
-                          field(QStringLiteral("SL"), true, false), field(QStringLiteral("RQ"), true, false),
-                          field(QStringLiteral("BZ"), false, false), field(QStringLiteral("aMC"), false, false)};
+        QCborArray fields{field(QStringLiteral("ID"), true, true),
+                          field(QStringLiteral("MC"), true, false),
+                          field(QStringLiteral("SL"), true, false),
+                          field(QStringLiteral("RQ"), true, false),
+                          field(QStringLiteral("BZ"), false, false),
+                          field(QStringLiteral("aMC"), false, false)};
         QCborArray records;
         QCborMap inserted;
         inserted.insert(QStringLiteral("ID"), 10);
@@ -238,12 +274,19 @@ private Q_SLOTS:
         gone.insert(QStringLiteral("ID"), 3);
         records.append(record(RecordKind::Delete, {}, gone));
 
-        const auto reply = call(*client, Op::Apply, args({{Key::Provider, QStringLiteral("pT_Test")},
-            {Key::MaxErrors, 0}, {Key::Fields, fields}, {Key::Records, records}}));
+        const auto reply = call(*client,
+                                Op::Apply,
+                                args({{Key::Provider, QStringLiteral("pT_Test")},
+                                      {Key::MaxErrors, 0},
+                                      {Key::Fields, fields},
+                                      {Key::Records, records}}));
         QVERIFY2(reply.ok, qPrintable(reply.error));
         QCOMPARE(reply.result.toMap().value(Key::ErrorCount).toInteger(), 0);
-        QCOMPARE(count(*client, QStringLiteral("ID = 10 and MC = '梨' and BZ is null and RefSL = 0")), 1);
-        QCOMPARE(count(*client, QStringLiteral("ID = 10 and RQ = 46086")), 1);  // text became a date serial
+        QCOMPARE(count(*client,
+                       QStringLiteral("ID = 10 and MC = '梨' and BZ is null and RefSL = 0")),
+                 1);
+        QCOMPARE(count(*client, QStringLiteral("ID = 10 and RQ = 46086")),
+                 1); // text became a date serial
         QCOMPARE(count(*client, QStringLiteral("ID = 2 and SL = 7.25 and MC = '香蕉'")), 1);
         QCOMPARE(count(*client, QStringLiteral("ID = 3")), 0);
     }
@@ -257,11 +300,18 @@ private Q_SLOTS:
         QCborMap original;
         original.insert(QStringLiteral("ID"), 1);
         original.insert(QStringLiteral("MC"), QStringLiteral("苹果"));
-        const auto reply = call(*client, Op::Apply, args({{Key::Provider, QStringLiteral("pTmp")},
-            {Key::Command, QStringLiteral("select a.*, b.MC as aMC from T_Test a left join T_Test b on a.ID=b.ID")},
-            {Key::MaxErrors, 0},
-            {Key::Fields, QCborArray{field(QStringLiteral("ID"), true, true), field(QStringLiteral("MC"), true, true)}},
-            {Key::Records, QCborArray{record(RecordKind::Modify, changed, original)}}}));
+        const auto reply = call(
+            *client,
+            Op::Apply,
+            args({{Key::Provider, QStringLiteral("pTmp")},
+                  {Key::Command,
+                   QStringLiteral(
+                       "select a.*, b.MC as aMC from T_Test a left join T_Test b on a.ID=b.ID")},
+                  {Key::MaxErrors, 0},
+                  {Key::Fields,
+                   QCborArray{field(QStringLiteral("ID"), true, true),
+                              field(QStringLiteral("MC"), true, true)}},
+                  {Key::Records, QCborArray{record(RecordKind::Modify, changed, original)}}}));
         QVERIFY2(reply.ok, qPrintable(reply.error));
         QCOMPARE(reply.result.toMap().value(Key::ErrorCount).toInteger(), 0);
         QCOMPARE(count(*client, QStringLiteral("MC = '红苹果'")), 1);
@@ -298,13 +348,17 @@ private Q_SLOTS:
         QCborMap change;
         change.insert(QStringLiteral("MC"), QStringLiteral("新名字"));
         const QCborArray records{insert(20, QStringLiteral("甲")),
-                                 insert(1, QStringLiteral("重复的键")),  // fails: key exists
-                                 record(RecordKind::Modify, change, stale),  // fails: row changed
+                                 insert(1, QStringLiteral("重复的键")),     // fails: key exists
+                                 record(RecordKind::Modify, change, stale), // fails: row changed
                                  insert(21, QStringLiteral("乙"))};
-        const auto reply = call(*client, Op::Apply, args({{Key::Provider, QStringLiteral("pT_Test")},
-            {Key::MaxErrors, maxErrors},
-            {Key::Fields, QCborArray{field(QStringLiteral("ID"), true, true), field(QStringLiteral("MC"), true, true)}},
-            {Key::Records, records}}));
+        const auto reply = call(*client,
+                                Op::Apply,
+                                args({{Key::Provider, QStringLiteral("pT_Test")},
+                                      {Key::MaxErrors, maxErrors},
+                                      {Key::Fields,
+                                       QCborArray{field(QStringLiteral("ID"), true, true),
+                                                  field(QStringLiteral("MC"), true, true)}},
+                                      {Key::Records, records}}));
         QVERIFY2(reply.ok, qPrintable(reply.error));
         const QCborMap result = reply.result.toMap();
         QCOMPARE(result.value(Key::ErrorCount).toInteger(), errorCount);
@@ -315,7 +369,8 @@ private Q_SLOTS:
         const QCborArray errors = result.value(Key::Errors).toArray();
         QCOMPARE(errors.at(0).toMap().value(Key::Index).toInteger(), 1);
         if (errorCount > 1)
-            QCOMPARE(errors.at(1).toMap().value(Key::Message).toString(), QStringLiteral("记录不存在或已被其他用户修改"));
+            QCOMPARE(errors.at(1).toMap().value(Key::Message).toString(),
+                     QStringLiteral("记录不存在或已被其他用户修改"));
     }
 
     void applyRefusesBadRecords_data()
@@ -323,14 +378,16 @@ private Q_SLOTS:
         QTest::addColumn<QCborArray>("fields");
         QTest::addColumn<QCborMap>("newValues");
         QTest::addColumn<QString>("message");
-        const QCborArray idName{field(QStringLiteral("ID"), true, true), field(QStringLiteral("MC"), true, false)};
+        const QCborArray idName{field(QStringLiteral("ID"), true, true),
+                                field(QStringLiteral("MC"), true, false)};
         QCborMap tooLong;
         tooLong.insert(QStringLiteral("ID"), 30);
         tooLong.insert(QStringLiteral("MC"), QString(21, QChar(u'长')));
         QTest::newRow("text longer than the column") << idName << tooLong << QStringLiteral("太长");
         QCborMap notNumber;
         notNumber.insert(QStringLiteral("ID"), QStringLiteral("abc"));
-        QTest::newRow("text in a number column") << idName << notNumber << QStringLiteral("不是有效的数值");
+        QTest::newRow("text in a number column")
+            << idName << notNumber << QStringLiteral("不是有效的数值");
         QCborMap quoted;
         quoted.insert(QStringLiteral("ID"), 31);
         quoted.insert(QStringLiteral("MC"), QStringLiteral("O'Brien\";--"));
@@ -343,8 +400,13 @@ private Q_SLOTS:
         QFETCH(QString, message);
         auto client = m_server.connect(QStringLiteral("001"));
         QVERIFY(client);
-        const auto reply = call(*client, Op::Apply, args({{Key::Provider, QStringLiteral("pT_Test")},
-            {Key::MaxErrors, 0}, {Key::Fields, fields}, {Key::Records, QCborArray{record(RecordKind::Insert, newValues)}}}));
+        const auto reply = call(*client,
+                                Op::Apply,
+                                args({{Key::Provider, QStringLiteral("pT_Test")},
+                                      {Key::MaxErrors, 0},
+                                      {Key::Fields, fields},
+                                      {Key::Records,
+                                       QCborArray{record(RecordKind::Insert, newValues)}}}));
         QVERIFY2(reply.ok, qPrintable(reply.error));
         const QCborMap result = reply.result.toMap();
         if (message.isEmpty()) {
@@ -352,7 +414,8 @@ private Q_SLOTS:
             QCOMPARE(count(*client, QStringLiteral("MC like 'O''Brien%'")), 1);
         } else {
             QCOMPARE(result.value(Key::ErrorCount).toInteger(), 1);
-            const QString error = result.value(Key::Errors).toArray().at(0).toMap().value(Key::Message).toString();
+            const QString error
+                = result.value(Key::Errors).toArray().at(0).toMap().value(Key::Message).toString();
             QVERIFY2(error.contains(message), qPrintable(error));
         }
         QCOMPARE(count(*client, QStringLiteral("1=1")), message.isEmpty() ? 4 : 3);
@@ -363,7 +426,7 @@ private Q_SLOTS:
         auto client = m_server.connect(QStringLiteral("001"));
         QVERIFY(client);
         QVERIFY(call(*client, Op::Begin).ok);
-        QVERIFY(!call(*client, Op::Begin).ok);  // no nesting
+        QVERIFY(!call(*client, Op::Begin).ok); // no nesting
         exec(*client, QStringLiteral("insert into T_Test (ID, MC) values (40, '回滚')"));
         QVERIFY(call(*client, Op::Rollback).ok);
         QCOMPARE(count(*client, QStringLiteral("ID = 40")), 0);
@@ -372,9 +435,13 @@ private Q_SLOTS:
         exec(*client, QStringLiteral("insert into T_Test (ID, MC) values (41, '提交')"));
         QCborMap v;
         v.insert(QStringLiteral("ID"), 42);
-        const auto applied = call(*client, Op::Apply, args({{Key::Provider, QStringLiteral("pT_Test")},
-            {Key::MaxErrors, 0}, {Key::Fields, QCborArray{field(QStringLiteral("ID"), true, true)}},
-            {Key::Records, QCborArray{record(RecordKind::Insert, v)}}}));
+        const auto applied = call(*client,
+                                  Op::Apply,
+                                  args({{Key::Provider, QStringLiteral("pT_Test")},
+                                        {Key::MaxErrors, 0},
+                                        {Key::Fields,
+                                         QCborArray{field(QStringLiteral("ID"), true, true)}},
+                                        {Key::Records, QCborArray{record(RecordKind::Insert, v)}}}));
         QVERIFY(applied.ok);
         QVERIFY(call(*client, Op::Commit).ok);
         QVERIFY(!call(*client, Op::Commit).ok);
@@ -400,7 +467,10 @@ private Q_SLOTS:
         const auto now = call(*client, Op::GetServerDateTime);
         QVERIFY(now.ok && WireValue::isDate(now.result));
         const QDateTime when = JetDate::toDateTime(WireValue::dateSerial(now.result));
-        QVERIFY(qAbs(when.toSecsSinceEpoch() - QDateTime(QDate::currentDate(), QTime::currentTime(), Qt::UTC).toSecsSinceEpoch()) < 120);
+        QVERIFY(
+            qAbs(when.toSecsSinceEpoch()
+                 - QDateTime(QDate::currentDate(), QTime::currentTime(), Qt::UTC).toSecsSinceEpoch())
+            < 120);
     }
 
     void badRequestsGetClearErrors_data()
@@ -408,25 +478,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QCborMap>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown operation") << QStringLiteral("dropEverything") << QCborMap() << QStringLiteral("未知的操作");
-        QTest::newRow("unknown provider") << QString(Op::Open)
-            << args({{Key::Provider, QStringLiteral("pNoSuchTable")}}) << QStringLiteral("未知的数据提供者");
-        QTest::newRow("no provider") << QString(Op::Open) << QCborMap() << QStringLiteral("没有指定数据提供者");
-        QTest::newRow("scratch without command") << QString(Op::Open)
-            << args({{Key::Provider, QStringLiteral("pTmp")}}) << QStringLiteral("需要命令文本");
-        QTest::newRow("sql error") << QString(Op::Open)
-            << args({{Key::Provider, QStringLiteral("pTmp")}, {Key::Command, QStringLiteral("select * from NoSuchTable")}})
+        QTest::newRow("unknown operation")
+            << QStringLiteral("dropEverything") << QCborMap() << QStringLiteral("未知的操作");
+        QTest::newRow("unknown provider")
+            << QString(Op::Open) << args({{Key::Provider, QStringLiteral("pNoSuchTable")}})
+            << QStringLiteral("未知的数据提供者");
+        QTest::newRow("no provider")
+            << QString(Op::Open) << QCborMap() << QStringLiteral("没有指定数据提供者");
+        QTest::newRow("scratch without command")
+            << QString(Op::Open) << args({{Key::Provider, QStringLiteral("pTmp")}})
+            << QStringLiteral("需要命令文本");
+        QTest::newRow("sql error")
+            << QString(Op::Open)
+            << args({{Key::Provider, QStringLiteral("pTmp")},
+                     {Key::Command, QStringLiteral("select * from NoSuchTable")}})
             << QStringLiteral("NoSuchTable");
-        QTest::newRow("open of an update") << QString(Op::Open)
-            << args({{Key::Provider, QStringLiteral("pTmp")}, {Key::Command, QStringLiteral("delete from T_Test")}})
+        QTest::newRow("open of an update")
+            << QString(Op::Open)
+            << args({{Key::Provider, QStringLiteral("pTmp")},
+                     {Key::Command, QStringLiteral("delete from T_Test")}})
             << QStringLiteral("没有返回记录集");
-        QTest::newRow("two statements") << QString(Op::Execute)
-            << args({{Key::Provider, QStringLiteral("pTmp")}, {Key::Command, QStringLiteral("delete from T_Test; delete from HP")}})
+        QTest::newRow("two statements")
+            << QString(Op::Execute)
+            << args({{Key::Provider, QStringLiteral("pTmp")},
+                     {Key::Command, QStringLiteral("delete from T_Test; delete from HP")}})
             << QStringLiteral("多余的内容");
-        QTest::newRow("unknown cursor") << QString(Op::Fetch) << args({{Key::Cursor, 12345}}) << QStringLiteral("游标");
-        QTest::newRow("unknown apply column") << QString(Op::Apply)
+        QTest::newRow("unknown cursor")
+            << QString(Op::Fetch) << args({{Key::Cursor, 12345}}) << QStringLiteral("游标");
+        QTest::newRow("unknown apply column")
+            << QString(Op::Apply)
             << args({{Key::Provider, QStringLiteral("pT_Test")},
-                     {Key::Fields, QCborArray{field(QStringLiteral("NoColumn"), true, false)}}, {Key::Records, QCborArray{}}})
+                     {Key::Fields, QCborArray{field(QStringLiteral("NoColumn"), true, false)}},
+                     {Key::Records, QCborArray{}}})
             << QStringLiteral("没有字段 NoColumn");
     }
     void badRequestsGetClearErrors()
@@ -492,9 +575,13 @@ private Q_SLOTS:
         {
             auto hasty = m_server.connect(QStringLiteral("001"));
             QVERIFY(hasty);
-            QCborMap request = args({{Key::Op, QString(Op::Execute)}, {Key::Id, 1},
-                {Key::Args, args({{Key::Provider, QStringLiteral("pTmp")},
-                                  {Key::Command, QStringLiteral("insert into T_Test (ID, MC) values (50, '已提交')")}})}});
+            QCborMap request = args(
+                {{Key::Op, QString(Op::Execute)},
+                 {Key::Id, 1},
+                 {Key::Args,
+                  args({{Key::Provider, QStringLiteral("pTmp")},
+                        {Key::Command,
+                         QStringLiteral("insert into T_Test (ID, MC) values (50, '已提交')")}})}});
             hasty->sendRaw(Frame::encode(request));
         }
         QTRY_COMPARE(count(*bystander, QStringLiteral("ID = 50")), 1);
@@ -516,7 +603,10 @@ private Q_SLOTS:
                 }
                 QCborMap login;
                 login.insert(Key::AccountNo, QStringLiteral("001"));
-                if (client.call(Op::ConnectAct, login, 30000).result.toMap().value(Key::Refused).toBool(true)) {
+                if (client.call(Op::ConnectAct, login, 30000)
+                        .result.toMap()
+                        .value(Key::Refused)
+                        .toBool(true)) {
                     ++failures;
                     return;
                 }
@@ -524,7 +614,9 @@ private Q_SLOTS:
                     const int id = 1000 + c * rowsEach + i;
                     QCborMap a;
                     a.insert(Key::Provider, QStringLiteral("pTmp"));
-                    a.insert(Key::Command, QStringLiteral("insert into T_Test (ID, MC) values (%1, '并发')").arg(id));
+                    a.insert(Key::Command,
+                             QStringLiteral("insert into T_Test (ID, MC) values (%1, '并发')")
+                                 .arg(id));
                     if (!client.call(Op::Execute, a, 60000).ok)
                         ++failures;
                     a.insert(Key::Command, QStringLiteral("select count(*) from T_Test"));
@@ -552,7 +644,8 @@ private Q_SLOTS:
             QVERIFY(m_server.stop(&exitCode));
             QCOMPARE(exitCode, 0);
             // Everything the tests sent was answered without a complaint from Qt.
-            QVERIFY2(!m_server.serverLog().contains(QStringLiteral("QCbor")), qPrintable(m_server.serverLog()));
+            QVERIFY2(!m_server.serverLog().contains(QStringLiteral("QCbor")),
+                     qPrintable(m_server.serverLog()));
         }
         QString error;
         QVERIFY2(m_server.start(&error), qPrintable(error));
@@ -564,8 +657,11 @@ private Q_SLOTS:
 
     void portInUseIsExplained()
     {
-        const auto run = ServerFixture::run({QStringLiteral("serve"), QStringLiteral("--data"), m_server.dataDir(),
-                                             QStringLiteral("--port"), QString::number(m_server.port())});
+        const auto run = ServerFixture::run({QStringLiteral("serve"),
+                                             QStringLiteral("--data"),
+                                             m_server.dataDir(),
+                                             QStringLiteral("--port"),
+                                             QString::number(m_server.port())});
         QVERIFY(run.exitCode != 0);
         QVERIFY2(run.err.contains(QStringLiteral("--port")), qPrintable(run.err));
     }

@@ -13,7 +13,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         // init only; the sql command works on the files without a running server
-        const auto init = ServerFixture::run({QStringLiteral("init"), QStringLiteral("--data"), m_server.dataDir(),
+        const auto init = ServerFixture::run({QStringLiteral("init"),
+                                              QStringLiteral("--data"),
+                                              m_server.dataDir(),
                                               QStringLiteral("--demo")});
         QVERIFY2(init.exitCode == 0, qPrintable(init.err));
     }
@@ -36,7 +38,8 @@ private Q_SLOTS:
             << QStringLiteral("select null as a, 0.1+0.2 as b, 1.5 as c, 'x' as d")
             << QStringLiteral("a\tb\tc\td\nNULL\t0.30000000000000004\t1.5\tx\n");
         QTest::newRow("tab and newline are escaped")
-            << QStringLiteral("select 'a' & Chr(9) & 'b' & Chr(10) as t") << QStringLiteral("t\na\\tb\\n\n");
+            << QStringLiteral("select 'a' & Chr(9) & 'b' & Chr(10) as t")
+            << QStringLiteral("t\na\\tb\\n\n");
     }
     void formatsValues()
     {
@@ -49,7 +52,8 @@ private Q_SLOTS:
 
     void datesAndBooleansFollowTheirColumns()
     {
-        QVERIFY(m_server.sql(QStringLiteral("create table T_Fmt (RQ DATETIME, ZT BIT)")).exitCode == 0);
+        QVERIFY(m_server.sql(QStringLiteral("create table T_Fmt (RQ DATETIME, ZT BIT)")).exitCode
+                == 0);
         const auto insert = m_server.sql(QStringLiteral("insert into T_Fmt values (46023.75, -1)"));
         QCOMPARE(insert.exitCode, 0);
         QVERIFY2(insert.err.contains(QStringLiteral("1 行受影响")), qPrintable(insert.err));
@@ -59,7 +63,9 @@ private Q_SLOTS:
 
     void registry()
     {
-        const auto run = m_server.sql(QStringLiteral("select AccountNo, AccountName from Act_VXSys"), QString());
+        const auto run = m_server.sql(QStringLiteral(
+                                          "select AccountNo, AccountName from Act_VXSys"),
+                                      QString());
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QStringLiteral("AccountNo\tAccountName\n001\t演示帐套\n"));
     }
@@ -68,7 +74,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("statement");
-        QTest::newRow("sql error") << QStringLiteral("001") << QStringLiteral("select * from NoSuchTable");
+        QTest::newRow("sql error")
+            << QStringLiteral("001") << QStringLiteral("select * from NoSuchTable");
         QTest::newRow("unknown account set") << QStringLiteral("777") << QStringLiteral("select 1");
     }
     void errorsGoToStandardError()
@@ -83,11 +90,18 @@ private Q_SLOTS:
 
     void initKeepsExistingData()
     {
-        QCOMPARE(m_server.sql(QStringLiteral("update HP set PM = '改过的名称' where ID = (select min(ID) from HP)")).exitCode, 0);
-        const auto again = ServerFixture::run({QStringLiteral("init"), QStringLiteral("--data"), m_server.dataDir(),
+        QCOMPARE(m_server
+                     .sql(QStringLiteral(
+                         "update HP set PM = '改过的名称' where ID = (select min(ID) from HP)"))
+                     .exitCode,
+                 0);
+        const auto again = ServerFixture::run({QStringLiteral("init"),
+                                               QStringLiteral("--data"),
+                                               m_server.dataDir(),
                                                QStringLiteral("--demo")});
         QCOMPARE(again.exitCode, 0);
-        const auto run = m_server.sql(QStringLiteral("select count(*) from HP where PM = '改过的名称'"));
+        const auto run = m_server.sql(
+            QStringLiteral("select count(*) from HP where PM = '改过的名称'"));
         QCOMPARE(run.out, QStringLiteral("Expr1000\n1\n"));
         QCOMPARE(m_server.sql(QStringLiteral("select count(*) from Act_VXSys"), QString()).out,
                  QStringLiteral("Expr1000\n1\n"));

@@ -69,4 +69,4 @@ QVector<Entry> read(const QString &path)
     return entries;
 }
 
-}
+} // namespace JetCorpus

@@ -8,12 +8,13 @@
 // a Jet statement, the same work hand-written for SQLite, and Jet's answer.
 namespace JetCorpus {
 
-struct Entry {
+struct Entry
+{
     QString purpose;
     QString jet;
     QString sqlite;
     QString check;
-    QStringList expected;  // header, then rows
+    QStringList expected; // header, then rows
     bool unordered = false;
     bool error = false;
     QString errorWord;
@@ -22,4 +23,4 @@ struct Entry {
 
 QVector<Entry> read(const QString &path);
 
-}
+} // namespace JetCorpus

@@ -40,7 +40,8 @@ ServerFixture::Run ServerFixture::run(const QStringList &arguments)
 bool ServerFixture::start(QString *error)
 {
     if (!m_initialised) {
-        const Run init = run({QStringLiteral("init"), QStringLiteral("--data"), dataDir(), QStringLiteral("--demo")});
+        const Run init = run(
+            {QStringLiteral("init"), QStringLiteral("--data"), dataDir(), QStringLiteral("--demo")});
         if (init.exitCode != 0) {
             if (error)
                 *error = init.err;
@@ -51,8 +52,12 @@ bool ServerFixture::start(QString *error)
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     // A pipe nobody reads would stop the server once it filled up.
     m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")), QIODevice::Append);
-    m_process.start(serverProgram(), {QStringLiteral("serve"), QStringLiteral("--data"), dataDir(),
-                                      QStringLiteral("--port"), QStringLiteral("0")});
+    m_process.start(serverProgram(),
+                    {QStringLiteral("serve"),
+                     QStringLiteral("--data"),
+                     dataDir(),
+                     QStringLiteral("--port"),
+                     QStringLiteral("0")});
     QDeadlineTimer deadline(30000);
     QByteArray output;
     static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
@@ -68,7 +73,8 @@ bool ServerFixture::start(QString *error)
     }
     if (error) {
         QFile log(m_dir.filePath(QStringLiteral("server.log")));
-        *error = QString::fromUtf8(output) + (log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString());
+        *error = QString::fromUtf8(output)
+                 + (log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString());
     }
     m_process.kill();
     m_process.waitForFinished();

@@ -17,8 +17,8 @@ public:
 
     static QString serverProgram();
 
-    bool start(QString *error = nullptr);  // init (once) and serve
-    bool stop(int *exitCode = nullptr);    // SIGTERM, then wait
+    bool start(QString *error = nullptr); // init (once) and serve
+    bool stop(int *exitCode = nullptr);   // SIGTERM, then wait
     bool isRunning() const;
 
     QString dataDir() const { return m_dir.path(); }
@@ -27,7 +27,8 @@ public:
     // A client connected to the server; with accountNo also logged in to it.
     std::unique_ptr<WireClient> connect(const QString &accountNo = QString());
 
-    struct Run {
+    struct Run
+    {
         int exitCode = -1;
         QString out;
         QString err;

@@ -15,27 +15,42 @@ class TestCalendar : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
-    }
+    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10)); }
 
     void lunarDates_data()
     {
         QTest::addColumn<QDate>("date");
         QTest::addColumn<int>("year");
-        QTest::addColumn<QString>("name");  // month and day
+        QTest::addColumn<QString>("name"); // month and day
         QTest::addColumn<QString>("yearName");
         QTest::addColumn<QString>("animal");
-        QTest::newRow("spring festival 2024") << QDate(2024, 2, 10) << 2024 << "正月初一" << "甲辰" << "龙";
-        QTest::newRow("the eve before") << QDate(2024, 2, 9) << 2023 << "腊月三十" << "癸卯" << "兔";
-        QTest::newRow("leap month") << QDate(2023, 3, 22) << 2023 << "闰二月初一" << "癸卯" << "兔";
-        QTest::newRow("leap fourth month 2020") << QDate(2020, 5, 23) << 2020 << "闰四月初一" << "庚子" << "鼠";
-        QTest::newRow("first new year in range") << QDate(1901, 2, 19) << 1901 << "正月初一" << "辛丑" << "牛";
-        QTest::newRow("first day in range") << QDate(1901, 1, 1) << 1900 << "冬月十一" << "庚子" << "鼠";
-        QTest::newRow("last new year in range") << QDate(2050, 1, 23) << 2050 << "正月初一" << "庚午" << "马";
-        QTest::newRow("2000-01-01") << QDate(2000, 1, 1) << 1999 << "冬月廿五" << "己卯" << "兔";
-        QTest::newRow("founding day") << QDate(1949, 10, 1) << 1949 << "八月初十" << "己丑" << "牛";
+        QTest::newRow("spring festival 2024") << QDate(2024, 2, 10) << 2024 << "正月初一"
+                                              << "甲辰"
+                                              << "龙";
+        QTest::newRow("the eve before") << QDate(2024, 2, 9) << 2023 << "腊月三十"
+                                        << "癸卯"
+                                        << "兔";
+        QTest::newRow("leap month") << QDate(2023, 3, 22) << 2023 << "闰二月初一"
+                                    << "癸卯"
+                                    << "兔";
+        QTest::newRow("leap fourth month 2020") << QDate(2020, 5, 23) << 2020 << "闰四月初一"
+                                                << "庚子"
+                                                << "鼠";
+        QTest::newRow("first new year in range") << QDate(1901, 2, 19) << 1901 << "正月初一"
+                                                 << "辛丑"
+                                                 << "牛";
+        QTest::newRow("first day in range") << QDate(1901, 1, 1) << 1900 << "冬月十一"
+                                            << "庚子"
+                                            << "鼠";
+        QTest::newRow("last new year in range") << QDate(2050, 1, 23) << 2050 << "正月初一"
+                                                << "庚午"
+                                                << "马";
+        QTest::newRow("2000-01-01") << QDate(2000, 1, 1) << 1999 << "冬月廿五"
+                                    << "己卯"
+                                    << "兔";
+        QTest::newRow("founding day") << QDate(1949, 10, 1) << 1949 << "八月初十"
+                                      << "己丑"
+                                      << "牛";
     }
     void lunarDates()
     {
@@ -47,7 +62,9 @@ private Q_SLOTS:
         const LunarDate lunar = LunarCalendar::lunarDate(date);
         QVERIFY(lunar.isValid());
         QCOMPARE(lunar.year, year);
-        QCOMPARE(LunarCalendar::monthName(lunar.month, lunar.leap) + LunarCalendar::dayName(lunar.day), name);
+        QCOMPARE(LunarCalendar::monthName(lunar.month, lunar.leap)
+                     + LunarCalendar::dayName(lunar.day),
+                 name);
         QCOMPARE(lunar.leap, name.startsWith(QStringLiteral("闰")));
         QCOMPARE(LunarCalendar::yearStemBranch(date), yearName);
         QCOMPARE(LunarCalendar::zodiac(date), animal);
@@ -58,11 +75,16 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("month");
         QTest::addColumn<QString>("day");
-        QTest::newRow("2000-01-01") << QDate(2000, 1, 1) << "丙子" << "戊午";
-        QTest::newRow("founding day") << QDate(1949, 10, 1) << "癸酉" << "甲子";
-        QTest::newRow("spring festival 2024") << QDate(2024, 2, 10) << "丙寅" << "甲辰";
-        QTest::newRow("leap second month takes the second's") << QDate(2023, 3, 22) << "乙卯" << "己卯";
-        QTest::newRow("twelfth month") << QDate(2024, 2, 9) << "乙丑" << "癸卯";
+        QTest::newRow("2000-01-01") << QDate(2000, 1, 1) << "丙子"
+                                    << "戊午";
+        QTest::newRow("founding day") << QDate(1949, 10, 1) << "癸酉"
+                                      << "甲子";
+        QTest::newRow("spring festival 2024") << QDate(2024, 2, 10) << "丙寅"
+                                              << "甲辰";
+        QTest::newRow("leap second month takes the second's") << QDate(2023, 3, 22) << "乙卯"
+                                                              << "己卯";
+        QTest::newRow("twelfth month") << QDate(2024, 2, 9) << "乙丑"
+                                       << "癸卯";
     }
     void stemBranches()
     {
@@ -80,15 +102,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("branch");
         QTest::addColumn<QString>("stemBranch");
         // 2000-01-01 is a 戊 day (its hours begin with 壬子); the next, 己, begins with 甲子.
-        QTest::newRow("23:30 is the next day's 子") << QDate(2000, 1, 1) << 23 << "子" << "甲子";
-        QTest::newRow("00:00") << QDate(2000, 1, 1) << 0 << "子" << "壬子";
-        QTest::newRow("01:00") << QDate(2000, 1, 1) << 1 << "丑" << "癸丑";
-        QTest::newRow("02:59") << QDate(2000, 1, 1) << 2 << "丑" << "癸丑";
-        QTest::newRow("noon") << QDate(2000, 1, 1) << 12 << "午" << "戊午";
-        QTest::newRow("13:00") << QDate(2000, 1, 1) << 13 << "未" << "己未";
-        QTest::newRow("22:00") << QDate(2000, 1, 1) << 22 << "亥" << "癸亥";
-        QTest::newRow("eve of 2000") << QDate(1999, 12, 31) << 23 << "子" << "壬子";
-        QTest::newRow("no such hour") << QDate(2000, 1, 1) << 24 << "" << "";
+        QTest::newRow("23:30 is the next day's 子") << QDate(2000, 1, 1) << 23 << "子"
+                                                    << "甲子";
+        QTest::newRow("00:00") << QDate(2000, 1, 1) << 0 << "子"
+                               << "壬子";
+        QTest::newRow("01:00") << QDate(2000, 1, 1) << 1 << "丑"
+                               << "癸丑";
+        QTest::newRow("02:59") << QDate(2000, 1, 1) << 2 << "丑"
+                               << "癸丑";
+        QTest::newRow("noon") << QDate(2000, 1, 1) << 12 << "午"
+                              << "戊午";
+        QTest::newRow("13:00") << QDate(2000, 1, 1) << 13 << "未"
+                               << "己未";
+        QTest::newRow("22:00") << QDate(2000, 1, 1) << 22 << "亥"
+                               << "癸亥";
+        QTest::newRow("eve of 2000") << QDate(1999, 12, 31) << 23 << "子"
+                                     << "壬子";
+        QTest::newRow("no such hour") << QDate(2000, 1, 1) << 24 << ""
+                                      << "";
     }
     void doubleHours()
     {
@@ -178,15 +209,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("part");
         QTest::addColumn<int>("value");
         QTest::addColumn<QDate>("expected");
-        QTest::newRow("shorter month takes its last day") << QDate(2024, 3, 31) << "month" << 2 << QDate(2024, 2, 29);
-        QTest::newRow("year without 29 February") << QDate(2024, 2, 29) << "year" << 2023 << QDate(2023, 2, 28);
+        QTest::newRow("shorter month takes its last day")
+            << QDate(2024, 3, 31) << "month" << 2 << QDate(2024, 2, 29);
+        QTest::newRow("year without 29 February")
+            << QDate(2024, 2, 29) << "year" << 2023 << QDate(2023, 2, 28);
         QTest::newRow("day") << QDate(2024, 2, 10) << "day" << 14 << QDate(2024, 2, 14);
-        QTest::newRow("day past the month's end") << QDate(2024, 2, 10) << "day" << 30 << QDate(2024, 2, 10);
+        QTest::newRow("day past the month's end")
+            << QDate(2024, 2, 10) << "day" << 30 << QDate(2024, 2, 10);
         QTest::newRow("day 0") << QDate(2024, 2, 10) << "day" << 0 << QDate(2024, 2, 10);
         QTest::newRow("month 13") << QDate(2024, 2, 10) << "month" << 13 << QDate(2024, 2, 10);
         QTest::newRow("month 0") << QDate(2024, 2, 10) << "month" << 0 << QDate(2024, 2, 10);
-        QTest::newRow("year before the range") << QDate(2024, 2, 10) << "year" << 1900 << QDate(2024, 2, 10);
-        QTest::newRow("year after the range") << QDate(2024, 2, 10) << "year" << 2051 << QDate(2024, 2, 10);
+        QTest::newRow("year before the range")
+            << QDate(2024, 2, 10) << "year" << 1900 << QDate(2024, 2, 10);
+        QTest::newRow("year after the range")
+            << QDate(2024, 2, 10) << "year" << 2051 << QDate(2024, 2, 10);
         QTest::newRow("same day") << QDate(2024, 2, 10) << "day" << 10 << QDate(2024, 2, 10);
     }
     void dateParts()
@@ -216,14 +252,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QDate>("expected");
         QTest::addColumn<QString>("title");
-        QTest::newRow("next month") << QDate(2024, 1, 31) << "btnNextMonth" << QDate(2024, 2, 29) << "2024年2月";
-        QTest::newRow("previous month") << QDate(2024, 1, 15) << "btnPreviousMonth" << QDate(2023, 12, 15)
-                                        << "2023年12月";
-        QTest::newRow("next year") << QDate(2024, 2, 29) << "btnNextYear" << QDate(2025, 2, 28) << "2025年2月";
-        QTest::newRow("previous year") << QDate(2024, 2, 10) << "btnPreviousYear" << QDate(2023, 2, 10) << "2023年2月";
-        QTest::newRow("no month before 1901") << QDate(1901, 1, 15) << "btnPreviousMonth" << QDate(1901, 1, 15)
-                                              << "1901年1月";
-        QTest::newRow("no year after 2050") << QDate(2050, 6, 1) << "btnNextYear" << QDate(2050, 6, 1) << "2050年6月";
+        QTest::newRow("next month")
+            << QDate(2024, 1, 31) << "btnNextMonth" << QDate(2024, 2, 29) << "2024年2月";
+        QTest::newRow("previous month")
+            << QDate(2024, 1, 15) << "btnPreviousMonth" << QDate(2023, 12, 15) << "2023年12月";
+        QTest::newRow("next year")
+            << QDate(2024, 2, 29) << "btnNextYear" << QDate(2025, 2, 28) << "2025年2月";
+        QTest::newRow("previous year")
+            << QDate(2024, 2, 10) << "btnPreviousYear" << QDate(2023, 2, 10) << "2023年2月";
+        QTest::newRow("no month before 1901")
+            << QDate(1901, 1, 15) << "btnPreviousMonth" << QDate(1901, 1, 15) << "1901年1月";
+        QTest::newRow("no year after 2050")
+            << QDate(2050, 6, 1) << "btnNextYear" << QDate(2050, 6, 1) << "2050年6月";
     }
     void navigation()
     {
@@ -284,10 +324,12 @@ private Q_SLOTS:
         const QImage image = calendar.grab().toImage();
         const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
         if (!folder.isEmpty())
-            QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("month_calendar_2024_02.png"))));
+            QVERIFY(
+                image.save(QDir(folder).filePath(QStringLiteral("month_calendar_2024_02.png"))));
 
         const QRect chosen = calendar.dayRect(QDate(2024, 2, 10));
-        QCOMPARE(image.pixelColor(chosen.left() + 4, chosen.top() + 4), calendar.palette().color(QPalette::Inactive, QPalette::Highlight));
+        QCOMPARE(image.pixelColor(chosen.left() + 4, chosen.top() + 4),
+                 calendar.palette().color(QPalette::Inactive, QPalette::Highlight));
         // The frame runs a few pixels inside the cell's edge.
         auto framed = [&](const QDate &day) {
             const QRect r = calendar.dayRect(day);

@@ -35,17 +35,22 @@ QVector<QVariantList> standardRows()
 }
 
 // Bill lines in a grid with one column per field.
-struct Lines {
+struct Lines
+{
     DataSet dataSet;
     DataSource source;
     TDBGridEh grid;
 
     explicit Lines(const QVector<QVariantList> &rows = standardRows())
     {
-        dataSet.addField(QStringLiteral("HH"), FieldDataType::Integer)->SetDisplayLabel(QStringLiteral("行号"));
-        dataSet.addField(QStringLiteral("BH"), FieldDataType::String, 10)->SetDisplayLabel(QStringLiteral("货品编号"));
-        dataSet.addField(QStringLiteral("MC"), FieldDataType::String, 20)->SetDisplayLabel(QStringLiteral("货品名称"));
-        dataSet.addField(QStringLiteral("SL"), FieldDataType::Float)->SetDisplayLabel(QStringLiteral("数量"));
+        dataSet.addField(QStringLiteral("HH"), FieldDataType::Integer)
+            ->SetDisplayLabel(QStringLiteral("行号"));
+        dataSet.addField(QStringLiteral("BH"), FieldDataType::String, 10)
+            ->SetDisplayLabel(QStringLiteral("货品编号"));
+        dataSet.addField(QStringLiteral("MC"), FieldDataType::String, 20)
+            ->SetDisplayLabel(QStringLiteral("货品名称"));
+        dataSet.addField(QStringLiteral("SL"), FieldDataType::Float)
+            ->SetDisplayLabel(QStringLiteral("数量"));
         Field *dj = dataSet.addField(QStringLiteral("DJ"), FieldDataType::Currency);
         dj->SetDisplayLabel(QStringLiteral("单价"));
         dj->SetDisplayFormat(QStringLiteral("0.00"));
@@ -89,10 +94,13 @@ void clickTitle(TDBGridEh &grid, int column, bool sharedLine = false)
 {
     QHeaderView *header = grid.view()->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, sharedLine ? 3 : header->height() - 4));
+    QTest::mouseClick(header->viewport(),
+                      Qt::LeftButton,
+                      {},
+                      QPoint(x, sharedLine ? 3 : header->height() - 4));
 }
 
-}  // namespace
+} // namespace
 
 class TestDataGrid : public QObject
 {
@@ -110,9 +118,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("clicks");
         QTest::addColumn<QStringList>("order");
-        QTest::addColumn<QString>("markers");  // per column: . none, ^ up, v down
+        QTest::addColumn<QString>("markers"); // per column: . none, ^ up, v down
 
-        QTest::newRow("a title: ascending") << QList<int>{SL} << QStringList{"B02", "A01", "D04", "C03"} << "...^..";
+        QTest::newRow("a title: ascending")
+            << QList<int>{SL} << QStringList{"B02", "A01", "D04", "C03"} << "...^..";
         QTest::newRow("A, then B: B descending")
             << QList<int>{SL, DJ} << QStringList{"D04", "B02", "A01", "C03"} << "....v.";
         QTest::newRow("A, B, B again: B ascending")
@@ -142,7 +151,9 @@ private Q_SLOTS:
         QString shown;
         for (int i = 0; i < lines.grid.ColumnCount(); ++i) {
             const SortMarker marker = lines.grid.Column(i)->GetSortMarker();
-            shown += marker == SortMarker::Up ? QLatin1Char('^') : marker == SortMarker::Down ? QLatin1Char('v') : QLatin1Char('.');
+            shown += marker == SortMarker::Up     ? QLatin1Char('^')
+                     : marker == SortMarker::Down ? QLatin1Char('v')
+                                                  : QLatin1Char('.');
         }
         QCOMPARE(shown, markers);
         // the cursor stays on its record, and the grid shows it there
@@ -166,11 +177,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sum");
         QTest::addColumn<QString>("count");
 
-        QTest::newRow("thousands") << QVariantList{1000.5, 234} << "1,234.50" << "2";
-        QTest::newRow("no rows") << QVariantList{} << "0.00" << "0";
-        QTest::newRow("binary fractions") << QVariantList{0.1, 0.2} << "0.30" << "2";
-        QTest::newRow("empty amounts are skipped") << QVariantList{7, QVariant()} << "7.00" << "1";
-        QTest::newRow("negative total") << QVariantList{-1500, 20.25} << "-1,479.75" << "2";
+        QTest::newRow("thousands") << QVariantList{1000.5, 234} << "1,234.50"
+                                   << "2";
+        QTest::newRow("no rows") << QVariantList{} << "0.00"
+                                 << "0";
+        QTest::newRow("binary fractions") << QVariantList{0.1, 0.2} << "0.30"
+                                          << "2";
+        QTest::newRow("empty amounts are skipped") << QVariantList{7, QVariant()} << "7.00"
+                                                   << "1";
+        QTest::newRow("negative total") << QVariantList{-1500, 20.25} << "-1,479.75"
+                                        << "2";
     }
     void footer()
     {
@@ -207,7 +223,7 @@ private Q_SLOTS:
     {
         Lines lines;
         lines.grid.Column(SL)->SetFooterValueType(FooterValueType::Sum);
-        QCOMPARE(lines.grid.FooterText(SL), QStringLiteral("165"));  // the field's default "#,0.##"
+        QCOMPARE(lines.grid.FooterText(SL), QStringLiteral("165")); // the field's default "#,0.##"
         lines.grid.Column(SL)->SetFooterDisplayFormat(QStringLiteral("#,0.00"));
         QCOMPARE(lines.grid.FooterText(SL), QStringLiteral("165.00"));
     }
@@ -216,15 +232,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");    // the cell afterwards
-        QTest::addColumn<QString>("message");  // empty when taken
+        QTest::addColumn<QString>("shown");   // the cell afterwards
+        QTest::addColumn<QString>("message"); // empty when taken
 
-        QTest::newRow("a number") << int(SL) << "12.5" << "12.5" << "";
-        QTest::newRow("not a number") << int(SL) << "abc" << "10"
+        QTest::newRow("a number") << int(SL) << "12.5"
+                                  << "12.5"
+                                  << "";
+        QTest::newRow("not a number") << int(SL) << "abc"
+                                      << "10"
                                       << "“数量”的内容必须是数字，“abc”不是有效的数字";
-        QTest::newRow("a fraction for a whole number") << int(HH) << "1.5" << "1"
-                                                       << "“行号”的内容必须是整数，“1.5”不是有效的整数";
-        QTest::newRow("a price, shown in its format") << int(DJ) << "3" << "3.00" << "";
+        QTest::newRow("a fraction for a whole number")
+            << int(HH) << "1.5"
+            << "1"
+            << "“行号”的内容必须是整数，“1.5”不是有效的整数";
+        QTest::newRow("a price, shown in its format") << int(DJ) << "3"
+                                                      << "3.00"
+                                                      << "";
     }
     void editingThroughTheGrid()
     {
@@ -245,12 +268,12 @@ private Q_SLOTS:
         QCOMPARE(lines.cell(0, column), shown);
         if (message.isEmpty()) {
             QVERIFY(m_messages.texts().isEmpty());
-            QCOMPARE(lines.dataSet.State(), DataSetState::Edit);  // posted when the row is left
+            QCOMPARE(lines.dataSet.State(), DataSetState::Edit); // posted when the row is left
             QVERIFY(!lines.grid.IsEditing());
         } else {
             QCOMPARE(m_messages.texts(), QStringList{message});
             QCOMPARE(m_messages.messages.first().icon, MessageService::Icon::Error);
-            QVERIFY(lines.grid.IsEditing());  // the editor keeps the text to be corrected
+            QVERIFY(lines.grid.IsEditing()); // the editor keeps the text to be corrected
             QCOMPARE(lines.editor()->text(), typed);
             QCOMPARE(lines.grid.CurrentColumn(), column);
         }
@@ -264,8 +287,9 @@ private Q_SLOTS:
         lines.grid.EditCurrentCell();
         lines.editor()->selectAll();
         QTest::keyClicks(lines.editor(), QStringLiteral("42"));
-        QCOMPARE(lines.dataSet.State(), DataSetState::Edit);  // typing puts the record into edit state
-        lines.dataSet.Post();  // the window's save, with the editor still open
+        QCOMPARE(lines.dataSet.State(),
+                 DataSetState::Edit); // typing puts the record into edit state
+        lines.dataSet.Post();         // the window's save, with the editor still open
         QCOMPARE(lines.dataSet.FieldByName(QStringLiteral("SL"))->AsInteger(), 42);
     }
 
@@ -283,7 +307,7 @@ private Q_SLOTS:
 
         QTest::keyClick(lines.view(), Qt::Key_Return);
         QCOMPARE(activated.count(), 1);
-        QCOMPARE(lines.dataSet.RecNo(), 2);  // Enter does not move in a list
+        QCOMPARE(lines.dataSet.RecNo(), 2); // Enter does not move in a list
         const QRect cell = lines.view()->visualRect(lines.grid.model()->index(2, MC));
         QTest::mouseDClick(lines.view()->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(activated.count(), 2);
@@ -300,7 +324,7 @@ private Q_SLOTS:
         QTest::keyClick(lines.editor(), Qt::Key_Down);
         QCOMPARE(lines.grid.model()->rowCount(), 5);
         QCOMPARE(lines.dataSet.State(), DataSetState::Insert);
-        QCOMPARE(lines.cell(3, SL), QStringLiteral("8"));  // posted before the new row came
+        QCOMPARE(lines.cell(3, SL), QStringLiteral("8")); // posted before the new row came
         QCOMPARE(lines.dataSet.ChangeCount(), 1);
     }
 
@@ -334,13 +358,19 @@ private Q_SLOTS:
 
         // BH, SL and DJ can be edited: HH is a read-only column, MC hidden, JE a read-only field
         QTest::newRow("next editable column") << 0 << int(BH) << -1 << false << 0 << int(SL) << 4;
-        QTest::newRow("over hidden and read-only columns") << 0 << int(SL) << -1 << false << 0 << int(DJ) << 4;
-        QTest::newRow("last column: next row, first editable") << 1 << int(DJ) << -1 << false << 2 << int(BH) << 4;
-        QTest::newRow("last row: a row is appended") << 3 << int(DJ) << -1 << false << 4 << int(BH) << 5;
+        QTest::newRow("over hidden and read-only columns")
+            << 0 << int(SL) << -1 << false << 0 << int(DJ) << 4;
+        QTest::newRow("last column: next row, first editable")
+            << 1 << int(DJ) << -1 << false << 2 << int(BH) << 4;
+        QTest::newRow("last row: a row is appended")
+            << 3 << int(DJ) << -1 << false << 4 << int(BH) << 5;
         QTest::newRow("from the open editor") << 2 << int(SL) << -1 << true << 2 << int(DJ) << 4;
-        QTest::newRow("editor in the last column") << 1 << int(DJ) << -1 << true << 2 << int(BH) << 4;
-        QTest::newRow("column limit sends to the next row") << 0 << int(SL) << 4 << false << 1 << int(BH) << 4;
-        QTest::newRow("limit 0: always the next row") << 0 << int(BH) << 0 << false << 1 << int(BH) << 4;
+        QTest::newRow("editor in the last column")
+            << 1 << int(DJ) << -1 << true << 2 << int(BH) << 4;
+        QTest::newRow("column limit sends to the next row")
+            << 0 << int(SL) << 4 << false << 1 << int(BH) << 4;
+        QTest::newRow("limit 0: always the next row")
+            << 0 << int(BH) << 0 << false << 1 << int(BH) << 4;
     }
     void enterMoves()
     {
@@ -398,7 +428,8 @@ private Q_SLOTS:
         lines.show();
         lines.setCurrent(3, SL);
         QTest::keyClick(lines.view(), Qt::Key_Down);
-        QTest::keyClick(lines.view(), Qt::Key_Down);  // an untouched new row is not followed by another
+        QTest::keyClick(lines.view(),
+                        Qt::Key_Down); // an untouched new row is not followed by another
 
         QCOMPARE(lines.grid.model()->rowCount(), appends ? 5 : 4);
         QCOMPARE(lines.view()->currentIndex().row(), appends ? 4 : 3);
@@ -505,34 +536,40 @@ private Q_SLOTS:
         delete dataSet;
         QCOMPARE(grid.model()->rowCount(), 0);
         QVERIFY(grid.ToGridTable().rows.isEmpty());
-        QVERIFY(grid.grab().width() > 0);  // paints without a dataset
+        QVERIFY(grid.grab().width() > 0); // paints without a dataset
     }
 
     void cellHooksReadTheirRow()
     {
         Lines lines;
         QStringList seen;
-        lines.grid.SetOnGetCellParams([&](int row, GridColumn *column, TDBGridEh::CellParams &params) {
-            if (column->Index() != BH)
-                return;
-            const QString code = lines.dataSet.FieldByName(QStringLiteral("BH"))->AsString();
-            seen << QStringLiteral("%1:%2").arg(row).arg(code);
-            if (code == QLatin1String("C03"))
-                params.text = QColor(Qt::blue);
-        });
-        lines.grid.SetOnDrawColumnCell([&](QPainter &painter, const QRect &rect, int, GridColumn *column, bool) {
-            if (column->Index() != JE)
-                return false;
-            painter.fillRect(rect, lines.dataSet.FieldByName(QStringLiteral("JE"))->AsFloat() > 100 ? Qt::red : Qt::green);
-            return true;
-        });
+        lines.grid.SetOnGetCellParams(
+            [&](int row, GridColumn *column, TDBGridEh::CellParams &params) {
+                if (column->Index() != BH)
+                    return;
+                const QString code = lines.dataSet.FieldByName(QStringLiteral("BH"))->AsString();
+                seen << QStringLiteral("%1:%2").arg(row).arg(code);
+                if (code == QLatin1String("C03"))
+                    params.text = QColor(Qt::blue);
+            });
+        lines.grid.SetOnDrawColumnCell(
+            [&](QPainter &painter, const QRect &rect, int, GridColumn *column, bool) {
+                if (column->Index() != JE)
+                    return false;
+                painter.fillRect(rect,
+                                 lines.dataSet.FieldByName(QStringLiteral("JE"))->AsFloat() > 100
+                                     ? Qt::red
+                                     : Qt::green);
+                return true;
+            });
         lines.show();
         const QImage image = lines.view()->viewport()->grab().toImage();
         seen.removeDuplicates();
         seen.sort();
         QCOMPARE(seen, (QStringList{"0:A01", "1:B02", "2:C03", "3:D04"}));
         auto at = [&](int row, int column) {
-            return image.pixelColor(lines.view()->visualRect(lines.grid.model()->index(row, column)).center());
+            return image.pixelColor(
+                lines.view()->visualRect(lines.grid.model()->index(row, column)).center());
         };
         QCOMPARE(at(3, JE), QColor(Qt::red));
         QCOMPARE(at(0, JE), QColor(Qt::green));
@@ -548,16 +585,16 @@ private Q_SLOTS:
         };
         QVERIFY(hasBlueText(2));
         QVERIFY(!hasBlueText(1));
-        QCOMPARE(lines.dataSet.RecNo(), 1);  // drawing never moved the cursor
+        QCOMPARE(lines.dataSet.RecNo(), 1); // drawing never moved the cursor
     }
 
     void editButtons_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("readOnly");
-        QTest::addColumn<int>("first");  // editButtonClicked
-        QTest::addColumn<int>("extra");  // extraEditButtonClicked, button 1
-        QTest::addColumn<QString>("text");  // EditText() while the signal is handled
+        QTest::addColumn<int>("first");    // editButtonClicked
+        QTest::addColumn<int>("extra");    // extraEditButtonClicked, button 1
+        QTest::addColumn<QString>("text"); // EditText() while the signal is handled
 
         QTest::newRow("click on the button") << "click 0" << false << 1 << 0 << "10";
         QTest::newRow("click on the second button") << "click 1" << false << 0 << 1 << "10";
@@ -588,9 +625,15 @@ private Q_SLOTS:
 
         const QRect cell = lines.view()->visualRect(lines.grid.model()->index(0, SL));
         if (how == QLatin1String("click 0")) {
-            QTest::mouseClick(lines.view()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+            QTest::mouseClick(lines.view()->viewport(),
+                              Qt::LeftButton,
+                              {},
+                              QPoint(cell.right() - 4, cell.center().y()));
         } else if (how == QLatin1String("click 1")) {
-            QTest::mouseClick(lines.view()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 20, cell.center().y()));
+            QTest::mouseClick(lines.view()->viewport(),
+                              Qt::LeftButton,
+                              {},
+                              QPoint(cell.right() - 20, cell.center().y()));
         } else if (how == QLatin1String("ctrl enter")) {
             QTest::keyClick(lines.view(), Qt::Key_Return, Qt::ControlModifier);
         } else {
@@ -609,7 +652,7 @@ private Q_SLOTS:
         if (extra)
             QCOMPARE(extraClicked.first(), (QList<QVariant>{int(SL), 1}));
         QCOMPARE(seen, text);
-        QCOMPARE(lines.dataSet.State(), DataSetState::Browse);  // a button alone changes nothing
+        QCOMPARE(lines.dataSet.State(), DataSetState::Browse); // a button alone changes nothing
     }
 
     void layoutRoundTrip_data()
@@ -626,18 +669,21 @@ private Q_SLOTS:
         IniFile ini(dir.filePath(QStringLiteral("System/GridLayout.ini")));
         {
             Lines lines;
-            lines.grid.MoveColumn(JE, 0);  // JE HH BH MC SL DJ
+            lines.grid.MoveColumn(JE, 0); // JE HH BH MC SL DJ
             lines.grid.ColumnByFieldName(QStringLiteral("SL"))->SetWidth(77);
             lines.grid.ColumnByFieldName(QStringLiteral("MC"))->SetVisible(false);
             lines.grid.RemoveColumn(lines.grid.ColumnByFieldName(QStringLiteral("HH"))->Index());
             lines.grid.SaveLayout(ini, QStringLiteral("frmRptSale"));
         }
 
-        Lines lines;  // the design layout, and a column the file does not know
+        Lines lines; // the design layout, and a column the file does not know
         lines.grid.AddColumn(QStringLiteral("BH"), QStringLiteral("编号|备查"));
         lines.grid.Column(HH)->SetWidth(30);
         lines.show();
-        QCOMPARE(lines.grid.RestoreLayout(ini, saved ? QStringLiteral("frmRptSale") : QStringLiteral("frmOther")), saved);
+        QCOMPARE(lines.grid.RestoreLayout(ini,
+                                          saved ? QStringLiteral("frmRptSale")
+                                                : QStringLiteral("frmOther")),
+                 saved);
 
         QStringList order;
         for (int i = 0; i < lines.grid.ColumnCount(); ++i)
@@ -649,7 +695,8 @@ private Q_SLOTS:
             QCOMPARE(header->sectionSize(3), 77);
             QVERIFY(!lines.grid.Column(2)->Visible());
             QVERIFY(header->isSectionHidden(2));
-            QCOMPARE(lines.grid.ColumnWidth(5), 30);  // not in the file: as designed, after the others
+            QCOMPARE(lines.grid.ColumnWidth(5),
+                     30); // not in the file: as designed, after the others
             QVERIFY(lines.grid.Column(5)->Visible());
             QCOMPARE(lines.grid.VisibleColumnCount(), 6);
         } else {
@@ -683,7 +730,7 @@ private Q_SLOTS:
         QVERIFY(header->height() >= 2 * oneLine - 2);
 
         QSignalSpy titles(&lines.grid, &TDBGridEh::titleClicked);
-        clickTitle(lines.grid, JE, true);  // the shared "金额" line is no button
+        clickTitle(lines.grid, JE, true); // the shared "金额" line is no button
         QCOMPARE(titles.count(), 0);
         clickTitle(lines.grid, JE);
         QCOMPARE(titles.count(), 1);

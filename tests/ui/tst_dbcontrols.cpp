@@ -25,7 +25,10 @@
 
 namespace {
 
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC); }
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::UTC);
+}
 
 // Types text as the keyboard (or the input method, for Chinese) would.
 void typeText(QWidget *widget, const QString &text)
@@ -48,23 +51,39 @@ std::unique_ptr<DataSet> makeItems()
     auto items = std::make_unique<DataSet>();
     items->setObjectName(QStringLiteral("Hp"));
     items->addField(QStringLiteral("ID"), FieldDataType::Integer);
-    items->addField(QStringLiteral("MC"), FieldDataType::String, 20)->SetDisplayLabel(QStringLiteral("名称"));
+    items->addField(QStringLiteral("MC"), FieldDataType::String, 20)
+        ->SetDisplayLabel(QStringLiteral("名称"));
     Field *dj = items->addField(QStringLiteral("DJ"), FieldDataType::Float);
     dj->SetDisplayLabel(QStringLiteral("单价"));
     dj->SetDisplayFormat(QStringLiteral("#,0.00"));
-    items->addField(QStringLiteral("SL"), FieldDataType::Integer)->SetDisplayLabel(QStringLiteral("数量"));
-    items->addField(QStringLiteral("RQ"), FieldDataType::Date)->SetDisplayLabel(QStringLiteral("日期"));
-    items->addField(QStringLiteral("ZT"), FieldDataType::Boolean)->SetDisplayLabel(QStringLiteral("停用"));
+    items->addField(QStringLiteral("SL"), FieldDataType::Integer)
+        ->SetDisplayLabel(QStringLiteral("数量"));
+    items->addField(QStringLiteral("RQ"), FieldDataType::Date)
+        ->SetDisplayLabel(QStringLiteral("日期"));
+    items->addField(QStringLiteral("ZT"), FieldDataType::Boolean)
+        ->SetDisplayLabel(QStringLiteral("停用"));
     items->addField(QStringLiteral("FLAG"), FieldDataType::SmallInt);
-    items->addField(QStringLiteral("CKID"), FieldDataType::Integer)->SetDisplayLabel(QStringLiteral("仓库"));
+    items->addField(QStringLiteral("CKID"), FieldDataType::Integer)
+        ->SetDisplayLabel(QStringLiteral("仓库"));
     items->addField(QStringLiteral("DW"), FieldDataType::String, 10);
     items->addField(QStringLiteral("BZ"), FieldDataType::Memo);
     items->addField(QStringLiteral("RZRQ"), FieldDataType::String, 10);
     items->addField(QStringLiteral("PICT"), FieldDataType::Blob);
     items->addField(QStringLiteral("EXT"), FieldDataType::String, 10);
     items->CreateDataSet();
-    items->AppendRecord({1, QStringLiteral("打印纸"), 25.5, 10, day(2024, 1, 2), false, 0, 1, QStringLiteral("箱"),
-                         QStringLiteral("第一行"), QVariant(), QVariant(), QVariant()});
+    items->AppendRecord({1,
+                         QStringLiteral("打印纸"),
+                         25.5,
+                         10,
+                         day(2024, 1, 2),
+                         false,
+                         0,
+                         1,
+                         QStringLiteral("箱"),
+                         QStringLiteral("第一行"),
+                         QVariant(),
+                         QVariant(),
+                         QVariant()});
     items->First();
     return items;
 }
@@ -83,7 +102,7 @@ std::unique_ptr<DataSet> makeWarehouses()
     return stores;
 }
 
-}
+} // namespace
 
 class tst_DBControls : public QObject
 {
@@ -93,10 +112,10 @@ private:
     std::unique_ptr<DataSet> m_items;
     std::unique_ptr<DataSource> m_source;
     std::unique_ptr<QWidget> m_window;
-    QLineEdit *m_other = nullptr;  // where the focus goes when a control is left
+    QLineEdit *m_other = nullptr; // where the focus goes when a control is left
 
     // A window with the control above a plain edit; the control has the focus.
-    template <typename Control>
+    template<typename Control>
     Control *place(Control *control, const QString &field)
     {
         m_window = std::make_unique<QWidget>();
@@ -146,10 +165,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("text") << "MC" << "复印纸" << QVariant(QStringLiteral("复印纸")) << "复印纸";
-        QTest::newRow("number with display format") << "DJ" << "1234.5" << QVariant(1234.5) << "1,234.50";
-        QTest::newRow("integer") << "SL" << "42" << QVariant(42LL) << "42";
-        QTest::newRow("date") << "RQ" << "2024-03-05" << QVariant(day(2024, 3, 5)) << "2024-03-05";
+        QTest::newRow("text") << "MC"
+                              << "复印纸" << QVariant(QStringLiteral("复印纸")) << "复印纸";
+        QTest::newRow("number with display format") << "DJ"
+                                                    << "1234.5" << QVariant(1234.5) << "1,234.50";
+        QTest::newRow("integer") << "SL"
+                                 << "42" << QVariant(42LL) << "42";
+        QTest::newRow("date") << "RQ"
+                              << "2024-03-05" << QVariant(day(2024, 3, 5)) << "2024-03-05";
     }
     void editWritesOnExit()
     {
@@ -203,9 +226,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("letters in a number") << "DJ" << "12x" << "“单价”的内容必须是数字，“12x”不是有效的数字";
-        QTest::newRow("fraction in an integer") << "SL" << "1.5" << "“数量”的内容必须是整数，“1.5”不是有效的整数";
-        QTest::newRow("no such day") << "RQ" << "2024-02-30" << "“日期”的内容必须是日期，“2024-02-30”不是有效的日期";
+        QTest::newRow("letters in a number") << "DJ"
+                                             << "12x"
+                                             << "“单价”的内容必须是数字，“12x”不是有效的数字";
+        QTest::newRow("fraction in an integer") << "SL"
+                                                << "1.5"
+                                                << "“数量”的内容必须是整数，“1.5”不是有效的整数";
+        QTest::newRow("no such day") << "RQ"
+                                     << "2024-02-30"
+                                     << "“日期”的内容必须是日期，“2024-02-30”不是有效的日期";
     }
     void invalidInputIsRefused()
     {
@@ -251,9 +280,13 @@ private Q_SLOTS:
         if (reason == QLatin1String("calculated")) {
             m_items = std::make_unique<DataSet>();
             m_items->addField(QStringLiteral("MC"), FieldDataType::String, 20);
-            m_items->addField(QStringLiteral("cMC"), FieldDataType::String, 20, FieldKind::Calculated);
+            m_items->addField(QStringLiteral("cMC"),
+                              FieldDataType::String,
+                              20,
+                              FieldKind::Calculated);
             m_items->Events().OnCalcFields = [](DataSet &d) {
-                d.FieldByName(QStringLiteral("cMC"))->SetValue(d.FieldByName(QStringLiteral("MC"))->Value());
+                d.FieldByName(QStringLiteral("cMC"))
+                    ->SetValue(d.FieldByName(QStringLiteral("MC"))->Value());
             };
             m_items->CreateDataSet();
             m_items->AppendRecord({QStringLiteral("打印纸")});
@@ -273,7 +306,8 @@ private Q_SLOTS:
         const QString before = edit->text();
         typeText(edit, QStringLiteral("xyz"));
         leave();
-        QCOMPARE(edit->text(), reason == QLatin1String("source") ? QString() : QStringLiteral("打印纸"));
+        QCOMPARE(edit->text(),
+                 reason == QLatin1String("source") ? QString() : QStringLiteral("打印纸"));
         QCOMPARE(edit->text(), before);
         QCOMPARE(m_items->State(), DataSetState::Browse);
         QVERIFY(m_messages.messages.isEmpty());
@@ -283,9 +317,9 @@ private Q_SLOTS:
     {
         m_items->FieldByName(QStringLiteral("DJ"))->SetEditFormat(QStringLiteral("0.####"));
         DBEdit *edit = place(new DBEdit, QStringLiteral("DJ"));
-        QCOMPARE(edit->text(), QStringLiteral("25.5"));  // focused: the text to edit
+        QCOMPARE(edit->text(), QStringLiteral("25.5")); // focused: the text to edit
         leave();
-        QCOMPARE(edit->text(), QStringLiteral("25.50"));  // left: the display text
+        QCOMPARE(edit->text(), QStringLiteral("25.50")); // left: the display text
         m_items->AppendRecord({2, QStringLiteral("墨盒"), 1999.0});
         QCOMPARE(edit->text(), QStringLiteral("1,999.00"));
         m_items->First();
@@ -301,14 +335,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("digits and a point") << "DJ" << "12.50" << "12.50" << QVariant(12.5);
-        QTest::newRow("letters swallowed") << "DJ" << "1a2b" << "12" << QVariant(12.0);
-        QTest::newRow("one point only") << "DJ" << "1.2.3" << "1.23" << QVariant(1.23);
-        QTest::newRow("leading minus") << "DJ" << "-5" << "-5" << QVariant(-5.0);
-        QTest::newRow("minus inside swallowed") << "DJ" << "5-3" << "53" << QVariant(53.0);
-        QTest::newRow("second minus swallowed") << "DJ" << "--7" << "-7" << QVariant(-7.0);
-        QTest::newRow("no point in an integer") << "SL" << "3.5" << "35" << QVariant(35LL);
-        QTest::newRow("blanks and signs") << "SL" << " +8," << "8" << QVariant(8LL);
+        QTest::newRow("digits and a point") << "DJ"
+                                            << "12.50"
+                                            << "12.50" << QVariant(12.5);
+        QTest::newRow("letters swallowed") << "DJ"
+                                           << "1a2b"
+                                           << "12" << QVariant(12.0);
+        QTest::newRow("one point only") << "DJ"
+                                        << "1.2.3"
+                                        << "1.23" << QVariant(1.23);
+        QTest::newRow("leading minus") << "DJ"
+                                       << "-5"
+                                       << "-5" << QVariant(-5.0);
+        QTest::newRow("minus inside swallowed") << "DJ"
+                                                << "5-3"
+                                                << "53" << QVariant(53.0);
+        QTest::newRow("second minus swallowed") << "DJ"
+                                                << "--7"
+                                                << "-7" << QVariant(-7.0);
+        QTest::newRow("no point in an integer") << "SL"
+                                                << "3.5"
+                                                << "35" << QVariant(35LL);
+        QTest::newRow("blanks and signs") << "SL"
+                                          << " +8,"
+                                          << "8" << QVariant(8LL);
     }
     void numberEditFiltersKeys()
     {
@@ -385,7 +435,7 @@ private Q_SLOTS:
         combo->RefreshList();
         QCOMPARE(combo->ListRowCount(), 3);
         QCOMPARE(combo->DisplayText(), shown);
-        QCOMPARE(stores->RecNo(), 1);  // reading the list put its cursor back
+        QCOMPARE(stores->RecNo(), 1); // reading the list put its cursor back
     }
 
     void lookupComboWritesTheKey()
@@ -429,7 +479,7 @@ private Q_SLOTS:
         QCOMPARE(combo->Text(), QStringLiteral("箱"));
         QTest::keyClick(combo, Qt::Key_Down);
         QCOMPARE(m_items->FieldByName(QStringLiteral("DW"))->AsString(), QStringLiteral("件"));
-        QVERIFY(dropDown.count() >= 1);  // its owner could fill the list first
+        QVERIFY(dropDown.count() >= 1); // its owner could fill the list first
 
         // typed text is written on exit
         combo->lineEdit()->selectAll();
@@ -437,7 +487,7 @@ private Q_SLOTS:
         QCOMPARE(m_items->FieldByName(QStringLiteral("DW"))->AsString(), QStringLiteral("件"));
         leave();
         QCOMPARE(m_items->FieldByName(QStringLiteral("DW"))->AsString(), QStringLiteral("套"));
-        QCOMPARE(combo->Text(), QStringLiteral("套"));  // shown although not among the items
+        QCOMPARE(combo->Text(), QStringLiteral("套")); // shown although not among the items
 
         // a list-only box takes no typing
         combo->SetStyle(DBComboBox::Style::DropDownList);
@@ -516,13 +566,14 @@ private Q_SLOTS:
         typeText(memo, QStringLiteral("第二行"));
         QCOMPARE(m_items->FieldByName(QStringLiteral("BZ"))->AsString(), QStringLiteral("第一行"));
         leave();
-        QCOMPARE(m_items->FieldByName(QStringLiteral("BZ"))->AsString(), QStringLiteral("第一行\n第二行"));
+        QCOMPARE(m_items->FieldByName(QStringLiteral("BZ"))->AsString(),
+                 QStringLiteral("第一行\n第二行"));
     }
 
     void imageLoadsPictureFiles_data()
     {
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QByteArray>("format");  // what the file really holds; empty: text
+        QTest::addColumn<QByteArray>("format"); // what the file really holds; empty: text
         QTest::addColumn<bool>("accepted");
         QTest::newRow("jpeg") << "a.jpg" << QByteArray("JPG") << true;
         QTest::newRow("jpeg, long suffix") << "a.JPEG" << QByteArray("JPG") << true;

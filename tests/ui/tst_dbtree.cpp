@@ -28,7 +28,8 @@
 
 namespace {
 
-struct Category {
+struct Category
+{
     int key;
     QVariant parent;
     const char *name;
@@ -38,8 +39,12 @@ struct Category {
 // 饮料 and 食品 at the top, 果汁 two levels deep, 孤儿 naming a parent that
 // does not exist.
 const Category categories[] = {
-    {1, 0, "饮料", "02"},          {2, QVariant(), "食品", "01"}, {3, 1, "果汁", "0202"},
-    {4, 1, "碳酸饮料", "0201"},    {5, 2, "饼干", "0101"},        {6, 3, "苹果汁", "020201"},
+    {1, 0, "饮料", "02"},
+    {2, QVariant(), "食品", "01"},
+    {3, 1, "果汁", "0202"},
+    {4, 1, "碳酸饮料", "0201"},
+    {5, 2, "饼干", "0101"},
+    {6, 3, "苹果汁", "020201"},
     {7, 99, "孤儿", "09"},
 };
 
@@ -48,7 +53,8 @@ std::unique_ptr<DataSet> makeCategories()
     auto set = std::make_unique<DataSet>();
     set->setObjectName(QStringLiteral("ItemType"));
     set->addField(QStringLiteral("ItemType"), FieldDataType::Integer);
-    set->addField(QStringLiteral("TypeName"), FieldDataType::String, 50)->SetDisplayLabel(QStringLiteral("类型名称"));
+    set->addField(QStringLiteral("TypeName"), FieldDataType::String, 50)
+        ->SetDisplayLabel(QStringLiteral("类型名称"));
     set->addField(QStringLiteral("ParentCode"), FieldDataType::Integer);
     set->addField(QStringLiteral("TypeCode"), FieldDataType::String, 50);
     set->CreateDataSet();
@@ -84,7 +90,7 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-}
+} // namespace
 
 class tst_DBTree : public QObject
 {
@@ -111,7 +117,9 @@ private Q_SLOTS:
         m_set = makeCategories();
         m_source = std::make_unique<DataSource>(m_set.get());
         m_tree = std::make_unique<DBTreeView>();
-        m_tree->SetFields(QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
+        m_tree->SetFields(QStringLiteral("ItemType"),
+                          QStringLiteral("ParentCode"),
+                          QStringLiteral("TypeName"),
                           QStringLiteral("TypeCode"));
         m_tree->SetDataSource(m_source.get());
         m_tree->resize(240, 320);
@@ -129,11 +137,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sortField");
         QTest::addColumn<QString>("rootCaption");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("by code") << "TypeCode" << "全部" << "全部(食品(饼干),饮料(碳酸饮料,果汁(苹果汁)),孤儿)";
+        QTest::newRow("by code") << "TypeCode"
+                                 << "全部"
+                                 << "全部(食品(饼干),饮料(碳酸饮料,果汁(苹果汁)),孤儿)";
         // text by code point: 孤 U+5B64 < 食 U+98DF < 饮 U+996E; 果 U+679C < 碳 U+78B3
-        QTest::newRow("by name") << "TypeName" << "全部" << "全部(孤儿,食品(饼干),饮料(果汁(苹果汁),碳酸饮料))";
-        QTest::newRow("by key") << "ItemType" << "青松商贸" << "青松商贸(饮料(果汁(苹果汁),碳酸饮料),食品(饼干),孤儿)";
-        QTest::newRow("no root") << "TypeCode" << "" << "食品(饼干);饮料(碳酸饮料,果汁(苹果汁));孤儿";
+        QTest::newRow("by name") << "TypeName"
+                                 << "全部"
+                                 << "全部(孤儿,食品(饼干),饮料(果汁(苹果汁),碳酸饮料))";
+        QTest::newRow("by key") << "ItemType"
+                                << "青松商贸"
+                                << "青松商贸(饮料(果汁(苹果汁),碳酸饮料),食品(饼干),孤儿)";
+        QTest::newRow("no root") << "TypeCode"
+                                 << ""
+                                 << "食品(饼干);饮料(碳酸饮料,果汁(苹果汁));孤儿";
     }
     void treeIsBuiltFromKeyAndParentRows()
     {
@@ -144,7 +160,7 @@ private Q_SLOTS:
         m_tree->SetSortField(sortField);
         QCOMPARE(shape(m_tree.get()), expected);
         QCOMPARE(m_tree->RootNode() != nullptr, !rootCaption.isEmpty());
-        QCOMPARE(m_set->RecNo(), 1);  // reading the rows put the cursor back
+        QCOMPARE(m_set->RecNo(), 1); // reading the rows put the cursor back
     }
 
     void circleOfParentsLosesNoRecord()
@@ -153,7 +169,7 @@ private Q_SLOTS:
         m_set->AppendRecord({1, QStringLiteral("甲"), 3, QStringLiteral("1")});
         m_set->AppendRecord({2, QStringLiteral("乙"), 1, QStringLiteral("2")});
         m_set->AppendRecord({3, QStringLiteral("丙"), 2, QStringLiteral("3")});
-        m_set->AppendRecord({4, QStringLiteral("丁"), 4, QStringLiteral("4")});  // its own parent
+        m_set->AppendRecord({4, QStringLiteral("丁"), 4, QStringLiteral("4")}); // its own parent
         QCOMPARE(shape(m_tree.get()), QStringLiteral("全部(甲(乙(丙)),丁)"));
     }
 
@@ -195,7 +211,7 @@ private Q_SLOTS:
 
         QVERIFY(m_set->Locate(QStringLiteral("ItemType"), 6));
         QCOMPARE(m_tree->currentItem(), node(6));
-        QCOMPARE(selected.count(), 1);  // the dataset moved it, not the user
+        QCOMPARE(selected.count(), 1); // the dataset moved it, not the user
 
         // the root moves nothing
         m_tree->setCurrentItem(m_tree->RootNode());
@@ -209,7 +225,8 @@ private Q_SLOTS:
         m_tree->setCurrentItem(node(4));
         m_set->Edit();
         m_tree->setCurrentItem(node(5));
-        QCOMPARE(m_messages.texts(), QStringList(QStringLiteral("数据处于编辑状态，不能移动节点！")));
+        QCOMPARE(m_messages.texts(),
+                 QStringList(QStringLiteral("数据处于编辑状态，不能移动节点！")));
         QCOMPARE(m_tree->currentItem(), node(4));
         QCOMPARE(currentKey(), 4);
         QCOMPARE(m_set->State(), DataSetState::Edit);
@@ -217,7 +234,7 @@ private Q_SLOTS:
 
     void subtreeKeys_data()
     {
-        QTest::addColumn<int>("key");  // 0: the root
+        QTest::addColumn<int>("key"); // 0: the root
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("root") << 0 << QStringList{"1", "2", "3", "4", "5", "6", "7"};
         QTest::newRow("two levels") << 1 << QStringList{"1", "3", "4", "6"};
@@ -238,14 +255,14 @@ private Q_SLOTS:
         m_tree->SetCheckBoxes(true);
         QSignalSpy changed(m_tree.get(), &DBTreeView::nodeCheckChanged);
         m_tree->SetNodeChecked(node(6), true);
-        QCOMPARE(node(3)->checkState(0), Qt::Checked);  // its only child
+        QCOMPARE(node(3)->checkState(0), Qt::Checked); // its only child
         QCOMPARE(node(1)->checkState(0), Qt::PartiallyChecked);
         QCOMPARE(m_tree->RootNode()->checkState(0), Qt::PartiallyChecked);
         QCOMPARE(sorted(m_tree->CheckedKeys(false)), (QStringList{"3", "6"}));
         QCOMPARE(sorted(m_tree->CheckedKeys(true)), (QStringList{"1", "3", "6"}));
         QVERIFY(changed.count() >= 1);
 
-        m_tree->SetNodeChecked(node(1), true);  // all below follow
+        m_tree->SetNodeChecked(node(1), true); // all below follow
         QCOMPARE(sorted(m_tree->CheckedKeys(false)), (QStringList{"1", "3", "4", "6"}));
         m_tree->SetNodeChecked(node(4), false);
         QCOMPARE(node(1)->checkState(0), Qt::PartiallyChecked);
@@ -267,18 +284,20 @@ private Q_SLOTS:
         m_set->FieldByName(QStringLiteral("TypeName"))->SetValue(QStringLiteral("矿泉水"));
         m_set->FieldByName(QStringLiteral("ParentCode"))->SetValue(1);
         m_set->FieldByName(QStringLiteral("TypeCode"))->SetValue(QStringLiteral("0200"));
-        QVERIFY(!node(8));  // not before it is posted
+        QVERIFY(!node(8)); // not before it is posted
         m_set->Post();
-        QCOMPARE(shape(m_tree.get()), QStringLiteral("全部(食品(饼干),饮料(矿泉水,碳酸饮料,果汁(苹果汁)),孤儿)"));
+        QCOMPARE(shape(m_tree.get()),
+                 QStringLiteral("全部(食品(饼干),饮料(矿泉水,碳酸饮料,果汁(苹果汁)),孤儿)"));
         QCOMPARE(m_tree->currentItem(), node(8));
-        QVERIFY(node(1)->isExpanded() && node(3)->isExpanded());  // expanded nodes stay so
+        QVERIFY(node(1)->isExpanded() && node(3)->isExpanded()); // expanded nodes stay so
 
         // 饼干 moves under 饮料
         QVERIFY(m_set->Locate(QStringLiteral("ItemType"), 5));
         m_set->Edit();
         m_set->FieldByName(QStringLiteral("ParentCode"))->SetValue(1);
         m_set->Post();
-        QCOMPARE(shape(m_tree.get()), QStringLiteral("全部(食品,饮料(饼干,矿泉水,碳酸饮料,果汁(苹果汁)),孤儿)"));
+        QCOMPARE(shape(m_tree.get()),
+                 QStringLiteral("全部(食品,饮料(饼干,矿泉水,碳酸饮料,果汁(苹果汁)),孤儿)"));
 
         QVERIFY(m_set->Locate(QStringLiteral("ItemType"), 6));
         m_set->Delete();
@@ -297,7 +316,8 @@ private Q_SLOTS:
         items->addField(QStringLiteral("PM"), FieldDataType::String, 30);
         items->addField(QStringLiteral("HPLBID"), FieldDataType::Integer);
         items->addField(QStringLiteral("aHPLBMC"), FieldDataType::String, 50);
-        items->addField(QStringLiteral("JJ"), FieldDataType::Currency)->SetDisplayFormat(QStringLiteral("#,0.00"));
+        items->addField(QStringLiteral("JJ"), FieldDataType::Currency)
+            ->SetDisplayFormat(QStringLiteral("#,0.00"));
         items->addField(QStringLiteral("DW"), FieldDataType::String, 10);
         items->addField(QStringLiteral("CKID"), FieldDataType::Integer);
         items->addField(QStringLiteral("RQ"), FieldDataType::Date);
@@ -319,9 +339,17 @@ private Q_SLOTS:
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "JPG");
-        items->AppendRecord({QStringLiteral("0007"), QStringLiteral("鲜榨橙汁 1L"), 3, QStringLiteral("果汁"), 1234.5,
-                             QStringLiteral("瓶"), 2, QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC), false,
-                             QStringLiteral("冷藏保存"), jpeg});
+        items->AppendRecord({QStringLiteral("0007"),
+                             QStringLiteral("鲜榨橙汁 1L"),
+                             3,
+                             QStringLiteral("果汁"),
+                             1234.5,
+                             QStringLiteral("瓶"),
+                             2,
+                             QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC),
+                             false,
+                             QStringLiteral("冷藏保存"),
+                             jpeg});
         DataSource itemSource(items.get());
 
         auto stores = std::make_unique<DataSet>();

@@ -22,7 +22,7 @@
 namespace {
 
 // Controls in tab order; the push button is the dialog's default button.
-template <class Form>
+template<class Form>
 void fill(Form *form)
 {
     auto *layout = new QVBoxLayout(form);
@@ -49,7 +49,7 @@ void fill(Form *form)
     add(barcode, "barcode");
 }
 
-}
+} // namespace
 
 class TestForms : public QObject
 {
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("switchedOn");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("clicks");
-        QTest::addColumn<int>("returns");  // returnPressed of the start control, when a line edit
+        QTest::addColumn<int>("returns"); // returnPressed of the start control, when a line edit
 
         for (const char *kind : {"dialog", "window", "mdi"}) {
             // An Enter that no control takes reaches a dialog's default button.
@@ -77,12 +77,14 @@ private Q_SLOTS:
             row("check box to combo") << "check" << 0 << true << "combo" << 0 << 0;
             row("combo to editable combo") << "combo" << 0 << true << "editableCombo" << 0 << 0;
             row("editable combo to memo") << "editableCombo" << 0 << true << "memo" << 0 << 0;
-            row("keypad Enter") << "edit2" << int(Qt::KeypadModifier) << true << "barcode" << 0 << 0;
+            row("keypad Enter") << "edit2" << int(Qt::KeypadModifier) << true << "barcode" << 0
+                                << 0;
             row("memo keeps Enter") << "memo" << 0 << true << "memo" << 0 << 0;
             row("grid keeps Enter") << "grid" << 0 << true << "grid" << fallThrough << 0;
             row("button is clicked") << "button" << 0 << true << "button" << 1 << 0;
             row("control switched off") << "barcode" << 0 << true << "barcode" << fallThrough << 1;
-            row("Ctrl+Enter left to the form") << "edit1" << int(Qt::ControlModifier) << true << "edit1" << 0 << 1;
+            row("Ctrl+Enter left to the form")
+                << "edit1" << int(Qt::ControlModifier) << true << "edit1" << 0 << 1;
             row("form switched off") << "edit2" << 0 << false << "edit2" << fallThrough << 1;
         }
     }
@@ -130,7 +132,8 @@ private Q_SLOTS:
         QVERIFY(control);
         control->setFocus();
         QCOMPARE(QApplication::focusWidget(), control);
-        QSignalSpy clicked(form->findChild<QPushButton *>(QStringLiteral("button")), &QPushButton::clicked);
+        QSignalSpy clicked(form->findChild<QPushButton *>(QStringLiteral("button")),
+                           &QPushButton::clicked);
         int returned = 0;
         if (auto *edit = qobject_cast<QLineEdit *>(control))
             connect(edit, &QLineEdit::returnPressed, [&returned] { ++returned; });
@@ -141,9 +144,10 @@ private Q_SLOTS:
         QCOMPARE(clicked.count(), clicks);
         QCOMPARE(returned, returns);
         if (dialog)
-            QVERIFY(dialog->isVisible());  // Enter in a control never closes the dialog
+            QVERIFY(dialog->isVisible()); // Enter in a control never closes the dialog
         if (start == "memo")
-            QCOMPARE(form->findChild<QPlainTextEdit *>(QStringLiteral("memo"))->toPlainText(), QStringLiteral("\n"));
+            QCOMPARE(form->findChild<QPlainTextEdit *>(QStringLiteral("memo"))->toPlainText(),
+                     QStringLiteral("\n"));
     }
 
     // A window over the form (a message box, a plain dialog) keeps Qt's own
@@ -179,7 +183,7 @@ private Q_SLOTS:
             {
                 WaitCursor inner;
                 inner.restore();
-                inner.restore();  // once only: the outer hourglass stays
+                inner.restore(); // once only: the outer hourglass stays
                 QVERIFY(QGuiApplication::overrideCursor());
                 QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
             }

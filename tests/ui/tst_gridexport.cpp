@@ -28,14 +28,29 @@ GridTable sample()
 {
     GridTable table;
     table.caption = QStringLiteral("客户资料");
-    table.titles = {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额|一月"), QStringLiteral("备注")};
+    table.titles = {QStringLiteral("编号"),
+                    QStringLiteral("名称"),
+                    QStringLiteral("金额|一月"),
+                    QStringLiteral("备注")};
     table.widths = {60, 140, 90, 200};
     table.alignments = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft};
     table.rows = {
-        {QStringLiteral("001"), QStringLiteral("青松贸易有限公司"), QStringLiteral("1,234.50"), QStringLiteral("老客户")},
-        {QStringLiteral("002"), QStringLiteral("甲,乙商行"), QStringLiteral("-3"), QStringLiteral("他说\"好\"")},
-        {QStringLiteral("003"), QStringLiteral("𠀀字号{1}\\"), QStringLiteral("0.125"), QStringLiteral("第一行\n第二行")},
-        {QStringLiteral("004"), QStringLiteral("<东方>&西方"), QString(), QStringLiteral("  前后空格  ")},
+        {QStringLiteral("001"),
+         QStringLiteral("青松贸易有限公司"),
+         QStringLiteral("1,234.50"),
+         QStringLiteral("老客户")},
+        {QStringLiteral("002"),
+         QStringLiteral("甲,乙商行"),
+         QStringLiteral("-3"),
+         QStringLiteral("他说\"好\"")},
+        {QStringLiteral("003"),
+         QStringLiteral("𠀀字号{1}\\"),
+         QStringLiteral("0.125"),
+         QStringLiteral("第一行\n第二行")},
+        {QStringLiteral("004"),
+         QStringLiteral("<东方>&西方"),
+         QString(),
+         QStringLiteral("  前后空格  ")},
     };
     table.footer = {QStringLiteral("合计"), QString(), QStringLiteral("1,231.63"), QString()};
     return table;
@@ -45,7 +60,10 @@ GridTable sample()
 Lines sampleLines()
 {
     const GridTable table = sample();
-    Lines lines{{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额-一月"), QStringLiteral("备注")}};
+    Lines lines{{QStringLiteral("编号"),
+                 QStringLiteral("名称"),
+                 QStringLiteral("金额-一月"),
+                 QStringLiteral("备注")}};
     lines += table.rows;
     lines << table.footer;
     return lines;
@@ -119,7 +137,8 @@ Lines parseHtml(const QByteArray &bytes)
             lines << QStringList();
         } else if (xml.isStartElement() && (xml.name() == u"td" || xml.name() == u"th")) {
             QString cell;
-            while (!(xml.readNext() == QXmlStreamReader::EndElement && (xml.name() == u"td" || xml.name() == u"th")))
+            while (!(xml.readNext() == QXmlStreamReader::EndElement
+                     && (xml.name() == u"td" || xml.name() == u"th")))
                 if (xml.isCharacters())
                     cell += xml.text();
                 else if (xml.isStartElement() && xml.name() == u"br")
@@ -142,7 +161,7 @@ Lines parseRtf(const QByteArray &bytes)
         const char c = bytes[i];
         if (c == '\\' && i + 1 < bytes.size() && !QChar::isLetter(uchar(bytes[i + 1]))) {
             if (bytes[i + 1] == '\'')
-                i += 4;  // a code-page byte (the font table only)
+                i += 4; // a code-page byte (the font table only)
             else {
                 cell += QLatin1Char(bytes[i + 1]);
                 i += 2;
@@ -201,7 +220,8 @@ Lines padded(Lines lines, int columns)
 
 // Answers the next modal file dialog: checks what it offers, then picks the
 // file type and the name.
-struct DialogAnswer {
+struct DialogAnswer
+{
     QStringList offeredTypes;
     QString proposedName;
     bool shown = false;
@@ -218,11 +238,11 @@ void answerSaveDialog(DialogAnswer *answer, int fileType, const QString &path)
         answer->proposedName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
         dialog->selectNameFilter(GridExport::fileTypes().value(fileType));
         dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();  // QFileDialog::accept, which checks the name
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, which checks the name
     });
 }
 
-}  // namespace
+} // namespace
 
 class TestGridExport : public QObject
 {
@@ -254,7 +274,8 @@ private Q_SLOTS:
         QTest::newRow("CSV") << int(Format::Csv) << "表.csv" << lines;
         QTest::newRow("HTML") << int(Format::Html) << "表.htm" << lines;
         QTest::newRow("RTF") << int(Format::Rtf) << "表.rtf" << lines;
-        QTest::newRow("Microsoft Excel Workbook") << int(Format::ExcelWorkbook) << "表2.xls" << numbers;
+        QTest::newRow("Microsoft Excel Workbook")
+            << int(Format::ExcelWorkbook) << "表2.xls" << numbers;
         QTest::newRow("text") << int(Format::Text) << "表.txt" << plain;
     }
 
@@ -288,8 +309,9 @@ private Q_SLOTS:
         case Format::Rtf:
             // Only ASCII in the file: Chinese as \uN?, beyond the BMP as two units.
             QVERIFY(std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }));
-            QVERIFY(bytes.contains("\\u23458?\\u25143?\\u-29372?\\u26009?"));  // 客户资料: 资 is U+8D44
-            QVERIFY(bytes.contains("\\u-10176?\\u-9216?"));                    // 𠀀
+            QVERIFY(
+                bytes.contains("\\u23458?\\u25143?\\u-29372?\\u26009?")); // 客户资料: 资 is U+8D44
+            QVERIFY(bytes.contains("\\u-10176?\\u-9216?"));               // 𠀀
             read = parseRtf(bytes);
             break;
         case Format::Text:
@@ -304,11 +326,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("extension added") << int(Format::Html) << "list" << "list.htm";
-        QTest::newRow("extension in other case kept") << int(Format::Html) << "list.HTM" << "list.HTM";
-        QTest::newRow("workbook name kept") << int(Format::ExcelWorkbook) << "a.xls" << "a.xls";
-        QTest::newRow("other extension kept, ours added") << int(Format::Csv) << "a.txt" << "a.txt.csv";
-        QTest::newRow("letters without the dot are no extension") << int(Format::Excel) << "报表xls" << "报表xls.xls";
+        QTest::newRow("extension added") << int(Format::Html) << "list"
+                                         << "list.htm";
+        QTest::newRow("extension in other case kept") << int(Format::Html) << "list.HTM"
+                                                      << "list.HTM";
+        QTest::newRow("workbook name kept") << int(Format::ExcelWorkbook) << "a.xls"
+                                            << "a.xls";
+        QTest::newRow("other extension kept, ours added") << int(Format::Csv) << "a.txt"
+                                                          << "a.txt.csv";
+        QTest::newRow("letters without the dot are no extension") << int(Format::Excel) << "报表xls"
+                                                                  << "报表xls.xls";
     }
 
     void fileNames()
@@ -334,9 +361,11 @@ private Q_SLOTS:
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        const QString path = blocker + QStringLiteral("/客户资料.") + GridExport::extension(Format(format));
+        const QString path = blocker + QStringLiteral("/客户资料.")
+                             + GridExport::extension(Format(format));
         QVERIFY(!GridExport::save(sample(), path, Format(format)));
-        QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("生成文件时发生错误，请确保文件路径正确且没被锁定!")});
+        QCOMPARE(m_messages.texts(),
+                 QStringList{QStringLiteral("生成文件时发生错误，请确保文件路径正确且没被锁定!")});
         QVERIFY(!QFileInfo::exists(path));
     }
 
@@ -346,13 +375,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("Microsoft Excel") << 0 << "清单" << "清单.xls" << QByteArray("PK");
-        QTest::newRow("CSV") << 1 << "清单" << "清单.csv" << bom;
-        QTest::newRow("HTML") << 2 << "list" << "list.htm" << QByteArray("<!DOCTYPE html>");
-        QTest::newRow("HTML, typed extension") << 2 << "list.HTM" << "list.HTM" << QByteArray("<!DOCTYPE html>");
-        QTest::newRow("RTF") << 3 << "清单" << "清单.rtf" << QByteArray("{\\rtf1");
-        QTest::newRow("Microsoft Excel Workbook") << 4 << "a.xls" << "a.xls" << QByteArray("PK");
-        QTest::newRow("text") << 5 << "清单" << "清单.txt" << bom;
+        QTest::newRow("Microsoft Excel") << 0 << "清单"
+                                         << "清单.xls" << QByteArray("PK");
+        QTest::newRow("CSV") << 1 << "清单"
+                             << "清单.csv" << bom;
+        QTest::newRow("HTML") << 2 << "list"
+                              << "list.htm" << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("HTML, typed extension") << 2 << "list.HTM"
+                                               << "list.HTM" << QByteArray("<!DOCTYPE html>");
+        QTest::newRow("RTF") << 3 << "清单"
+                             << "清单.rtf" << QByteArray("{\\rtf1");
+        QTest::newRow("Microsoft Excel Workbook") << 4 << "a.xls"
+                                                  << "a.xls" << QByteArray("PK");
+        QTest::newRow("text") << 5 << "清单"
+                              << "清单.txt" << bom;
     }
 
     // The save dialog offers the six types with the caption as name; the
@@ -393,16 +429,20 @@ private Q_SLOTS:
     {
         DataSet data;
         data.addField(QStringLiteral("ID"), FieldDataType::Integer)->SetVisible(false);
-        data.addField(QStringLiteral("BH"), FieldDataType::String, 10)->SetDisplayLabel(QStringLiteral("编号"));
-        data.addField(QStringLiteral("MC"), FieldDataType::String, 30)->SetDisplayLabel(QStringLiteral("名称"));
+        data.addField(QStringLiteral("BH"), FieldDataType::String, 10)
+            ->SetDisplayLabel(QStringLiteral("编号"));
+        data.addField(QStringLiteral("MC"), FieldDataType::String, 30)
+            ->SetDisplayLabel(QStringLiteral("名称"));
         Field *je = data.addField(QStringLiteral("JE"), FieldDataType::Currency);
         je->SetDisplayLabel(QStringLiteral("金额"));
         je->SetDisplayFormat(QStringLiteral("#,0.00"));
-        data.addField(QStringLiteral("RQ"), FieldDataType::Date)->SetDisplayLabel(QStringLiteral("日期"));
+        data.addField(QStringLiteral("RQ"), FieldDataType::Date)
+            ->SetDisplayLabel(QStringLiteral("日期"));
         data.CreateDataSet();
         const QDateTime day(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC);
         data.AppendRecord({1, QStringLiteral("001"), QStringLiteral("青松"), 1234.5, day});
-        data.AppendRecord({2, QStringLiteral("002"), QStringLiteral("东方"), QVariant(), QVariant()});
+        data.AppendRecord(
+            {2, QStringLiteral("002"), QStringLiteral("东方"), QVariant(), QVariant()});
         data.AppendRecord({3, QStringLiteral("003"), QStringLiteral("西方"), -2, day.addDays(1)});
         data.SetRecNo(2);
 
@@ -410,14 +450,20 @@ private Q_SLOTS:
         QCOMPARE(data.RecNo(), 2);
         QCOMPARE(table.caption, QStringLiteral("客户资料"));
         QCOMPARE(table.titles, (QStringList{"编号", "名称", "金额", "日期"}));
-        QCOMPARE(table.alignments, (QVector<Qt::Alignment>{Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft}));
-        QCOMPARE(table.rows, (Lines{{"001", "青松", "1,234.50", "2024-03-05"},
-                                    {"002", "东方", "", ""},
-                                    {"003", "西方", "-2.00", "2024-03-06"}}));
-        QVERIFY(table.widths[2] < table.widths[1]);  // 30 characters against 10
+        QCOMPARE(table.alignments,
+                 (QVector<Qt::Alignment>{Qt::AlignLeft,
+                                         Qt::AlignLeft,
+                                         Qt::AlignRight,
+                                         Qt::AlignLeft}));
+        QCOMPARE(table.rows,
+                 (Lines{{"001", "青松", "1,234.50", "2024-03-05"},
+                        {"002", "东方", "", ""},
+                        {"003", "西方", "-2.00", "2024-03-06"}}));
+        QVERIFY(table.widths[2] < table.widths[1]); // 30 characters against 10
 
-        const GridTable chosen = gridTableFromDataSet(data, {data.FieldByName(QStringLiteral("JE")),
-                                                             data.FieldByName(QStringLiteral("ID"))});
+        const GridTable chosen = gridTableFromDataSet(data,
+                                                      {data.FieldByName(QStringLiteral("JE")),
+                                                       data.FieldByName(QStringLiteral("ID"))});
         QCOMPARE(chosen.titles, (QStringList{"金额", "ID"}));
         QCOMPARE(chosen.rows.first(), (QStringList{"1,234.50", "1"}));
     }
@@ -453,10 +499,11 @@ private Q_SLOTS:
         XlsxReader reader;
         QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
         QCOMPARE(reader.sheetNames(), (QStringList{"货品", "第二页"}));
-        QCOMPARE(reader.rows(0), (Lines{{"名称", "0.1", "", "42"},
-                                        {},
-                                        {"2024-03-05", "2024-03-05 13:45:30", "12:00:00", "TRUE", "2"},
-                                        {"2024-03-05", "3.5"}}));
+        QCOMPARE(reader.rows(0),
+                 (Lines{{"名称", "0.1", "", "42"},
+                        {},
+                        {"2024-03-05", "2024-03-05 13:45:30", "12:00:00", "TRUE", "2"},
+                        {"2024-03-05", "3.5"}}));
         QCOMPARE(reader.cell(1, 0, 0), QStringLiteral("x"));
         QCOMPARE(reader.cell(1, 5, 5), QString());
 

@@ -22,7 +22,10 @@ namespace {
 
 const QString shots = QStringLiteral("/tmp/ui-shots");
 
-QString itemCode(int row) { return QStringLiteral("HP%1").arg(row + 1, 4, 10, QLatin1Char('0')); }
+QString itemCode(int row)
+{
+    return QStringLiteral("HP%1").arg(row + 1, 4, 10, QLatin1Char('0'));
+}
 
 // A goods list as the list window shows it; row `longRow` carries a remark
 // long enough to wrap over several lines.
@@ -30,21 +33,45 @@ GridTable goodsTable(int rows, int longRow = -1)
 {
     GridTable table;
     table.caption = QStringLiteral("货品资料");
-    table.titles = {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("规格型号"), QStringLiteral("单位"),
-                    QStringLiteral("单价"), QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("备注")};
+    table.titles = {QStringLiteral("编号"),
+                    QStringLiteral("名称"),
+                    QStringLiteral("规格型号"),
+                    QStringLiteral("单位"),
+                    QStringLiteral("单价"),
+                    QStringLiteral("数量"),
+                    QStringLiteral("金额"),
+                    QStringLiteral("备注")};
     table.widths = {64, 150, 90, 40, 70, 50, 80, 160};
-    table.alignments = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft,
-                        Qt::AlignRight, Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft};
+    table.alignments = {Qt::AlignLeft,
+                        Qt::AlignLeft,
+                        Qt::AlignLeft,
+                        Qt::AlignLeft,
+                        Qt::AlignRight,
+                        Qt::AlignRight,
+                        Qt::AlignRight,
+                        Qt::AlignLeft};
     for (int r = 0; r < rows; ++r) {
-        table.rows << QStringList{itemCode(r), QStringLiteral("青松牌办公用品%1号").arg(r + 1), QStringLiteral("A4/80g"),
-                                  QStringLiteral("箱"), QStringLiteral("125.50"), QString::number(r % 7 + 1),
-                                  QStringLiteral("1,%1.50").arg(100 + r), QString()};
+        table.rows << QStringList{itemCode(r),
+                                  QStringLiteral("青松牌办公用品%1号").arg(r + 1),
+                                  QStringLiteral("A4/80g"),
+                                  QStringLiteral("箱"),
+                                  QStringLiteral("125.50"),
+                                  QString::number(r % 7 + 1),
+                                  QStringLiteral("1,%1.50").arg(100 + r),
+                                  QString()};
     }
     if (longRow >= 0 && longRow < rows)
-        table.rows[longRow][7] = QStringLiteral("这批货品需要在月底之前送到城东仓库，收货时请核对数量与规格，"
-                                                "如有破损请当场拍照并通知采购部门处理。");
-    table.footer = {QStringLiteral("合计"), QString(), QString(), QString(), QString(), QString(),
-                    QStringLiteral("99,999.00"), QString()};
+        table.rows[longRow][7] = QStringLiteral(
+            "这批货品需要在月底之前送到城东仓库，收货时请核对数量与规格，"
+            "如有破损请当场拍照并通知采购部门处理。");
+    table.footer = {QStringLiteral("合计"),
+                    QString(),
+                    QString(),
+                    QString(),
+                    QString(),
+                    QString(),
+                    QStringLiteral("99,999.00"),
+                    QString()};
     return table;
 }
 
@@ -68,7 +95,8 @@ QString run(const QString &program, const QStringList &arguments)
 int pdfPageCount(const QString &file)
 {
     const QString info = run(QStringLiteral("pdfinfo"), {file});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                          .match(info);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -108,13 +136,19 @@ QString unifyRadicals(QString text)
 QString pdfPageText(const QString &file, int page)
 {
     QString text = run(QStringLiteral("pdftotext"),
-                       {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                        QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), file,
+                       {QStringLiteral("-f"),
+                        QString::number(page),
+                        QStringLiteral("-l"),
+                        QString::number(page),
+                        QStringLiteral("-layout"),
+                        QStringLiteral("-enc"),
+                        QStringLiteral("UTF-8"),
+                        file,
                         QStringLiteral("-")});
     return unifyRadicals(text.remove(QRegularExpression(QStringLiteral("\\s"))));
 }
 
-}  // namespace
+} // namespace
 
 class TestGridPrint : public QObject
 {
@@ -153,8 +187,10 @@ private Q_SLOTS:
         for (int page = 1; page <= pages; ++page) {
             const QString text = pdfPageText(file, page);
             QVERIFY2(text.startsWith(QStringLiteral("货品资料")), qPrintable(text.left(40)));
-            QVERIFY2(text.contains(QStringLiteral("编号名称规格型号单位单价数量金额备注")), qPrintable(text));
-            QVERIFY2(text.endsWith(QStringLiteral("第%1页，共%2页").arg(page).arg(pages)), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("编号名称规格型号单位单价数量金额备注")),
+                     qPrintable(text));
+            QVERIFY2(text.endsWith(QStringLiteral("第%1页，共%2页").arg(page).arg(pages)),
+                     qPrintable(text));
             QCOMPARE(text.contains(QStringLiteral("合计")), page == pages);
             // The page continues with the row after the last one of the page before.
             if (nextRow < rows)
@@ -166,9 +202,17 @@ private Q_SLOTS:
 
         if (rows == 120) {
             const QString png = shots + QStringLiteral("/gridprint-page1");
-            run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                             QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                             QStringLiteral("1"), QStringLiteral("-singlefile"), file, png});
+            run(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"),
+                 QStringLiteral("-r"),
+                 QStringLiteral("60"),
+                 QStringLiteral("-f"),
+                 QStringLiteral("1"),
+                 QStringLiteral("-l"),
+                 QStringLiteral("1"),
+                 QStringLiteral("-singlefile"),
+                 file,
+                 png});
             QVERIFY(QFileInfo::exists(png + QStringLiteral(".png")));
         }
     }
@@ -198,15 +242,19 @@ private Q_SLOTS:
             total += w;
         QVERIFY(qAbs(total - pageWidth) < 1);
         for (int c = 1; c < widths.size(); ++c)
-            QVERIFY(qAbs(layout.columnWidths[c] / layout.columnWidths[0] - double(widths[c]) / widths[0]) < 1e-9);
+            QVERIFY(qAbs(layout.columnWidths[c] / layout.columnWidths[0]
+                         - double(widths[c]) / widths[0])
+                    < 1e-9);
     }
 
     void wrapsLongCells_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("minLines");
-        QTest::newRow("Chinese sentence") << QStringLiteral("这批货品需要在月底之前送到城东仓库，收货时请核对数量与规格。") << 3;
-        QTest::newRow("one long Latin word") << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOP") << 3;
+        QTest::newRow("Chinese sentence")
+            << QStringLiteral("这批货品需要在月底之前送到城东仓库，收货时请核对数量与规格。") << 3;
+        QTest::newRow("one long Latin word")
+            << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOP") << 3;
         QTest::newRow("line breaks") << QStringLiteral("一\n二\n三\n四") << 4;
     }
 
@@ -216,7 +264,14 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, minLines);
         GridTable table = goodsTable(3);
-        table.rows[1] = QStringList{QString(), QString(), QString(), QString(), QString(), QString(), QString(), text};
+        table.rows[1] = QStringList{QString(),
+                                    QString(),
+                                    QString(),
+                                    QString(),
+                                    QString(),
+                                    QString(),
+                                    QString(),
+                                    text};
         QPrinter device(QPrinter::HighResolution);
         pdfPrinter(device, m_dir.filePath(QStringLiteral("wrap.pdf")));
         const GridPrinter::Layout layout = GridPrinter(table).layout(&device);
@@ -243,7 +298,8 @@ private Q_SLOTS:
         device.setFromTo(2, 3);
         QCOMPARE(GridPrinter(goodsTable(120)).print(&device), 2);
         QCOMPARE(pdfPageCount(file), 2);
-        QVERIFY2(pdfPageText(file, 1).endsWith(QStringLiteral("第2页，共3页")), qPrintable(pdfPageText(file, 1)));
+        QVERIFY2(pdfPageText(file, 1).endsWith(QStringLiteral("第2页，共3页")),
+                 qPrintable(pdfPageText(file, 1)));
         QVERIFY(pdfPageText(file, 2).endsWith(QStringLiteral("第3页，共3页")));
     }
 
@@ -252,7 +308,8 @@ private Q_SLOTS:
         QFile blocker(m_dir.filePath(QStringLiteral("plain")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QVERIFY(!GridPrinter(goodsTable(5)).printToPdf(blocker.fileName() + QStringLiteral("/list.pdf")));
+        QVERIFY(!GridPrinter(goodsTable(5))
+                     .printToPdf(blocker.fileName() + QStringLiteral("/list.pdf")));
     }
 
     // The print command opens the preview with every page of the grid.

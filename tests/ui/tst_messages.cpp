@@ -30,7 +30,8 @@ class NameDialog : public QDialog
 {
 public:
     QLineEdit *name = new QLineEdit(this);
-    QDialogButtonBox *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QDialogButtonBox *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                                     this);
 
     explicit NameDialog(const QString &objectName)
     {
@@ -56,19 +57,27 @@ QPushButton *okOf(QDialog *dialog)
 QMessageBox::StandardButton standard(Button b)
 {
     switch (b) {
-    case Button::Ok: return QMessageBox::Ok;
-    case Button::Cancel: return QMessageBox::Cancel;
-    case Button::Yes: return QMessageBox::Yes;
-    case Button::No: return QMessageBox::No;
-    case Button::Abort: return QMessageBox::Abort;
-    case Button::Retry: return QMessageBox::Retry;
-    case Button::Ignore: return QMessageBox::Ignore;
-    case Button::None: break;
+    case Button::Ok:
+        return QMessageBox::Ok;
+    case Button::Cancel:
+        return QMessageBox::Cancel;
+    case Button::Yes:
+        return QMessageBox::Yes;
+    case Button::No:
+        return QMessageBox::No;
+    case Button::Abort:
+        return QMessageBox::Abort;
+    case Button::Retry:
+        return QMessageBox::Retry;
+    case Button::Ignore:
+        return QMessageBox::Ignore;
+    case Button::None:
+        break;
     }
     return QMessageBox::NoButton;
 }
 
-}
+} // namespace
 
 class TestMessages : public QObject
 {
@@ -78,7 +87,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
-        QVERIFY(installChineseTranslations(*static_cast<QApplication *>(QCoreApplication::instance())));
+        QVERIFY(
+            installChineseTranslations(*static_cast<QApplication *>(QCoreApplication::instance())));
     }
     void init()
     {
@@ -90,11 +100,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<Buttons>("queued");
         QTest::addColumn<Buttons>("expected");
-        QTest::newRow("empty queue: the default") << Buttons{} << Buttons{Button::No, Button::No, Button::No};
+        QTest::newRow("empty queue: the default")
+            << Buttons{} << Buttons{Button::No, Button::No, Button::No};
         QTest::newRow("in order, then the default")
-            << Buttons{Button::Yes, Button::Cancel} << Buttons{Button::Yes, Button::Cancel, Button::No};
-        QTest::newRow("more than asked") << Buttons{Button::Cancel, Button::Yes, Button::Cancel, Button::Yes}
-                                         << Buttons{Button::Cancel, Button::Yes, Button::Cancel};
+            << Buttons{Button::Yes, Button::Cancel}
+            << Buttons{Button::Yes, Button::Cancel, Button::No};
+        QTest::newRow("more than asked")
+            << Buttons{Button::Cancel, Button::Yes, Button::Cancel, Button::Yes}
+            << Buttons{Button::Cancel, Button::Yes, Button::Cancel};
     }
     void recordingQueue()
     {
@@ -104,8 +117,10 @@ private Q_SLOTS:
         service.answers = queued;
         Buttons answers;
         for (int i = 0; i < 3; ++i)
-            answers << service.question(QStringLiteral("是否保存？%1").arg(i), QStringLiteral("提示"),
-                                        {Button::Yes, Button::No, Button::Cancel}, Button::No);
+            answers << service.question(QStringLiteral("是否保存？%1").arg(i),
+                                        QStringLiteral("提示"),
+                                        {Button::Yes, Button::No, Button::Cancel},
+                                        Button::No);
         QCOMPARE(answers, expected);
         QCOMPARE(service.messages.size(), 3);
         QCOMPARE(service.messages.at(1).text, QStringLiteral("是否保存？1"));
@@ -120,10 +135,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("leftOpen");
-        QTest::newRow("filled and accepted") << "张三" << "ok" << int(QDialog::Accepted) << false;
-        QTest::newRow("cancelled") << "李四" << "cancel" << int(QDialog::Rejected) << false;
+        QTest::newRow("filled and accepted") << "张三"
+                                             << "ok" << int(QDialog::Accepted) << false;
+        QTest::newRow("cancelled") << "李四"
+                                   << "cancel" << int(QDialog::Rejected) << false;
         // OK refused: the handler sees the dialog still open and gives up.
-        QTest::newRow("refused, then given up") << "" << "ok" << int(QDialog::Rejected) << true;
+        QTest::newRow("refused, then given up") << ""
+                                                << "ok" << int(QDialog::Rejected) << true;
     }
     void scriptedModal()
     {
@@ -187,22 +205,24 @@ private Q_SLOTS:
         QTest::addColumn<Button>("defaultButton");
         QTest::addColumn<Button>("clicked");
         QTest::addColumn<QMessageBox::Icon>("boxIcon");
-        QTest::addColumn<QStringList>("texts");  // of the buttons as asked, default first
-        QTest::newRow("information") << Icon::Information << Buttons{Button::Ok} << Button::Ok << Button::Ok
-                                     << QMessageBox::Information << QStringList{"确定"};
+        QTest::addColumn<QStringList>("texts"); // of the buttons as asked, default first
+        QTest::newRow("information")
+            << Icon::Information << Buttons{Button::Ok} << Button::Ok << Button::Ok
+            << QMessageBox::Information << QStringList{"确定"};
         QTest::newRow("warning") << Icon::Warning << Buttons{Button::Ok} << Button::Ok << Button::Ok
                                  << QMessageBox::Warning << QStringList{"确定"};
         QTest::newRow("error") << Icon::Error << Buttons{Button::Ok} << Button::Ok << Button::Ok
                                << QMessageBox::Critical << QStringList{"确定"};
-        QTest::newRow("question, default no") << Icon::Question << Buttons{Button::Yes, Button::No} << Button::No
-                                              << Button::Yes << QMessageBox::Question
-                                              << QStringList{"否(&N)", "是(&Y)"};
+        QTest::newRow("question, default no")
+            << Icon::Question << Buttons{Button::Yes, Button::No} << Button::No << Button::Yes
+            << QMessageBox::Question << QStringList{"否(&N)", "是(&Y)"};
         QTest::newRow("three buttons, default cancel")
-            << Icon::Question << Buttons{Button::Yes, Button::No, Button::Cancel} << Button::Cancel << Button::No
-            << QMessageBox::Question << QStringList{"取消", "是(&Y)", "否(&N)"};
-        QTest::newRow("abort retry ignore") << Icon::Question << Buttons{Button::Abort, Button::Retry, Button::Ignore}
-                                            << Button::Retry << Button::Ignore << QMessageBox::Question
-                                            << QStringList{"重试", "中止", "忽略"};
+            << Icon::Question << Buttons{Button::Yes, Button::No, Button::Cancel} << Button::Cancel
+            << Button::No << QMessageBox::Question << QStringList{"取消", "是(&Y)", "否(&N)"};
+        QTest::newRow("abort retry ignore")
+            << Icon::Question << Buttons{Button::Abort, Button::Retry, Button::Ignore}
+            << Button::Retry << Button::Ignore << QMessageBox::Question
+            << QStringList{"重试", "中止", "忽略"};
     }
     void messageBox()
     {
@@ -233,10 +253,13 @@ private Q_SLOTS:
         });
         Button answer = Button::None;
         if (icon == Icon::Question)
-            answer = service.question(QStringLiteral("单据已修改，是否保存？"), QStringLiteral("提示"), buttons,
+            answer = service.question(QStringLiteral("单据已修改，是否保存？"),
+                                      QStringLiteral("提示"),
+                                      buttons,
                                       defaultButton);
         else
-            answer = service.show({QStringLiteral("单据已修改，是否保存？"), QStringLiteral("提示"), icon, buttons});
+            answer = service.show(
+                {QStringLiteral("单据已修改，是否保存？"), QStringLiteral("提示"), icon, buttons});
         QVERIFY(seen);
         QCOMPARE(title, QStringLiteral("提示"));
         QCOMPARE(text, QStringLiteral("单据已修改，是否保存？"));
@@ -271,8 +294,10 @@ private Q_SLOTS:
                 w->close();
         });
         guard.start(5000);
-        const Button answer = service.question(QStringLiteral("确实要删除当前记录吗？"), QStringLiteral("确认"),
-                                               {Button::Yes, Button::No}, Button::No);
+        const Button answer = service.question(QStringLiteral("确实要删除当前记录吗？"),
+                                               QStringLiteral("确认"),
+                                               {Button::Yes, Button::No},
+                                               Button::No);
         ModalService::setScripted(true);
         QCOMPARE(title, QStringLiteral("确认"));
         QCOMPARE(answer, Button::No);
@@ -283,8 +308,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("oldValues");
         QTest::addColumn<QStringList>("newValues");
-        QTest::addColumn<QStringList>("rows");  // field|old|new
-        QTest::newRow("modify") << "修改" << QStringList{"ID = 7", "MC = 东区"} << QStringList{"ID = 7", "MC = 西区"}
+        QTest::addColumn<QStringList>("rows"); // field|old|new
+        QTest::newRow("modify") << "修改" << QStringList{"ID = 7", "MC = 东区"}
+                                << QStringList{"ID = 7", "MC = 西区"}
                                 << QStringList{"ID|7|7", "MC|东区|西区"};
         QTest::newRow("insert") << "插入" << QStringList{} << QStringList{"ID = 8", "MC = 北区"}
                                 << QStringList{"ID||8", "MC||北区"};
@@ -306,14 +332,19 @@ private Q_SLOTS:
             message = d->findChild<QLabel *>(QStringLiteral("lblErrorMessage"))->text();
             auto *grid = d->findChild<QTableWidget *>(QStringLiteral("gridValues"));
             for (int r = 0; r < grid->rowCount(); ++r)
-                seenRows << grid->item(r, 0)->text() + '|' + grid->item(r, 1)->text() + '|' + grid->item(r, 2)->text();
+                seenRows << grid->item(r, 0)->text() + '|' + grid->item(r, 1)->text() + '|'
+                                + grid->item(r, 2)->text();
             // QINGSONG_UI_SHOTS names a folder to keep a picture of the dialog in.
             if (const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS"); !folder.isEmpty())
-                d->grab().save(QDir(folder).filePath(QStringLiteral("update_error_%1.png").arg(QTest::currentDataTag())));
+                d->grab().save(QDir(folder).filePath(
+                    QStringLiteral("update_error_%1.png").arg(QTest::currentDataTag())));
             okOf(d)->click();
             return d->result();
         });
-        service.updateError({QStringLiteral("KH"), kind, QStringLiteral("记录不存在或已被其他用户修改"), oldValues,
+        service.updateError({QStringLiteral("KH"),
+                             kind,
+                             QStringLiteral("记录不存在或已被其他用户修改"),
+                             oldValues,
                              newValues});
         QCOMPARE(ModalService::shown(), QStringList{"UpdateErrorDialog"});
         QCOMPARE(title, QStringLiteral("Update Error"));

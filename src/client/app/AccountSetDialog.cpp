@@ -23,19 +23,25 @@ namespace {
 
 QString quoted(const QString &text)
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''"))
+           + QLatin1Char('\'');
 }
 
 QString shellQuoted(const QString &text)
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''"))
+           + QLatin1Char('\'');
 }
 
 // The banner over the list: the product's name on pine green.
 class Banner : public QWidget
 {
 public:
-    explicit Banner(QWidget *parent) : QWidget(parent) { setFixedHeight(64); }
+    explicit Banner(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(64);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -49,8 +55,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xc8, 0xe0, 0x7a));
         QPolygonF pine;
-        pine << QPointF(34, 10) << QPointF(50, 38) << QPointF(42, 38) << QPointF(54, 56) << QPointF(14, 56)
-             << QPointF(26, 38) << QPointF(18, 38);
+        pine << QPointF(34, 10) << QPointF(50, 38) << QPointF(42, 38) << QPointF(54, 56)
+             << QPointF(14, 56) << QPointF(26, 38) << QPointF(18, 38);
         p.drawPolygon(pine);
         QFont font = Product::Font(16);
         font.setBold(true);
@@ -59,16 +65,20 @@ protected:
         p.drawText(rect().adjusted(70, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, Product::Name);
         p.setFont(Product::Font(10));
         p.setPen(QColor(0xd6, 0xe8, 0xd0));
-        p.drawText(rect().adjusted(0, 0, -14, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("请选择帐套"));
+        p.drawText(rect().adjusted(0, 0, -14, 0),
+                   Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("请选择帐套"));
     }
 };
 
-}
+} // namespace
 
 // --- TfrmDownLoad
 
 TfrmDownLoad::TfrmDownLoad(TData &data, const QString &targetFile, QWidget *parent)
-    : TFrmRoot(parent), m_data(data), m_targetFile(targetFile)
+    : TFrmRoot(parent)
+    , m_data(data)
+    , m_targetFile(targetFile)
 {
     setObjectName(QStringLiteral("frmDownLoad"));
     setWindowTitle(QStringLiteral("版本升级"));
@@ -106,7 +116,8 @@ void TfrmDownLoad::btnUpgradeClick()
     try {
         DataSet *temp = m_data.AccountTemp;
         temp->Close();
-        temp->SetCommandText(QStringLiteral("select * from VersionInfor where sFileName = 'VxClient.exe'"));
+        temp->SetCommandText(
+            QStringLiteral("select * from VersionInfor where sFileName = 'VxClient.exe'"));
         temp->Open();
         if (temp->IsEmpty())
             throw DataError(QStringLiteral("服务器上没有客户端程序"));
@@ -127,7 +138,8 @@ void TfrmDownLoad::btnUpgradeClick()
         if (!file.flush())
             throw DataError(QStringLiteral("无法写入文件 %1").arg(m_targetFile));
         file.close();
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                            | QFileDevice::ExeOther);
         m_downloaded = true;
         accept();
     } catch (const DataError &error) {
@@ -137,7 +149,9 @@ void TfrmDownLoad::btnUpgradeClick()
 
 // --- TfrmZTLogin
 
-TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent) : TFrmRoot(parent), m_data(data)
+TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent)
+    : TFrmRoot(parent)
+    , m_data(data)
 {
     setObjectName(QStringLiteral("frmZTLogin"));
     setWindowTitle(QStringLiteral("请选择帐套"));
@@ -185,7 +199,10 @@ TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent) : TFrmRoot(parent), m_dat
     // The script runs on its own at idle priority and outlives the program.
     StartUpdateScript = [](const QString &script) {
         return QProcess::startDetached(QStringLiteral("nice"),
-                                       {QStringLiteral("-n"), QStringLiteral("19"), QStringLiteral("/bin/sh"), script});
+                                       {QStringLiteral("-n"),
+                                        QStringLiteral("19"),
+                                        QStringLiteral("/bin/sh"),
+                                        script});
     };
 
     setWindowTitle(Product::Title());
@@ -208,7 +225,8 @@ void TfrmZTLogin::showEvent(QShowEvent *event)
         return;
     const QString ztcode = AppConfig(m_data.programFolder()).ztCode();
     m_accounts->First();
-    if (!ztcode.isEmpty() && !m_accounts->Locate(QStringLiteral("AccountNo"), ztcode, LocateOption::CaseInsensitive))
+    if (!ztcode.isEmpty()
+        && !m_accounts->Locate(QStringLiteral("AccountNo"), ztcode, LocateOption::CaseInsensitive))
         m_accounts->First();
     DBGridEh1->setFocus();
 }
@@ -226,8 +244,10 @@ void TfrmZTLogin::btnOKClick()
     }
     TGlobal &global = TGlobal::instance();
     const bool any = m_accounts->Active() && !m_accounts->IsEmpty();
-    global.AccountNo = any ? m_accounts->FieldByName(QStringLiteral("AccountNo"))->AsString() : QString();
-    global.AccountName = any ? m_accounts->FieldByName(QStringLiteral("AccountName"))->AsString() : QString();
+    global.AccountNo = any ? m_accounts->FieldByName(QStringLiteral("AccountNo"))->AsString()
+                           : QString();
+    global.AccountName = any ? m_accounts->FieldByName(QStringLiteral("AccountName"))->AsString()
+                             : QString();
     AppConfig(m_data.programFolder()).setZtCode(global.AccountNo);
     accept();
 }
@@ -235,8 +255,9 @@ void TfrmZTLogin::btnOKClick()
 bool TfrmZTLogin::CheckClientVersion()
 {
     DataSet *temp = m_data.AccountTemp;
-    const QString sql = QStringLiteral("select sName from VersionInfor where sName=") + quoted(Product::Code)
-                      + QStringLiteral(" and sVersion >") + quoted(Product::Version);
+    const QString sql = QStringLiteral("select sName from VersionInfor where sName=")
+                        + quoted(Product::Code) + QStringLiteral(" and sVersion >")
+                        + quoted(Product::Version);
     const bool newer = m_data.OpenSQL(temp, sql, true) && !temp->IsEmpty();
     temp->Close();
     if (!newer)
@@ -251,7 +272,8 @@ bool TfrmZTLogin::CheckClientVersion()
     ModalService::showModal(&download);
     if (!download.Downloaded())
         return false;
-    const QString script = WriteUpdateScript(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid());
+    const QString script = WriteUpdateScript(QCoreApplication::applicationFilePath(),
+                                             QCoreApplication::applicationPid());
     if (script.isEmpty() || !StartUpdateScript(script))
         throw DataError(QStringLiteral("无法启动升级脚本 %1").arg(config.updateScriptPath()));
     return true;
@@ -267,7 +289,8 @@ QString TfrmZTLogin::WriteUpdateScript(const QString &programFile, qint64 pid) c
         QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done").arg(pid),
         QStringLiteral("mv -f %1 %2 || exit 1").arg(downloaded, program),
         QStringLiteral("chmod +x %1").arg(program),
-        QStringLiteral("%1 --home %2 >/dev/null 2>&1 &").arg(program, shellQuoted(config.programFolder())),
+        QStringLiteral("%1 --home %2 >/dev/null 2>&1 &")
+            .arg(program, shellQuoted(config.programFolder())),
         QStringLiteral("rm -f \"$0\""),
     };
     QFile file(config.updateScriptPath());

@@ -23,21 +23,56 @@ bool namesKey(const QString &line, const QString &key)
     return eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0;
 }
 
+} // namespace
+
+AppConfig::AppConfig(const QString &programFolder)
+    : m_folder(programFolder)
+{}
+
+QString AppConfig::sysConfigPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("SysConfig.ini"));
 }
-
-AppConfig::AppConfig(const QString &programFolder) : m_folder(programFolder) {}
-
-QString AppConfig::sysConfigPath() const { return QDir(m_folder).filePath(QStringLiteral("SysConfig.ini")); }
-QString AppConfig::systemFolder() const { return QDir(m_folder).filePath(QStringLiteral("System")); }
-QString AppConfig::reportsFolder() const { return QDir(m_folder).filePath(QStringLiteral("Reports")); }
-QString AppConfig::systemSetPath() const { return QDir(systemFolder()).filePath(QStringLiteral("SystemSet.ini")); }
-QString AppConfig::gridLayoutPath() const { return QDir(systemFolder()).filePath(QStringLiteral("GridLayout.ini")); }
-QString AppConfig::demoDataPath() const { return QDir(m_folder).filePath(QStringLiteral("demo.txt")); }
-QString AppConfig::splashPicturePath() const { return QDir(m_folder).filePath(QStringLiteral("qingsong-splash.jpg")); }
-QString AppConfig::printTextPath() const { return QDir(m_folder).filePath(QStringLiteral("print.text")); }
-QString AppConfig::helpPath() const { return QDir(m_folder).filePath(QStringLiteral("help.chm")); }
-QString AppConfig::downloadPath() const { return QDir(m_folder).filePath(QStringLiteral("qingsong.new")); }
-QString AppConfig::updateScriptPath() const { return QDir(m_folder).filePath(QStringLiteral("update.sh")); }
+QString AppConfig::systemFolder() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("System"));
+}
+QString AppConfig::reportsFolder() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("Reports"));
+}
+QString AppConfig::systemSetPath() const
+{
+    return QDir(systemFolder()).filePath(QStringLiteral("SystemSet.ini"));
+}
+QString AppConfig::gridLayoutPath() const
+{
+    return QDir(systemFolder()).filePath(QStringLiteral("GridLayout.ini"));
+}
+QString AppConfig::demoDataPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("demo.txt"));
+}
+QString AppConfig::splashPicturePath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("qingsong-splash.jpg"));
+}
+QString AppConfig::printTextPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("print.text"));
+}
+QString AppConfig::helpPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("help.chm"));
+}
+QString AppConfig::downloadPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("qingsong.new"));
+}
+QString AppConfig::updateScriptPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("update.sh"));
+}
 
 bool AppConfig::sysConfigExists() const
 {
@@ -100,12 +135,14 @@ bool AppConfig::setLastUser(const QString &userCode)
 
 bool AppConfig::printReceipt() const
 {
-    return IniFile(sysConfigPath()).readBool(QStringLiteral("xiaopiao"), QStringLiteral("print"), false);
+    return IniFile(sysConfigPath())
+        .readBool(QStringLiteral("xiaopiao"), QStringLiteral("print"), false);
 }
 
 bool AppConfig::setPrintReceipt(bool print)
 {
-    return IniFile(sysConfigPath()).writeBool(QStringLiteral("xiaopiao"), QStringLiteral("print"), print);
+    return IniFile(sysConfigPath())
+        .writeBool(QStringLiteral("xiaopiao"), QStringLiteral("print"), print);
 }
 
 QStringList AppConfig::receiptHeaderLines() const
@@ -126,7 +163,8 @@ QString AppConfig::comPort() const
 
 int AppConfig::dateRangeIndex() const
 {
-    const int index = IniFile(systemSetPath()).readInteger(CurrentWork, QStringLiteral("ItemIndex"), 0);
+    const int index = IniFile(systemSetPath())
+                          .readInteger(CurrentWork, QStringLiteral("ItemIndex"), 0);
     return index >= 0 && index <= 4 ? index : 0;
 }
 
@@ -146,6 +184,6 @@ bool AppConfig::setDateRange(int itemIndex, int days, int periodStartDay)
     QDir().mkpath(systemFolder());
     IniFile ini(systemSetPath());
     return ini.writeInteger(CurrentWork, QStringLiteral("ItemIndex"), itemIndex)
-        && ini.writeInteger(CurrentWork, QStringLiteral("Day"), days)
-        && ini.writeString(CurrentWork, QStringLiteral("KJQJ"), QString::number(periodStartDay));
+           && ini.writeInteger(CurrentWork, QStringLiteral("Day"), days)
+           && ini.writeString(CurrentWork, QStringLiteral("KJQJ"), QString::number(periodStartDay));
 }

@@ -20,14 +20,14 @@ public:
 
     QString programFolder() const { return m_folder; }
     QString sysConfigPath() const;
-    QString systemFolder() const;     // System
-    QString reportsFolder() const;    // Reports
-    QString systemSetPath() const;    // System/SystemSet.ini
-    QString gridLayoutPath() const;   // System/GridLayout.ini
-    QString demoDataPath() const;     // demo.txt
-    QString splashPicturePath() const;  // qingsong-splash.jpg
-    QString printTextPath() const;    // print.text
-    QString helpPath() const;         // help.chm
+    QString systemFolder() const;      // System
+    QString reportsFolder() const;     // Reports
+    QString systemSetPath() const;     // System/SystemSet.ini
+    QString gridLayoutPath() const;    // System/GridLayout.ini
+    QString demoDataPath() const;      // demo.txt
+    QString splashPicturePath() const; // qingsong-splash.jpg
+    QString printTextPath() const;     // print.text
+    QString helpPath() const;          // help.chm
     // The client upgrade: the downloaded program and the script that puts it in place.
     QString downloadPath() const;     // qingsong.new
     QString updateScriptPath() const; // update.sh
@@ -40,21 +40,21 @@ public:
     // HostName line that stands before it, so the scan finds what the user
     // confirmed. False when the file cannot be written.
     bool setHostName(const QString &host);
-    int port() const;  // [login] port, 211 when absent or not a port
+    int port() const; // [login] port, 211 when absent or not a port
     QString ztCode() const;
     bool setZtCode(const QString &accountNo);
-    QString lastUser() const;  // [login] user; empty when absent
+    QString lastUser() const; // [login] user; empty when absent
     bool setLastUser(const QString &userCode);
-    bool printReceipt() const;  // [xiaopiao] print, false when absent
+    bool printReceipt() const; // [xiaopiao] print, false when absent
     bool setPrintReceipt(bool print);
-    QStringList receiptHeaderLines() const;  // the lines of [pos_title]
-    QStringList receiptFooterLines() const;  // the lines of [pos_root]
-    QString comPort() const;  // the scan for "com"; "COM1" when absent or empty
+    QStringList receiptHeaderLines() const; // the lines of [pos_title]
+    QStringList receiptFooterLines() const; // the lines of [pos_root]
+    QString comPort() const;                // the scan for "com"; "COM1" when absent or empty
 
     // --- System/SystemSet.ini [CurrentWork]
-    int dateRangeIndex() const;   // ItemIndex 0..4, 0 when absent
-    int dateRangeDays() const;    // Day, 0 when absent
-    int periodStartDay() const;   // KJQJ 1..31, 1 when absent
+    int dateRangeIndex() const; // ItemIndex 0..4, 0 when absent
+    int dateRangeDays() const;  // Day, 0 when absent
+    int periodStartDay() const; // KJQJ 1..31, 1 when absent
     bool setDateRange(int itemIndex, int days, int periodStartDay);
 
 private:

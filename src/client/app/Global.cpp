@@ -68,8 +68,9 @@ QString TGlobal::programFolderFromArguments(const QStringList &arguments)
         if (argument.startsWith(u"--home="))
             return QDir(argument.mid(7)).absolutePath();
     }
-    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                         : (arguments.isEmpty() ? QString() : arguments.first());
+    const QString program = QCoreApplication::instance()
+                                ? QCoreApplication::applicationFilePath()
+                                : (arguments.isEmpty() ? QString() : arguments.first());
     return QFileInfo(program).absolutePath();
 }
 

@@ -18,12 +18,15 @@ inline const QString Name = QStringLiteral("青松进销存");
 inline const QString Version = QStringLiteral("1.0.0");
 inline const QString Code = QStringLiteral("QS");
 // The name followed by the version ("青松进销存 1.0.0").
-inline QString Title() { return Name + QLatin1Char(' ') + Version; }
+inline QString Title()
+{
+    return Name + QLatin1Char(' ') + Version;
+}
 // The product's home page, opened once on the first run.
 inline const QString HomePage = QStringLiteral("https://qingsong.example.com/");
 // The font every window of the application shell uses.
 QFont Font(int pointSize = 10);
-}
+} // namespace Product
 
 // The one process-wide object: it owns the permission object and the window
 // opener and keeps the current-login values, which start-up sets once.
@@ -55,13 +58,13 @@ public:
     static QString programFolderFromArguments(const QStringList &arguments);
 
     // Current-login values.
-    QString AccountNo;     // AccountNo of the chosen account set (the server may rewrite it at login)
-    QString AccountName;   // its AccountName
-    QString UserID;        // AppUser.ID as text
-    QString UserCode;      // AppUser.uCode as stored
+    QString AccountNo;   // AccountNo of the chosen account set (the server may rewrite it at login)
+    QString AccountName; // its AccountName
+    QString UserID;      // AppUser.ID as text
+    QString UserCode;    // AppUser.uCode as stored
     QString UserName;
     QString UserPassword;
-    QString ComputerName;  // this machine's name
+    QString ComputerName; // this machine's name
 
     // Set when a step of start-up asks the program to end (a downloaded
     // upgrade): start-up ends before its next dialog.

@@ -31,7 +31,11 @@ namespace {
 class LoginPicture : public QWidget
 {
 public:
-    explicit LoginPicture(QWidget *parent) : QWidget(parent) { setFixedWidth(120); }
+    explicit LoginPicture(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedWidth(120);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -53,7 +57,8 @@ protected:
             const qreal bottom = top + 56;
             const qreal half = 20 + tier * 10.0;
             QPolygonF triangle;
-            triangle << QPointF(cx, top) << QPointF(cx + half, bottom) << QPointF(cx - half, bottom);
+            triangle << QPointF(cx, top) << QPointF(cx + half, bottom)
+                     << QPointF(cx - half, bottom);
             p.drawPolygon(triangle);
         }
         p.setPen(QColor(0xf2, 0xf7, 0xf0));
@@ -69,15 +74,18 @@ bool haveDisplay()
     if (platform == u"offscreen" || platform == u"minimal")
         return false;
 #if defined(Q_OS_LINUX)
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #else
     return true;
 #endif
 }
 
-}
+} // namespace
 
-TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : TFrmRoot(parent), m_data(data)
+TfrmLogin::TfrmLogin(TData &data, QWidget *parent)
+    : TFrmRoot(parent)
+    , m_data(data)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登录"));
@@ -150,8 +158,9 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent) : TFrmRoot(parent), m_data(da
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmLogin::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cbCode, &QComboBox::currentTextChanged, this,
-            [this](const QString &text) { btnOK->setEnabled(m_accepted && !text.isEmpty()); });
+    connect(cbCode, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        btnOK->setEnabled(m_accepted && !text.isEmpty());
+    });
 
     TGlobal &global = TGlobal::instance();
     QString accountNo = global.AccountNo;
@@ -179,8 +188,9 @@ void TfrmLogin::fillUserList()
     m_users->DisableControls();
     m_users->First();
     while (!m_users->Eof()) {
-        model->appendRow({new QStandardItem(m_users->FieldByName(QStringLiteral("uCode"))->AsString()),
-                          new QStandardItem(m_users->FieldByName(QStringLiteral("uName"))->AsString())});
+        model->appendRow(
+            {new QStandardItem(m_users->FieldByName(QStringLiteral("uCode"))->AsString()),
+             new QStandardItem(m_users->FieldByName(QStringLiteral("uName"))->AsString())});
         m_users->Next();
     }
     m_users->First();
@@ -215,7 +225,10 @@ void TfrmLogin::prepareProgramFolder()
             m_demoFailed = true;
             MessageService::instance().error(QStringLiteral("加载演示数据失败！"));
             // Ends the dialog once its show is over (under exec() as in a scripted run).
-            QTimer::singleShot(0, this, [this] { if (isVisible()) reject(); });
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    reject();
+            });
             return;
         }
     }
@@ -252,15 +265,19 @@ void TfrmLogin::btnOKClick()
         return;
     const QString code = cbCode->currentText();
     auto refuse = [](const QString &text) {
-        MessageService::instance().show(
-            {text, QStringLiteral("系统登录"), MessageService::Icon::Error, {MessageService::Button::Ok}});
+        MessageService::instance().show({text,
+                                         QStringLiteral("系统登录"),
+                                         MessageService::Icon::Error,
+                                         {MessageService::Button::Ok}});
     };
     if (!m_users->Locate(QStringLiteral("uCode"), code, LocateOption::CaseInsensitive)) {
         refuse(QStringLiteral("无效的用户代码,请重新输入!"));
         cbCode->setFocus();
         return;
     }
-    auto value = [this](const char *field) { return m_users->FieldByName(QLatin1String(field))->AsString(); };
+    auto value = [this](const char *field) {
+        return m_users->FieldByName(QLatin1String(field))->AsString();
+    };
     if (edtPassword->text() != value("uPassword")) {
         refuse(QStringLiteral("无效的密码, 请重新输入!"));
         edtPassword->setFocus();

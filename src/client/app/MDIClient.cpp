@@ -29,24 +29,35 @@ constexpr int ButtonStep = 44;
 QColor sectionColor(char page)
 {
     switch (page) {
-    case 'A': return QColor(46, 139, 87);
-    case 'B': return QColor(52, 108, 186);
-    case 'C': return QColor(214, 126, 36);
-    case 'D': return QColor(196, 72, 64);
-    case 'E': return QColor(112, 86, 168);
-    case 'F': return QColor(30, 140, 150);
-    case 'G': return QColor(176, 140, 30);
-    default: return QColor(200, 80, 140);
+    case 'A':
+        return QColor(46, 139, 87);
+    case 'B':
+        return QColor(52, 108, 186);
+    case 'C':
+        return QColor(214, 126, 36);
+    case 'D':
+        return QColor(196, 72, 64);
+    case 'E':
+        return QColor(112, 86, 168);
+    case 'F':
+        return QColor(30, 140, 150);
+    case 'G':
+        return QColor(176, 140, 30);
+    default:
+        return QColor(200, 80, 140);
     }
 }
 
 QString buttonStyle(bool selected)
 {
     const QColor c = selected ? QColor(Qt::white) : LightBlue;
-    return QStringLiteral("QPushButton { background-color: %1; border: 1px solid rgb(160, 182, 222);"
-                          " border-radius: 3px; font-size: 10pt; %2 }")
-        .arg(c.name(), selected ? QStringLiteral("font-weight: bold; color: rgb(24, 60, 130); border-right: none;")
-                                : QStringLiteral("color: rgb(40, 40, 40);"));
+    return QStringLiteral(
+               "QPushButton { background-color: %1; border: 1px solid rgb(160, 182, 222);"
+               " border-radius: 3px; font-size: 10pt; %2 }")
+        .arg(c.name(),
+             selected
+                 ? QStringLiteral("font-weight: bold; color: rgb(24, 60, 130); border-right: none;")
+                 : QStringLiteral("color: rgb(40, 40, 40);"));
 }
 
 void drawGlyph(QPainter &p, const QString &glyph)
@@ -56,7 +67,11 @@ void drawGlyph(QPainter &p, const QString &glyph)
     p.setBrush(Qt::NoBrush);
     if (glyph == QLatin1String("doc")) {
         QPainterPath page;
-        page.moveTo(15, 9); page.lineTo(29, 9); page.lineTo(35, 15); page.lineTo(35, 39); page.lineTo(15, 39);
+        page.moveTo(15, 9);
+        page.lineTo(29, 9);
+        page.lineTo(35, 15);
+        page.lineTo(35, 39);
+        page.lineTo(15, 39);
         page.closeSubpath();
         p.drawPath(page);
         for (int y : {19, 25, 31})
@@ -87,8 +102,13 @@ void drawGlyph(QPainter &p, const QString &glyph)
         p.drawPath(body);
     } else if (glyph == QLatin1String("box")) {
         QPainterPath front;
-        front.moveTo(10, 18); front.lineTo(24, 11); front.lineTo(38, 18); front.lineTo(38, 34);
-        front.lineTo(24, 40); front.lineTo(10, 34); front.closeSubpath();
+        front.moveTo(10, 18);
+        front.lineTo(24, 11);
+        front.lineTo(38, 18);
+        front.lineTo(38, 34);
+        front.lineTo(24, 40);
+        front.lineTo(10, 34);
+        front.closeSubpath();
         p.drawPath(front);
         p.drawLine(QPointF(10, 18), QPointF(24, 25));
         p.drawLine(QPointF(38, 18), QPointF(24, 25));
@@ -96,7 +116,11 @@ void drawGlyph(QPainter &p, const QString &glyph)
     } else if (glyph == QLatin1String("cart")) {
         p.drawLine(QPointF(8, 12), QPointF(13, 12));
         QPainterPath basket;
-        basket.moveTo(13, 12); basket.lineTo(17, 30); basket.lineTo(35, 30); basket.lineTo(39, 17); basket.lineTo(14.5, 17);
+        basket.moveTo(13, 12);
+        basket.lineTo(17, 30);
+        basket.lineTo(35, 30);
+        basket.lineTo(39, 17);
+        basket.lineTo(14.5, 17);
         p.drawPath(basket);
         p.setBrush(white);
         p.drawEllipse(QPointF(19, 36), 2.6, 2.6);
@@ -108,7 +132,11 @@ void drawGlyph(QPainter &p, const QString &glyph)
         p.drawLine(QPointF(39, 24), QPointF(39, 30));
     } else if (glyph == QLatin1String("disk")) {
         QPainterPath body;
-        body.moveTo(11, 10); body.lineTo(33, 10); body.lineTo(38, 15); body.lineTo(38, 38); body.lineTo(11, 38);
+        body.moveTo(11, 10);
+        body.lineTo(33, 10);
+        body.lineTo(38, 15);
+        body.lineTo(38, 38);
+        body.lineTo(11, 38);
         body.closeSubpath();
         p.drawPath(body);
         p.drawRect(QRectF(17, 10, 13, 8));
@@ -116,15 +144,20 @@ void drawGlyph(QPainter &p, const QString &glyph)
     } else if (glyph == QLatin1String("restore")) {
         p.drawArc(QRectF(11, 11, 26, 26), 100 * 16, 290 * 16);
         QPainterPath head;
-        head.moveTo(17, 6); head.lineTo(21, 13); head.lineTo(13, 14);
+        head.moveTo(17, 6);
+        head.lineTo(21, 13);
+        head.lineTo(13, 14);
         p.setBrush(white);
         p.drawPath(head);
         p.drawLine(QPointF(24, 17), QPointF(24, 24));
         p.drawLine(QPointF(24, 24), QPointF(29, 28));
     } else if (glyph == QLatin1String("shield")) {
         QPainterPath shield;
-        shield.moveTo(24, 8); shield.lineTo(37, 13); shield.cubicTo(37, 28, 31, 36, 24, 40);
-        shield.cubicTo(17, 36, 11, 28, 11, 13); shield.closeSubpath();
+        shield.moveTo(24, 8);
+        shield.lineTo(37, 13);
+        shield.cubicTo(37, 28, 31, 36, 24, 40);
+        shield.cubicTo(17, 36, 11, 28, 11, 13);
+        shield.closeSubpath();
         p.drawPath(shield);
         p.drawLine(QPointF(18, 24), QPointF(23, 29));
         p.drawLine(QPointF(23, 29), QPointF(31, 19));
@@ -164,7 +197,7 @@ void drawGlyph(QPainter &p, const QString &glyph)
     }
 }
 
-}
+} // namespace
 
 const QVector<TfrmMDIClient::Section> &TfrmMDIClient::Sections()
 {
@@ -196,7 +229,14 @@ const QVector<TfrmMDIClient::Tile> &TfrmMDIClient::Tiles()
         {'B', "mnuCgsh", "采购入库", "TfrmPurInWork", nullptr, nullptr, "doc", true},
         {'B', "mnuBbHpCgHz", "货品采购汇总表", "TFrmRptCGHZ", nullptr, nullptr, "chart", true},
         {'B', "mnuBbHpCgMx", "货品采购明细表", "TFrmRptCGMX", nullptr, nullptr, "chart", true},
-        {'B', "mnu_CG_Static_Month", "货品月采购分析表", "TFrm_Static_Month", nullptr, "年采购量分析", "chart", true},
+        {'B',
+         "mnu_CG_Static_Month",
+         "货品月采购分析表",
+         "TFrm_Static_Month",
+         nullptr,
+         "年采购量分析",
+         "chart",
+         true},
         {'C', "mnuKcpd", "库存盘点", "TFrmPdWork", "KCPD", nullptr, "check", true},
         {'C', "mnuKctz", "库存调整", "TFrmPdWork", "KCTZ", nullptr, "doc", true},
         {'C', "mnuCkdb", "仓库调拨", "TfrmStockdbWork", "CKDB", nullptr, "transfer", true},
@@ -242,9 +282,11 @@ QIcon TfrmMDIClient::TileIcon(const QString &glyph, const QColor &color)
     return QIcon(pixmap);
 }
 
-TfrmMDIClient::TfrmMDIClient(TShowMDIWindowObj *opener, std::function<void(QWidget *)> applyNavigationRights,
+TfrmMDIClient::TfrmMDIClient(TShowMDIWindowObj *opener,
+                             std::function<void(QWidget *)> applyNavigationRights,
                              QWidget *parent)
-    : QWidget(parent), m_opener(opener)
+    : QWidget(parent)
+    , m_opener(opener)
 {
     setObjectName(QStringLiteral("frmMDIClient"));
     setWindowTitle(TShowMDIWindowObj::NavigationCaption());
@@ -329,7 +371,8 @@ QWidget *TfrmMDIClient::buildPage(char page, const QString &caption)
             "<p style='font-size:14pt; color:#1e5a8c'><b>青松进销存</b> 1.0.0</p>"
             "<p style='font-size:11pt'>为中小商贸、零售企业设计的进销存管理系统："
             "采购入库、库存盘点与调拨、POS销售与会员、报表查询、用户权限与帐套管理。</p>"
-            "<p style='font-size:11pt'>使用中的问题与建议，请与为您安装本系统的软件服务商联系。</p>"));
+            "<p "
+            "style='font-size:11pt'>使用中的问题与建议，请与为您安装本系统的软件服务商联系。</p>"));
         layout->addWidget(about);
         layout->addStretch();
         return sheet;
@@ -369,8 +412,10 @@ void TfrmMDIClient::openTile(const Tile &tile)
 {
     if (!m_opener)
         return;
-    const QString caption = QString::fromUtf8(tile.windowCaption ? tile.windowCaption : tile.caption);
-    m_opener->OpenWindow(QLatin1String(tile.windowClass), caption,
+    const QString caption = QString::fromUtf8(tile.windowCaption ? tile.windowCaption
+                                                                 : tile.caption);
+    m_opener->OpenWindow(QLatin1String(tile.windowClass),
+                         caption,
                          tile.mode ? QLatin1String(tile.mode) : QString());
 }
 

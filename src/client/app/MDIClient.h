@@ -20,20 +20,22 @@ class TfrmMDIClient : public QWidget
 {
     Q_OBJECT
 public:
-    struct Section {
-        const char *button;   // FlatBBase…
-        const char *caption;  // "基本资料"…
-        char page;            // 'A'…'H'
+    struct Section
+    {
+        const char *button;  // FlatBBase…
+        const char *caption; // "基本资料"…
+        char page;           // 'A'…'H'
         bool visible;
     };
-    struct Tile {
+    struct Tile
+    {
         char page;
-        const char *name;           // mnuGys…, also the right
-        const char *caption;        // "供应商资料"…
-        const char *windowClass;    // TfrmVendCust…
-        const char *mode;           // "KCPD"… or null
-        const char *windowCaption;  // the window's caption when it differs from the tile's, or null
-        const char *glyph;          // picture drawn on the tile
+        const char *name;          // mnuGys…, also the right
+        const char *caption;       // "供应商资料"…
+        const char *windowClass;   // TfrmVendCust…
+        const char *mode;          // "KCPD"… or null
+        const char *windowCaption; // the window's caption when it differs from the tile's, or null
+        const char *glyph;         // picture drawn on the tile
         bool visible;
     };
     static const QVector<Section> &Sections();

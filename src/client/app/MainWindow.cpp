@@ -37,8 +37,12 @@ namespace {
 
 using Entry = TfrmMain::MenuEntry;
 
-Entry item(const char *name, const char *caption, const char *windowClass = "", const char *mode = "",
-           const char *windowCaption = "", bool visible = true)
+Entry item(const char *name,
+           const char *caption,
+           const char *windowClass = "",
+           const char *mode = "",
+           const char *windowCaption = "",
+           bool visible = true)
 {
     Entry e;
     e.name = QLatin1String(name);
@@ -90,7 +94,10 @@ QPixmap drawBackground(const QSize &size)
         QPainterPath path;
         path.moveTo(0, h);
         for (int x = 0; x <= int(w); x += 8) {
-            const qreal y = base - amplitude * (0.6 * std::sin(x / w * 5.2 + phase) + 0.4 * std::sin(x / w * 11.0 + phase * 2));
+            const qreal y = base
+                            - amplitude
+                                  * (0.6 * std::sin(x / w * 5.2 + phase)
+                                     + 0.4 * std::sin(x / w * 11.0 + phase * 2));
             path.lineTo(x, y);
         }
         path.lineTo(w, h);
@@ -123,7 +130,8 @@ QPixmap drawBackground(const QSize &size)
     font.setPixelSize(int(std::max<qreal>(18, h * 0.05)));
     p.setFont(font);
     p.setPen(QColor(80, 120, 110, 120));
-    p.drawText(QRectF(0, h * 0.93, w * 0.96, h * 0.07), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRectF(0, h * 0.93, w * 0.96, h * 0.07),
+               Qt::AlignRight | Qt::AlignVCenter,
                Product::Name);
     return pixmap;
 }
@@ -165,7 +173,8 @@ private:
 class TAboutBox : public QDialog
 {
 public:
-    TAboutBox(QWidget *parent, QWidget *picture) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    TAboutBox(QWidget *parent, QWidget *picture)
+        : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     {
         setObjectName(QStringLiteral("AboutBox"));
         setWindowTitle(QStringLiteral("关于"));
@@ -204,7 +213,8 @@ protected:
         font.setPixelSize(15);
         font.setBold(false);
         p.setFont(font);
-        p.drawText(QRect(32, 88, 360, 24), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(32, 88, 360, 24),
+                   Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("版本 ") + Product::Version);
         p.setPen(QColor(120, 140, 140));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -215,7 +225,7 @@ private:
     QPixmap m_picture;
 };
 
-}
+} // namespace
 
 QString TfrmMain::NoticeText()
 {
@@ -225,11 +235,16 @@ QString TfrmMain::NoticeText()
 const QVector<TfrmMain::Menu> &TfrmMain::MainMenu()
 {
     static const QVector<Menu> menus = {
-        {QStringLiteral("MenuFile"), QStringLiteral("文件"), true,
+        {QStringLiteral("MenuFile"),
+         QStringLiteral("文件"),
+         true,
          {
-             submenu("MenuQclr", "期初录入    ",
+             submenu("MenuQclr",
+                     "期初录入    ",
                      {item("mnuSpkccsh", "商品库存初始化录入", "TFrmPdWork", "KCPD", "盘点单")}),
-             submenu("MenuExcel", "Excel数据导入", {item("mnuDrHp", "导入货品资料", "TFrmTranExcel")}),
+             submenu("MenuExcel",
+                     "Excel数据导入",
+                     {item("mnuDrHp", "导入货品资料", "TFrmTranExcel")}),
              separator(),
              item("mnuBackup", "备份数据", "mnuBackup"),
              item("mnuRestore", "恢复数据", "mnuRestore"),
@@ -242,7 +257,9 @@ const QVector<TfrmMain::Menu> &TfrmMain::MainMenu()
              separator(),
              item("actExit", "退出系统"),
          }},
-        {QStringLiteral("MenuBase"), QStringLiteral("基本资料"), true,
+        {QStringLiteral("MenuBase"),
+         QStringLiteral("基本资料"),
+         true,
          {
              item("mnuBm", "部门资料", "TDepartFrm"),
              item("mnuYg", "人员资料", "TfrmEemployee"),
@@ -258,7 +275,9 @@ const QVector<TfrmMain::Menu> &TfrmMain::MainMenu()
              hidden("mnuSfkfs", "收付款方式", "TfrmArapType"),
              hidden("mnuZh", "帐户资料", "TfrmArapZh"),
          }},
-        {QStringLiteral("MenuPur"), QStringLiteral("采购管理"), true,
+        {QStringLiteral("MenuPur"),
+         QStringLiteral("采购管理"),
+         true,
          {
              item("mnuCgsh", "采购进货单", "TfrmPurInWork"),
              separator(),
@@ -266,7 +285,9 @@ const QVector<TfrmMain::Menu> &TfrmMain::MainMenu()
              item("mnuBbHpCgMx", "货品采购明细表", "TFrmRptCGMX"),
              item("mnu_CG_Static_Month", "月采购分析表", "TFrm_Static_Month", "", "年采购量分析"),
          }},
-        {QStringLiteral("MenuSale"), QStringLiteral("销售管理"), true,
+        {QStringLiteral("MenuSale"),
+         QStringLiteral("销售管理"),
+         true,
          {
              item("mnuXXKD", "POS销售", "TfrmLsOut"),
              item("mnuJiaoBan", "交班管理", "TFrmJiaoBan"),
@@ -276,7 +297,9 @@ const QVector<TfrmMain::Menu> &TfrmMain::MainMenu()
              item("mnuBbHpXsMlMx", "销售毛利明细表", "TFrmRptXSMLMX"),
              item("mnuBbVIPMX", "会员消费明细表", "TFrmRptXSVIPMX"),
          }},
-        {QStringLiteral("MenuStock"), QStringLiteral("库存管理"), true,
+        {QStringLiteral("MenuStock"),
+         QStringLiteral("库存管理"),
+         true,
          {
              item("mnuKcpd", "盘点单", "TFrmPdWork", "KCPD"),
              item("mnuCkdb", "仓库调拨", "TfrmStockdbWork", "CKDB"),
@@ -286,7 +309,9 @@ const QVector<TfrmMain::Menu> &TfrmMain::MainMenu()
              item("mnuBbCkkcMx", "仓库明细帐", "TFrmRPTCkMx"),
              item("mnuBbCkbj", "库存报警明细表", "TFrmRPTCkkcBj"),
          }},
-        {QStringLiteral("MenuCash"), QStringLiteral("现金管理"), false,
+        {QStringLiteral("MenuCash"),
+         QStringLiteral("现金管理"),
+         false,
          {
              item("mnuFykz", "费用开支单", "TfrmArapFykzWork"),
              item("mnuQtsr", "其它收入单", "TfrmArapQtsrWork"),
@@ -297,19 +322,25 @@ const QVector<TfrmMain::Menu> &TfrmMain::MainMenu()
              item("mnuBbSzHz", "费用开支及其它收入汇总表", "TFrmRptSzHZ"),
              item("mnuBbSzMx", "费用开支及其它收入明细表", "TFrmRptSzMx"),
          }},
-        {QStringLiteral("MenuWindow"), QStringLiteral("窗口"), true,
+        {QStringLiteral("MenuWindow"),
+         QStringLiteral("窗口"),
+         true,
          {
              item("actCascade", "层叠"),
              item("actTile", "平铺"),
              item("actMinimizeAll", "全部最小"),
              item("actCloseAll", "全部关闭"),
          }},
-        {QStringLiteral("MenuTools"), QStringLiteral("工具"), true,
+        {QStringLiteral("MenuTools"),
+         QStringLiteral("工具"),
+         true,
          {
              item("mnuWnl", "万年历", "TCalendarExFrm"),
              hidden("mnuXtrz", "系统日志", "TfrmXtrz"),
          }},
-        {QStringLiteral("MenuHelp"), QStringLiteral("帮助"), true,
+        {QStringLiteral("MenuHelp"),
+         QStringLiteral("帮助"),
+         true,
          {
              item("actHelp", "系统帮助"),
              item("actHomePage", "访问主页"),
@@ -320,7 +351,9 @@ const QVector<TfrmMain::Menu> &TfrmMain::MainMenu()
     return menus;
 }
 
-TfrmMain::TfrmMain(const TMainSession &session, QWidget *parent) : QMainWindow(parent), m_session(session)
+TfrmMain::TfrmMain(const TMainSession &session, QWidget *parent)
+    : QMainWindow(parent)
+    , m_session(session)
 {
     setObjectName(QStringLiteral("frmMain"));
 
@@ -358,7 +391,8 @@ TfrmMain::TfrmMain(const TMainSession &session, QWidget *parent) : QMainWindow(p
     const int childHeight = H - H / 7;
     const int childWidth = W - W / 8;
     if (m_session.opener)
-        m_session.opener->SetChildGeometry(QRect(W / 2 - childWidth / 2, 0, childWidth, childHeight));
+        m_session.opener->SetChildGeometry(
+            QRect(W / 2 - childWidth / 2, 0, childWidth, childHeight));
     // Also the size to come back to, and the whole screen where no window
     // manager carries out the maximising (a bare X server).
     setGeometry(desktop);
@@ -387,7 +421,8 @@ void TfrmMain::buildStatusBar()
         today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QStringList texts = {QStringLiteral("帐套：") + m_session.accountName,
                                QStringLiteral("操作员：") + m_session.userName,
-                               QStringLiteral("时间：") + today, NoticeText()};
+                               QStringLiteral("时间：") + today,
+                               NoticeText()};
     const int widths[] = {180, 120, 110, 50};
     for (int i = 0; i < texts.size(); ++i) {
         auto *panel = new QLabel(texts.at(i), this);
@@ -469,8 +504,10 @@ void TfrmMain::openEntry(const MenuEntry &entry)
     else if (m_session.opener && !entry.windowClass.isEmpty()) {
         const QString caption = entry.windowCaption.isEmpty() ? entry.caption : entry.windowCaption;
         m_session.opener->OpenWindow(entry.windowClass, caption, entry.mode);
-        if (name == QLatin1String("mnuJiaoBan") && m_session.opener->LastModalResult() == QDialog::Accepted)
-            MessageService::instance().information(QStringLiteral("当班成功！"), QStringLiteral("提示"));
+        if (name == QLatin1String("mnuJiaoBan")
+            && m_session.opener->LastModalResult() == QDialog::Accepted)
+            MessageService::instance().information(QStringLiteral("当班成功！"),
+                                                   QStringLiteral("提示"));
     }
 }
 
@@ -479,8 +516,9 @@ void TfrmMain::createNavigationWindow()
     if (!m_session.opener)
         return;
     m_navigation = new TfrmMDIClient(m_session.opener, m_session.applyNavigationRights);
-    QMdiSubWindow *frame = m_session.opener->AddChildWindow(
-        m_navigation, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    QMdiSubWindow *frame = m_session.opener->AddChildWindow(m_navigation,
+                                                            Qt::SubWindow | Qt::CustomizeWindowHint
+                                                                | Qt::WindowTitleHint);
     frame->setObjectName(QStringLiteral("MDIClientFrame"));
     frame->move(8, 8);
     frame->show();
@@ -497,7 +535,7 @@ QList<QMdiSubWindow *> otherWindows(QMdiArea *area)
     return windows;
 }
 
-}
+} // namespace
 
 void TfrmMain::CascadeWindows()
 {
@@ -557,7 +595,8 @@ void TfrmMain::fillWindowMenu()
             m_windowMenu->addSeparator()->setProperty("windowEntry", true);
             first = false;
         }
-        QAction *action = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));
+        QAction *action = m_windowMenu->addAction(
+            QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));
         action->setProperty("windowEntry", true);
         action->setCheckable(true);
         action->setChecked(window == m_area->activeSubWindow());
@@ -572,11 +611,13 @@ void TfrmMain::fillWindowMenu()
 
 void TfrmMain::ShowHelp()
 {
-    const QString file = QDir(m_session.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                                : m_session.programFolder)
+    const QString file = QDir(m_session.programFolder.isEmpty()
+                                  ? QCoreApplication::applicationDirPath()
+                                  : m_session.programFolder)
                              .filePath(QStringLiteral("help.chm"));
     if (!QFileInfo::exists(file)) {
-        MessageService::instance().error(QStringLiteral("系统找不到指定的文件。\n") + QDir::toNativeSeparators(file),
+        MessageService::instance().error(QStringLiteral("系统找不到指定的文件。\n")
+                                             + QDir::toNativeSeparators(file),
                                          QStringLiteral("错误"));
         return;
     }
@@ -599,9 +640,11 @@ void TfrmMain::ShowAbout()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    const auto answer = MessageService::instance().question(
-        QStringLiteral("确实要退出系统吗？"), QStringLiteral("退出系统"),
-        {MessageService::Button::Yes, MessageService::Button::No}, MessageService::Button::Yes);
+    const auto answer = MessageService::instance().question(QStringLiteral("确实要退出系统吗？"),
+                                                            QStringLiteral("退出系统"),
+                                                            {MessageService::Button::Yes,
+                                                             MessageService::Button::No},
+                                                            MessageService::Button::Yes);
     if (answer != MessageService::Button::Yes) {
         event->ignore();
         return;

@@ -18,13 +18,14 @@ class TShowMDIWindowObj;
 // the rights of the user. The rights functions come from the permission
 // object (LoadRights, ApplyMainMenuRights, ApplyNavigationRights); each may
 // be empty, and then every entry stays enabled.
-struct TMainSession {
-    TData *data = nullptr;                // disconnected when the program ends
-    TShowMDIWindowObj *opener = nullptr;  // required
-    QString accountName;                  // "帐套：…"
-    QString userName;                     // "操作员：…"
-    QString programFolder;                // help.chm lies here
-    QString today;                        // "yyyy-mm-dd"; the local date when empty
+struct TMainSession
+{
+    TData *data = nullptr;               // disconnected when the program ends
+    TShowMDIWindowObj *opener = nullptr; // required
+    QString accountName;                 // "帐套：…"
+    QString userName;                    // "操作员：…"
+    QString programFolder;               // help.chm lies here
+    QString today;                       // "yyyy-mm-dd"; the local date when empty
     // Loads the user's rights and sets the command text of the warehouse and
     // department datasets; runs before the menus are built.
     std::function<void()> loadRights;
@@ -40,16 +41,18 @@ class TfrmMain : public QMainWindow
     Q_OBJECT
 public:
     // One entry of a menu (an action, or a submenu when children are given).
-    struct MenuEntry {
-        QString name;         // object name; "mnu…" names are subject to rights
+    struct MenuEntry
+    {
+        QString name; // object name; "mnu…" names are subject to rights
         QString caption;
-        QString windowClass;  // what it opens through the opener
+        QString windowClass; // what it opens through the opener
         QString mode;
-        QString windowCaption;  // the window's caption when it differs from the entry's
+        QString windowCaption; // the window's caption when it differs from the entry's
         bool visible = true;
         QVector<MenuEntry> children;
     };
-    struct Menu {
+    struct Menu
+    {
         QString name;
         QString caption;
         bool visible = true;

@@ -21,6 +21,8 @@ QWidget *CreateMainWindow()
         global.Data()->dataSet(QStringLiteral("Bm"))->SetCommandText(rights->DeptSQL());
     };
     session.applyMainMenuRights = [rights](QWidget *window) { rights->ApplyMainMenuRights(window); };
-    session.applyNavigationRights = [rights](QWidget *window) { rights->ApplyNavigationRights(window); };
+    session.applyNavigationRights = [rights](QWidget *window) {
+        rights->ApplyNavigationRights(window);
+    };
     return new TfrmMain(session);
 }

@@ -12,7 +12,8 @@
 #include <QScreen>
 
 TFrmSeverAdress::TFrmSeverAdress(const QString &programFolder, QWidget *parent)
-    : TFrmRoot(parent, Qt::Dialog | Qt::FramelessWindowHint), m_programFolder(programFolder)
+    : TFrmRoot(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_programFolder(programFolder)
 {
     setObjectName(QStringLiteral("FrmSeverAdress"));
     setWindowTitle(QStringLiteral("服务器名称或IP地址"));

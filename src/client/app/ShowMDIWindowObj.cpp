@@ -21,7 +21,8 @@
 
 namespace {
 
-struct Registration {
+struct Registration
+{
     WindowCreator creator;
     WindowFactory::Kind kind = WindowFactory::Kind::Child;
 };
@@ -99,14 +100,16 @@ QIcon windowIcon()
     return QIcon(pixmap);
 }
 
-}
+} // namespace
 
 // Follows the child windows: a shown window gets its tab, a closed one loses
 // it, a new caption moves it.
 class TabSyncFilter : public QObject
 {
 public:
-    explicit TabSyncFilter(TShowMDIWindowObj *opener) : m_opener(opener) {}
+    explicit TabSyncFilter(TShowMDIWindowObj *opener)
+        : m_opener(opener)
+    {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -211,18 +214,27 @@ void TShowMDIWindowObj::Attach(QMdiArea *area, QTabBar *tabs)
     m_closeButton->setIcon(closeIcon());
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->hide();
-    QObject::connect(m_closeButton, &QToolButton::clicked, m_filter.get(), [this] { closeActiveTab(); });
-    QObject::connect(m_tabs, &QTabBar::tabBarClicked, m_filter.get(), [this](int index) { tabClicked(index); });
-    QObject::connect(m_tabs, &QTabBar::currentChanged, m_filter.get(), [this] { placeCloseButton(); });
+    QObject::connect(m_closeButton, &QToolButton::clicked, m_filter.get(), [this] {
+        closeActiveTab();
+    });
+    QObject::connect(m_tabs, &QTabBar::tabBarClicked, m_filter.get(), [this](int index) {
+        tabClicked(index);
+    });
+    QObject::connect(m_tabs, &QTabBar::currentChanged, m_filter.get(), [this] {
+        placeCloseButton();
+    });
     if (m_area) {
-        QObject::connect(m_area, &QMdiArea::subWindowActivated, m_filter.get(), [this](QMdiSubWindow *window) {
-            if (!window || window->isHidden())
-                return;
-            if (window->windowTitle() == NavigationCaption())
-                m_tabs->setCurrentIndex(0);
-            else
-                SyncTab(1, window->windowTitle());
-        });
+        QObject::connect(m_area,
+                         &QMdiArea::subWindowActivated,
+                         m_filter.get(),
+                         [this](QMdiSubWindow *window) {
+                             if (!window || window->isHidden())
+                                 return;
+                             if (window->windowTitle() == NavigationCaption())
+                                 m_tabs->setCurrentIndex(0);
+                             else
+                                 SyncTab(1, window->windowTitle());
+                         });
     }
 }
 
@@ -267,7 +279,8 @@ QWidget *TShowMDIWindowObj::FindWindow(const QString &componentName) const
     if (!m_area)
         return nullptr;
     for (QMdiSubWindow *window : m_area->subWindowList())
-        if (!window->isHidden() && window->widget() && window->widget()->objectName() == componentName)
+        if (!window->isHidden() && window->widget()
+            && window->widget()->objectName() == componentName)
             return window->widget();
     return nullptr;
 }
@@ -282,7 +295,9 @@ QMdiSubWindow *TShowMDIWindowObj::FindWindowByCaption(const QString &caption) co
     return nullptr;
 }
 
-QWidget *TShowMDIWindowObj::OpenWindow(const QString &windowClass, const QString &caption, const QString &mode)
+QWidget *TShowMDIWindowObj::OpenWindow(const QString &windowClass,
+                                       const QString &caption,
+                                       const QString &mode)
 {
     m_alreadyOpen = false;
     m_lastModalResult = 0;
@@ -303,7 +318,7 @@ QWidget *TShowMDIWindowObj::OpenWindow(const QString &windowClass, const QString
             delete dialog;
             return nullptr;
         }
-        delete created;  // not a dialog after all: it opens as a child window below
+        delete created; // not a dialog after all: it opens as a child window below
     }
     if (!m_area)
         return nullptr;
@@ -323,9 +338,11 @@ QWidget *TShowMDIWindowObj::OpenWindow(const QString &windowClass, const QString
         window->setObjectName(name);
         if (!m_createdClasses.contains(windowClass))
             m_createdClasses << windowClass;
-        QMdiSubWindow *frame = AddChildWindow(
-            window, Qt::SubWindow | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                        | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+        QMdiSubWindow *frame = AddChildWindow(window,
+                                              Qt::SubWindow | Qt::WindowSystemMenuHint
+                                                  | Qt::WindowMinMaxButtonsHint
+                                                  | Qt::WindowCloseButtonHint
+                                                  | Qt::WindowTitleHint);
         frame->setProperty(PropertyWindowClass, windowClass);
         if (m_childGeometry.isValid())
             frame->setGeometry(m_childGeometry);
@@ -366,7 +383,9 @@ QMdiSubWindow *TShowMDIWindowObj::AddChildWindow(QWidget *window, Qt::WindowFlag
     frame->installEventFilter(m_filter.get());
     // A window that frees itself takes its frame along.
     QObject::connect(
-        window, &QObject::destroyed, frame,
+        window,
+        &QObject::destroyed,
+        frame,
         [frame] {
             if (!frame->isHidden())
                 frame->close();
@@ -399,7 +418,7 @@ void TShowMDIWindowObj::windowGone(QMdiSubWindow *window)
 void TShowMDIWindowObj::windowRetitled(QMdiSubWindow *window)
 {
     if (!m_captions.contains(window))
-        return;  // not shown yet: its tab comes with the show
+        return; // not shown yet: its tab comes with the show
     const QString old = m_captions.value(window);
     const QString caption = window->windowTitle();
     if (old == caption)
@@ -485,6 +504,7 @@ void TShowMDIWindowObj::closeActiveTab()
 {
     if (!m_tabs || m_tabs->currentIndex() <= 0)
         return;
-    if (QMdiSubWindow *window = FindWindowByCaption(m_tabs->tabText(m_tabs->currentIndex()).trimmed()))
+    if (QMdiSubWindow *window = FindWindowByCaption(
+            m_tabs->tabText(m_tabs->currentIndex()).trimmed()))
         window->close();
 }

@@ -26,9 +26,9 @@ class WindowFactory
 {
 public:
     enum class Kind {
-        Child,    // a child window of the main window, one instance per class
-        Modal,    // a dialog (QDialog): created, shown modally and freed
-        Command,  // the creator does the work itself and returns no window
+        Child,   // a child window of the main window, one instance per class
+        Modal,   // a dialog (QDialog): created, shown modally and freed
+        Command, // the creator does the work itself and returns no window
     };
 
     static void Register(const QString &name, WindowCreator creator, Kind kind = Kind::Child);
@@ -49,7 +49,7 @@ public:
     static constexpr int MaxChildWindows = 31;
     static constexpr int TabHeight = 23;
     static QString NavigationCaption();  // "业务导航", the first tab
-    static QString TooManyWindowsText();  // "打开太多的窗体，请关掉不必要的窗体！"
+    static QString TooManyWindowsText(); // "打开太多的窗体，请关掉不必要的窗体！"
 
     TShowMDIWindowObj();
     ~TShowMDIWindowObj();
@@ -73,7 +73,8 @@ public:
     // as the entry). A non-empty mode is handed to the window as its property
     // "Mode". Returns the child window, or null (limit reached, a dialog or a
     // command).
-    QWidget *OpenWindow(const QString &windowClass, const QString &caption = QString(),
+    QWidget *OpenWindow(const QString &windowClass,
+                        const QString &caption = QString(),
                         const QString &mode = QString());
     // Whether the window the last OpenWindow asked for was open already.
     bool AlreadyOpen() const { return m_alreadyOpen; }
@@ -112,8 +113,8 @@ private:
     QPointer<QMdiArea> m_area;
     QPointer<QTabBar> m_tabs;
     QPointer<QToolButton> m_closeButton;
-    std::unique_ptr<QObject> m_filter;  // context of every connection; gone with the opener
-    QHash<const QMdiSubWindow *, QString> m_captions;  // caption each window has its tab under
+    std::unique_ptr<QObject> m_filter; // context of every connection; gone with the opener
+    QHash<const QMdiSubWindow *, QString> m_captions; // caption each window has its tab under
     QRect m_childGeometry;
     QStringList m_createdClasses;
     bool m_alreadyOpen = false;

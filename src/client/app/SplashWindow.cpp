@@ -11,13 +11,16 @@
 #include <QScreen>
 
 TfrmStart::TfrmStart(bool closeOnClick, const QString &programFolder, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | (closeOnClick ? Qt::WindowFlags() : Qt::SplashScreen)),
-      m_closeOnClick(closeOnClick)
+    : QWidget(parent,
+              Qt::Window | Qt::FramelessWindowHint
+                  | (closeOnClick ? Qt::WindowFlags() : Qt::SplashScreen))
+    , m_closeOnClick(closeOnClick)
 {
     setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(Product::Title());
     setAttribute(Qt::WA_DeleteOnClose, closeOnClick);
-    const QString file = AppConfig(programFolder.isEmpty() ? TGlobal::instance().ProgramFolder() : programFolder)
+    const QString file = AppConfig(programFolder.isEmpty() ? TGlobal::instance().ProgramFolder()
+                                                           : programFolder)
                              .splashPicturePath();
     if (QFile::exists(file))
         m_picture.load(file);
@@ -74,11 +77,13 @@ QPixmap TfrmStart::builtInPicture()
     p.drawLine(202, 146, w - 30, 146);
     p.setPen(QColor(0xd6, 0xe8, 0xd0));
     p.setFont(Product::Font(12));
-    p.drawText(QRect(202, 154, w - 230, 28), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRect(202, 154, w - 230, 28),
+               Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("版本 ") + Product::Version);
     p.setFont(Product::Font(9));
     p.setPen(QColor(0x9c, 0xc0, 0xa6));
-    p.drawText(QRect(202, h - 44, w - 222, 24), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRect(202, h - 44, w - 222, 24),
+               Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("采购 · 库存 · 零售 · 报表"));
     p.setPen(QColor(0x2f, 0x6e, 0x46));
     p.setBrush(Qt::NoBrush);

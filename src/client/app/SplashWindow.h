@@ -11,7 +11,9 @@ class TfrmStart : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TfrmStart(bool closeOnClick, const QString &programFolder = QString(), QWidget *parent = nullptr);
+    explicit TfrmStart(bool closeOnClick,
+                       const QString &programFolder = QString(),
+                       QWidget *parent = nullptr);
 
     bool closeOnClick() const { return m_closeOnClick; }
     const QPixmap &picture() const { return m_picture; }

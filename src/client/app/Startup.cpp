@@ -23,7 +23,9 @@ class HintStyle : public QProxyStyle
 {
 public:
     using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+    int styleHint(StyleHint hint,
+                  const QStyleOption *option,
+                  const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
         if (hint == SH_ToolTip_WakeUpDelay || hint == SH_ToolTip_FallAsleepDelay)
@@ -38,11 +40,14 @@ bool splashWaits()
 }
 
 // A refusal: the dialog was cancelled or could not be used.
-struct Refused {};
+struct Refused
+{};
 
-}
+} // namespace
 
-int RunStartup(QApplication &app, const QString &programFolder, std::function<QWidget *()> createMainWindow)
+int RunStartup(QApplication &app,
+               const QString &programFolder,
+               std::function<QWidget *()> createMainWindow)
 {
     TGlobal &global = TGlobal::instance();
     global.setProgramFolder(programFolder);
@@ -102,7 +107,7 @@ int RunStartup(QApplication &app, const QString &programFolder, std::function<QW
     splash.reset();
     QCoreApplication::setApplicationName(Product::Name);
     const int result = app.exec();
-    delete mainWindow.data();  // a main window that freed itself is gone already
+    delete mainWindow.data(); // a main window that freed itself is gone already
     global.setData(nullptr);
     data.reset();
     return result;

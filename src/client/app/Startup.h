@@ -16,4 +16,6 @@ class QWidget;
 //
 // The splash window stays 2.5 s; with QINGSONG_NO_SPLASH=1 in the
 // environment it is shown without waiting.
-int RunStartup(QApplication &app, const QString &programFolder, std::function<QWidget *()> createMainWindow);
+int RunStartup(QApplication &app,
+               const QString &programFolder,
+               std::function<QWidget *()> createMainWindow);

@@ -24,7 +24,8 @@ int main(int argc, char *argv[])
 
     const QString programFolder = TGlobal::programFolderFromArguments(QApplication::arguments());
     TGlobal::instance().setProgramFolder(programFolder);
-    TGlobal::instance().setShowMDIWindowFactory([] { return std::make_shared<TShowMDIWindowObj>(); });
+    TGlobal::instance().setShowMDIWindowFactory(
+        [] { return std::make_shared<TShowMDIWindowObj>(); });
     RegisterMasterDataWindows();
     WindowFactory::Register(QStringLiteral("TfrmStart"),
                             [programFolder] { return new TfrmStart(true, programFolder); });

@@ -24,21 +24,23 @@ QString tableName(const QString &table)
     return table;
 }
 
-struct PrefixEntry {
+struct PrefixEntry
+{
     const char *table;
     const char *prefix;
 };
 
 constexpr PrefixEntry prefixes[] = {
-    {"CGSHZB", "CS"}, {"CGTHZB", "CT"},   {"CGDDZB", "CD"},      {"CGSQZB", "CQ"},        {"CGFKZB", "CK"},
-    {"XSKDZB", "XS"}, {"XSTHZB", "XT"},   {"XSDDZB", "XD"},      {"XSSKZB", "XK"},        {"LSKDZB", "LS"},
-    {"LLZB", "LL"},   {"TLZB", "TL"},     {"CKZZZB", "ZZ"},      {"KCPDZB", "PD"},        {"CPJCZB", "CP"},
-    {"CKDBZB", "DB"}, {"QTKCBDZB", "QB"}, {"FYKZZB", "KZ"},      {"QTSRZB", "SR"},        {"SC_SCJHZB", "SC"},
+    {"CGSHZB", "CS"},      {"CGTHZB", "CT"},    {"CGDDZB", "CD"},   {"CGSQZB", "CQ"},
+    {"CGFKZB", "CK"},      {"XSKDZB", "XS"},    {"XSTHZB", "XT"},   {"XSDDZB", "XD"},
+    {"XSSKZB", "XK"},      {"LSKDZB", "LS"},    {"LLZB", "LL"},     {"TLZB", "TL"},
+    {"CKZZZB", "ZZ"},      {"KCPDZB", "PD"},    {"CPJCZB", "CP"},   {"CKDBZB", "DB"},
+    {"QTKCBDZB", "QB"},    {"FYKZZB", "KZ"},    {"QTSRZB", "SR"},   {"SC_SCJHZB", "SC"},
     {"SC_WLXQJHZB", "WL"}, {"SC_CGJHZB", "CJ"}, {"SC_BOMZB", "BO"}, {"SC_PRODUCEORDERZB", "OR"},
     {"SC_WTJGZB", "WT"},
 };
 
-}
+} // namespace
 
 QString BillPrefix(const QString &headerTable)
 {
@@ -62,25 +64,30 @@ QString NextBillNo(TData &data, const QString &prefix, const QString &dateText, 
     if (!data.cn.InTransaction())
         scope.emplace(data.cn);
     dataSet->Close();
-    dataSet->SetCommandText(QStringLiteral("Select MaxNo from MaxBillNo where TableName=") + quoted(key));
+    dataSet->SetCommandText(QStringLiteral("Select MaxNo from MaxBillNo where TableName=")
+                            + quoted(key));
     dataSet->Open();
     QString number;
     if (dataSet->IsEmpty()) {
         dataSet->Close();
         number = key + QStringLiteral("0001");
-        dataSet->SetCommandText(QStringLiteral("INSERT into MaxBillNo(TableName,MaxNo) VALUES (") + quoted(key) + QLatin1Char(',')
-                                + QStringLiteral("2") + QLatin1Char(')'));
+        dataSet->SetCommandText(QStringLiteral("INSERT into MaxBillNo(TableName,MaxNo) VALUES (")
+                                + quoted(key) + QLatin1Char(',') + QStringLiteral("2")
+                                + QLatin1Char(')'));
     } else {
-        qint64 n = dataSet->Fields().at(0)->IsNull() ? 0 : qint64(dataSet->Fields().at(0)->AsFloat());
+        qint64 n = dataSet->Fields().at(0)->IsNull() ? 0
+                                                     : qint64(dataSet->Fields().at(0)->AsFloat());
         dataSet->Close();
         if (n == 0)
             n = 1;
         if (n > 10000)
-            throw DataError(QStringLiteral("%1年%2月的“%3”单据已编满 10000 个单号，再编号会与本月已有的单号重复，无法取得新单号")
+            throw DataError(QStringLiteral("%1年%2月的“%3”单据已编满 10000 "
+                                           "个单号，再编号会与本月已有的单号重复，无法取得新单号")
                                 .arg(dateText.mid(0, 4), dateText.mid(5, 2), prefix));
         number = key + PadNumber(4, n).right(4);
-        dataSet->SetCommandText(QStringLiteral("update MaxBillNo set MaxNo = ") + QString::number(n + 1)
-                                + QStringLiteral(" where TableName = ") + quoted(key));
+        dataSet->SetCommandText(QStringLiteral("update MaxBillNo set MaxNo = ")
+                                + QString::number(n + 1) + QStringLiteral(" where TableName = ")
+                                + quoted(key));
     }
     dataSet->Execute();
     dataSet->Close();
@@ -92,8 +99,10 @@ QString NextBillNo(TData &data, const QString &prefix, const QString &dateText, 
 qint64 BillKeyFromNo(const QString &billNo)
 {
     if (billNo.isEmpty()) {
-        MessageService::instance().show({QStringLiteral("单号格式错误！"), QStringLiteral("提示"),
-                                         MessageService::Icon::Error, {MessageService::Button::Ok}});
+        MessageService::instance().show({QStringLiteral("单号格式错误！"),
+                                         QStringLiteral("提示"),
+                                         MessageService::Icon::Error,
+                                         {MessageService::Button::Ok}});
         return 0;
     }
     qsizetype start = 0;
@@ -120,7 +129,8 @@ QString MasterRecord(const QString &table)
 
 QString TreeItemType(const QString &table)
 {
-    return QStringLiteral("select iif(isnull(max(ItemType)), 1, max(ItemType)+1) from ") + tableName(table);
+    return QStringLiteral("select iif(isnull(max(ItemType)), 1, max(ItemType)+1) from ")
+           + tableName(table);
 }
 
 QString NextItemType(const QString &table)
@@ -135,10 +145,11 @@ QString User()
 
 QString Picture(const QString &table)
 {
-    return QStringLiteral("select iif(isnull(max(ID)), 1, max(ID)+1) as picid from ") + tableName(table);
+    return QStringLiteral("select iif(isnull(max(ID)), 1, max(ID)+1) as picid from ")
+           + tableName(table);
 }
 
-}
+} // namespace NewKey
 
 void AssignMasterRecordKey(TData &data, DataSet *row, const QString &table)
 {

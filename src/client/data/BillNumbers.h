@@ -32,12 +32,13 @@ QString PadNumber(int width, qint64 n);
 
 // The statements that give a new row its key, as each editor sends them.
 namespace NewKey {
-QString MasterRecord(const QString &table);   // generic editor, area and department trees: ID
-QString TreeItemType(const QString &table);   // item-category and dictionary trees: ItemType
-QString NextItemType(const QString &table);   // item-category editor and dictionary: ItemType, 1 when empty
-QString User();                               // user editor: max(ID), plus 1
-QString Picture(const QString &table);        // stored pictures: picid
-}
+QString MasterRecord(const QString &table); // generic editor, area and department trees: ID
+QString TreeItemType(const QString &table); // item-category and dictionary trees: ItemType
+QString NextItemType(
+    const QString &table); // item-category editor and dictionary: ItemType, 1 when empty
+QString User();            // user editor: max(ID), plus 1
+QString Picture(const QString &table); // stored pictures: picid
+} // namespace NewKey
 
 // The generic editor's rule: ID := the next key of table, and BH :=
 // PadNumber(4, ID) when the row has a BH field.

@@ -9,7 +9,7 @@ int precedence(QChar op)
     return (op == u'*' || op == u'/') ? 2 : 1;
 }
 
-}
+} // namespace
 
 CalcFormula::CalcFormula(const QString &text)
 {
@@ -60,7 +60,8 @@ CalcFormula::CalcFormula(const QString &text)
         }
         if (c != u'+' && c != u'-' && c != u'*' && c != u'/')
             throw refuse();
-        while (!operators.isEmpty() && operators.last() != u'(' && precedence(operators.last()) >= precedence(c))
+        while (!operators.isEmpty() && operators.last() != u'('
+               && precedence(operators.last()) >= precedence(c))
             m_program.append({Step::Operator, 0, QString(), operators.takeLast()});
         operators.append(c);
         expectOperand = true;

@@ -19,12 +19,13 @@ public:
     QVariant evaluate(const std::function<QVariant(const QString &)> &fieldValue) const;
 
 private:
-    struct Step {
+    struct Step
+    {
         enum Kind { Number, Field, Operator } kind;
         double number = 0;
         QString name;
         QChar op;
     };
-    QVector<Step> m_program;  // postfix
-    QString m_copyOf;         // set when the formula is one field
+    QVector<Step> m_program; // postfix
+    QString m_copyOf;        // set when the formula is one field
 };

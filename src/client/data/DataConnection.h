@@ -18,14 +18,18 @@
 class DataError : public std::runtime_error
 {
 public:
-    explicit DataError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DataError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {}
     QString message() const { return m_message; }
 
 private:
     QString m_message;
 };
 
-struct RemoteColumn {
+struct RemoteColumn
+{
     QString name;
     FieldType type = FieldType::Unknown;
     int size = 0;          // width of text columns
@@ -34,40 +38,47 @@ struct RemoteColumn {
     QString table;         // the table the column comes from, empty for expressions
 };
 
-struct RemotePacket {
+struct RemotePacket
+{
     QVector<QVector<QVariant>> rows;
-    qint64 cursor = 0;  // where the next packet comes from; 0 when eof
+    qint64 cursor = 0; // where the next packet comes from; 0 when eof
     bool eof = true;
 };
 
-struct RemoteResult {
+struct RemoteResult
+{
     QVector<RemoteColumn> columns;
     RemotePacket first;
 };
 
 // One record of a change log as the server takes it.
-struct ChangeRecord {
+struct ChangeRecord
+{
     enum Kind { Insert, Modify, Delete };
     Kind kind = Insert;
-    QVector<QPair<QString, QVariant>> newValues;  // insert: assigned fields; modify: changed fields
-    QVector<QPair<QString, QVariant>> oldValues;  // modify, delete: the original values of the where fields (or all)
+    QVector<QPair<QString, QVariant>> newValues; // insert: assigned fields; modify: changed fields
+    QVector<QPair<QString, QVariant>>
+        oldValues; // modify, delete: the original values of the where fields (or all)
 };
 
-struct ChangeField {
+struct ChangeField
+{
     QString name;
     bool update = false;
     bool where = false;
     bool key = false;
 };
 
-struct ApplyError {
-    int index = 0;  // into the records sent
+struct ApplyError
+{
+    int index = 0; // into the records sent
     QString message;
 };
 
-struct ApplyResult {
+struct ApplyResult
+{
     int errorCount = 0;
-    bool applied = true;  // false when the server undid the whole log
+    bool applied = true; // false when the server undid the whole log
     QVector<ApplyError> errors;
 };
 
@@ -77,11 +88,15 @@ public:
     virtual ~DataConnection() = default;
 
     // packetSize <= 0: all rows at once. Throws DataError.
-    virtual RemoteResult open(const QString &provider, const QString &commandText, int packetSize) = 0;
+    virtual RemoteResult open(const QString &provider, const QString &commandText, int packetSize)
+        = 0;
     virtual RemotePacket fetch(qint64 cursor, int packetSize) = 0;
     virtual void closeCursor(qint64 cursor) = 0;
     virtual qint64 execute(const QString &provider, const QString &commandText) = 0;
-    virtual ApplyResult apply(const QString &provider, const QString &commandText,
-                              const QVector<ChangeField> &fields, const QVector<ChangeRecord> &records,
-                              int maxErrors) = 0;
+    virtual ApplyResult apply(const QString &provider,
+                              const QString &commandText,
+                              const QVector<ChangeField> &fields,
+                              const QVector<ChangeRecord> &records,
+                              int maxErrors)
+        = 0;
 };

@@ -51,7 +51,9 @@ FieldKind kindOf(const QString &kind)
 FieldDataType typeOf(const QString &name, const QString &dataSet)
 {
     bool ok = false;
-    for (const QString &candidate : {name, name.left(1).toUpper() + name.mid(1), QStringLiteral("SmallInt"),
+    for (const QString &candidate : {name,
+                                     name.left(1).toUpper() + name.mid(1),
+                                     QStringLiteral("SmallInt"),
                                      QStringLiteral("DateTime")}) {
         const FieldDataType type = fieldDataTypeFromName(candidate, &ok);
         if (ok && candidate.compare(name, Qt::CaseInsensitive) == 0)
@@ -87,9 +89,11 @@ QString shown(const QVariant &v)
     return v.isNull() ? QStringLiteral("<Null>") : v.toString();
 }
 
-}
+} // namespace
 
-TData::TData(const QString &programFolder, QObject *parent) : QObject(parent), m_programFolder(programFolder)
+TData::TData(const QString &programFolder, QObject *parent)
+    : QObject(parent)
+    , m_programFolder(programFolder)
 {
     setObjectName(QStringLiteral("Data"));
     createDataSets();
@@ -133,7 +137,8 @@ void TData::createDataSets()
         for (const QJsonValue &fv : d.value(QStringLiteral("fields")).toArray()) {
             const QJsonObject f = fv.toObject();
             const FieldDataType type = typeOf(f.value(QStringLiteral("type")).toString(), name);
-            Field *field = dataSet->addField(f.value(QStringLiteral("name")).toString(), type,
+            Field *field = dataSet->addField(f.value(QStringLiteral("name")).toString(),
+                                             type,
                                              f.value(QStringLiteral("size")).toInt(),
                                              kindOf(f.value(QStringLiteral("kind")).toString()));
             field->SetDisplayLabel(f.value(QStringLiteral("label")).toString());
@@ -158,14 +163,17 @@ void TData::createDataSets()
                     texts.insert(it.key().toLower(), it.value().toString());
                 field->SetOnGetText([texts](Field &f, QString &text, bool displayText) {
                     if (displayText)
-                        text = f.IsNull() ? QString() : texts.value(codeKey(f.Value(), f.DataType()).toLower());
+                        text = f.IsNull() ? QString()
+                                          : texts.value(codeKey(f.Value(), f.DataType()).toLower());
                 });
             } else if (!suffix.isEmpty()) {
                 field->SetOnGetText([suffix](Field &f, QString &text, bool displayText) {
                     if (f.IsNull())
                         return;
                     const QString format = displayText ? f.DisplayFormat() : f.EditFormat();
-                    text = NumberFormat::formatNumber(f.AsFloat(), format.isEmpty() ? QStringLiteral("0.##") : format);
+                    text = NumberFormat::formatNumber(f.AsFloat(),
+                                                      format.isEmpty() ? QStringLiteral("0.##")
+                                                                       : format);
                     if (displayText)
                         text += suffix;
                 });
@@ -177,9 +185,8 @@ void TData::createDataSets()
         if (!formulas.empty()) {
             dataSet->Events().OnCalcFields = [formulas](DataSet &ds) {
                 for (const auto &[field, formula] : formulas) {
-                    field->SetValue(formula->evaluate([&ds](const QString &name) {
-                        return ds.FieldByName(name)->Value();
-                    }));
+                    field->SetValue(formula->evaluate(
+                        [&ds](const QString &name) { return ds.FieldByName(name)->Value(); }));
                 }
             };
         }
@@ -258,7 +265,8 @@ void TData::installPreparations()
         openIfClosed(QStringLiteral("Qtkcbdlx"));
     });
     for (const char *name : {"Fykzzb", "Qtsrzb"})
-        chain(dataSet(QString::fromLatin1(name)), [openIfClosed](DataSet &) { openIfClosed(QStringLiteral("Sfkfs")); });
+        chain(dataSet(QString::fromLatin1(name)),
+              [openIfClosed](DataSet &) { openIfClosed(QStringLiteral("Sfkfs")); });
 }
 
 DataSet *TData::dataSet(const QString &name) const
@@ -299,15 +307,19 @@ bool TData::ConnectServer(SocketConnection *connection)
             throw DataError(QStringLiteral("没有服务器地址"));
         connection->Open();
     } catch (const DataError &) {
-        MessageService::instance().show({QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！"),
-                                         QStringLiteral("提示"), MessageService::Icon::Error,
-                                         {MessageService::Button::Ok}});
+        MessageService::instance().show(
+            {QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！"),
+             QStringLiteral("提示"),
+             MessageService::Icon::Error,
+             {MessageService::Button::Ok}});
         return false;
     }
     if (!connection->Connected()) {
         connection->Close();
-        MessageService::instance().show({QStringLiteral("连接服务器错误！"), QStringLiteral("提示"),
-                                         MessageService::Icon::Error, {MessageService::Button::Ok}});
+        MessageService::instance().show({QStringLiteral("连接服务器错误！"),
+                                         QStringLiteral("提示"),
+                                         MessageService::Icon::Error,
+                                         {MessageService::Button::Ok}});
         return false;
     }
     return true;
@@ -360,7 +372,10 @@ void TData::ExecSQLQuiet(const QString &sql, DataSet *dataSet)
     OpenSQL(dataSet, sql, false);
 }
 
-bool TData::AssignFieldsFromSQL(const QString &sql, DataSet *target, const QString &fieldList, bool clear)
+bool TData::AssignFieldsFromSQL(const QString &sql,
+                                DataSet *target,
+                                const QString &fieldList,
+                                bool clear)
 {
     DataSet *scratch = GetTmpDataSet();
     scratch->Close();
@@ -378,7 +393,8 @@ bool TData::AssignFieldsFromSQL(const QString &sql, DataSet *target, const QStri
                 Field *field = target->FieldByName(name.trimmed());
                 if (field->IsNumeric())
                     field->SetValue(0);
-                else if (field->DataType() == FieldDataType::String || field->DataType() == FieldDataType::Memo)
+                else if (field->DataType() == FieldDataType::String
+                         || field->DataType() == FieldDataType::Memo)
                     field->SetValue(QString());
             }
         }
@@ -395,7 +411,8 @@ bool TData::AssignFieldsFromSQL(const QString &sql, DataSet *target, const QStri
 
 int TData::NextKeyValue(const QString &table)
 {
-    const QString key = table == u"pub_ItemType" ? QStringLiteral("ItemType") : QStringLiteral("ID");
+    const QString key = table == u"pub_ItemType" ? QStringLiteral("ItemType")
+                                                 : QStringLiteral("ID");
     std::unique_ptr<DataSet> scratch(NewTmpDataSet(Tmp));
     scratch->SetCommandText(QStringLiteral("select Max(%1)+1 from %2").arg(key, table));
     scratch->Open();

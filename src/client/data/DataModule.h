@@ -49,7 +49,10 @@ public:
     bool ExecSQL(const QString &sql);
     void ExecSQLQuiet(const QString &sql, DataSet *dataSet);
     // Copies the first row's columns into the ";"-separated fields of target.
-    bool AssignFieldsFromSQL(const QString &sql, DataSet *target, const QString &fieldList, bool clear);
+    bool AssignFieldsFromSQL(const QString &sql,
+                             DataSet *target,
+                             const QString &fieldList,
+                             bool clear);
     int NextKeyValue(const QString &table);
     // An unowned dataset on cn with provider pTmp; the caller deletes it.
     DataSet *NewTmpDataSet(DataSet *like);
@@ -68,8 +71,8 @@ private:
     void installPreparations();
 
     QString m_programFolder;
-    QHash<QString, DataSet *> m_dataSets;        // by lower-case name
-    QHash<QString, DataSource *> m_dataSources;  // by lower-case name
+    QHash<QString, DataSet *> m_dataSets;       // by lower-case name
+    QHash<QString, DataSource *> m_dataSources; // by lower-case name
     QStringList m_names;
     QVector<DataSet *> m_pool;
 };

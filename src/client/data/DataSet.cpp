@@ -17,7 +17,9 @@ class DataSet::PeekScope
 {
 public:
     PeekScope(DataSet &dataSet, DataSetState state, QVector<QVariant> *record)
-        : m_dataSet(dataSet), m_state(dataSet.m_state), m_peek(dataSet.m_peek)
+        : m_dataSet(dataSet)
+        , m_state(dataSet.m_state)
+        , m_peek(dataSet.m_peek)
     {
         dataSet.m_state = state;
         dataSet.m_peek = record;
@@ -34,7 +36,9 @@ private:
     QVector<QVariant> *m_peek;
 };
 
-DataSet::DataSet(QObject *parent) : QObject(parent) {}
+DataSet::DataSet(QObject *parent)
+    : QObject(parent)
+{}
 
 DataSet::~DataSet()
 {
@@ -60,7 +64,7 @@ void DataSet::checkActive() const
 void DataSet::fire(const DataSetNotifyEvent &event)
 {
     if (event) {
-        const DataSetNotifyEvent handler = event;  // the handler may replace the events
+        const DataSetNotifyEvent handler = event; // the handler may replace the events
         handler(*this);
     }
 }
@@ -165,7 +169,8 @@ QVariant DataSet::oldFieldValue(int index) const
     if (record < 0)
         return QVariant();
     const auto original = m_originals.constFind(record);
-    const QVector<QVariant> &values = original != m_originals.cend() ? *original : m_records.at(record);
+    const QVector<QVariant> &values = original != m_originals.cend() ? *original
+                                                                     : m_records.at(record);
     return index >= 0 && index < values.size() ? values.at(index) : QVariant();
 }
 
@@ -182,8 +187,8 @@ void DataSet::checkWritable(const Field &field) const
             throw DataError(QStringLiteral("“%1”是只读的，不能修改").arg(field.DisplayLabel()));
         return;
     default:
-        throw DataError(
-            QStringLiteral("数据集 %1 不在编辑或插入状态，不能修改“%2”").arg(name(), field.DisplayLabel()));
+        throw DataError(QStringLiteral("数据集 %1 不在编辑或插入状态，不能修改“%2”")
+                            .arg(name(), field.DisplayLabel()));
     }
 }
 
@@ -260,11 +265,15 @@ void DataSet::bindColumns(const QVector<RemoteColumn> &columns)
                 QString name = column.name;
                 for (int n = 1; m_fieldIndex.contains(name.toLower()); ++n)
                     name = column.name + QLatin1Char('_') + QString::number(n);
-                Field *field = createField(name, type, type == FieldDataType::String ? column.size : 0, FieldKind::Data);
+                Field *field = createField(name,
+                                           type,
+                                           type == FieldDataType::String ? column.size : 0,
+                                           FieldKind::Data);
                 ::ProviderFlags flags;
                 if (!column.readOnly) {
                     flags |= pfInUpdate;
-                    if (hasKey ? column.key : (type != FieldDataType::Memo && type != FieldDataType::Blob))
+                    if (hasKey ? column.key
+                               : (type != FieldDataType::Memo && type != FieldDataType::Blob))
                         flags |= pfInWhere;
                 }
                 if (column.key)
@@ -299,7 +308,8 @@ void DataSet::bindColumns(const QVector<RemoteColumn> &columns)
         m_directRows = m_directRows && column == field->Index();
         // The server cannot write a column of another table.
         if (columns.at(column).readOnly)
-            field->SetProviderFlags(field->ProviderFlags() & ~::ProviderFlags(pfInUpdate | pfInWhere));
+            field->SetProviderFlags(field->ProviderFlags()
+                                    & ~::ProviderFlags(pfInUpdate | pfInWhere));
     }
 }
 
@@ -315,7 +325,7 @@ void DataSet::appendRows(QVector<QVector<QVariant>> &&rows)
 {
     const int first = int(m_records.size());
     const int count = int(m_fields.size());
-    if (m_records.isEmpty()) {  // later packets grow the vectors geometrically
+    if (m_records.isEmpty()) { // later packets grow the vectors geometrically
         m_records.reserve(rows.size());
         m_status.reserve(rows.size());
         m_order.reserve(rows.size());
@@ -344,7 +354,9 @@ void DataSet::appendRows(QVector<QVector<QVariant>> &&rows)
                 if (column < 0 || column >= row.size())
                     continue;
                 const QVariant &value = std::as_const(row).at(column);
-                values[i] = !value.isValid() || value.typeId() == m_storageTypes.at(i) ? value : normalized(i, value);
+                values[i] = !value.isValid() || value.typeId() == m_storageTypes.at(i)
+                                ? value
+                                : normalized(i, value);
             }
         }
         const int record = addRecord(std::move(values), StUnmodified);
@@ -369,7 +381,8 @@ void DataSet::calculate(QVector<QVariant> &values, const DataSetNotifyEvent &onC
                 keys << values.at(FieldByName(key)->Index());
             QVariant found;
             if (source != this && source->Active() && !keys.isEmpty())
-                found = source->Lookup(field->LookupKeyFields(), keys.size() == 1 ? keys.first() : QVariant(keys),
+                found = source->Lookup(field->LookupKeyFields(),
+                                       keys.size() == 1 ? keys.first() : QVariant(keys),
                                        field->LookupResultField());
             const auto converted = Field::convertValue(field->DataType(), found);
             values[i] = converted ? *converted : QVariant();
@@ -445,7 +458,8 @@ void DataSet::prepareView()
 {
     m_filterNode = FilterNode::parse(m_filterText, *this);
     const IndexDef *index = m_indexName.isEmpty() ? nullptr : findIndex(m_indexName);
-    m_sortKeys = index ? sortKeysFor(index->fields, index->descFields) : sortKeysFor(m_indexFieldNames, QString());
+    m_sortKeys = index ? sortKeysFor(index->fields, index->descFields)
+                       : sortKeysFor(m_indexFieldNames, QString());
 }
 
 void DataSet::Open()
@@ -675,18 +689,24 @@ bool DataSet::IsEmpty()
     return m_view.isEmpty();
 }
 
-DataSet::Bookmark DataSet::GetBookmark() const { return {currentRecord(), m_generation}; }
+DataSet::Bookmark DataSet::GetBookmark() const
+{
+    return {currentRecord(), m_generation};
+}
 
 bool DataSet::BookmarkValid(const Bookmark &bookmark) const
 {
-    return Active() && bookmark.generation == m_generation && bookmark.record >= 0 && m_view.contains(bookmark.record);
+    return Active() && bookmark.generation == m_generation && bookmark.record >= 0
+           && m_view.contains(bookmark.record);
 }
 
 void DataSet::GotoBookmark(const Bookmark &bookmark)
 {
     checkActive();
     checkBrowseMode();
-    const int at = bookmark.generation == m_generation && bookmark.record >= 0 ? int(m_view.indexOf(bookmark.record)) : -1;
+    const int at = bookmark.generation == m_generation && bookmark.record >= 0
+                       ? int(m_view.indexOf(bookmark.record))
+                       : -1;
     if (at < 0)
         throw DataError(QStringLiteral("数据集 %1 中找不到书签所指的记录").arg(name()));
     fire(m_events.BeforeScroll);
@@ -695,7 +715,9 @@ void DataSet::GotoBookmark(const Bookmark &bookmark)
     fire(m_events.AfterScroll);
 }
 
-QVector<int> DataSet::findRecords(const QString &keyFields, const QVariant &keyValues, LocateOptions options,
+QVector<int> DataSet::findRecords(const QString &keyFields,
+                                  const QVariant &keyValues,
+                                  LocateOptions options,
                                   bool firstOnly)
 {
     checkActive();
@@ -705,27 +727,31 @@ QVector<int> DataSet::findRecords(const QString &keyFields, const QVariant &keyV
     const QVariantList values = names.size() == 1 ? QVariantList{keyValues} : keyValues.toList();
     if (values.size() != names.size())
         throw DataError(QStringLiteral("数据集 %1 的查找字段与查找值个数不一致").arg(name()));
-    struct Key {
+    struct Key
+    {
         int field;
         bool text;
-        QVariant value;  // Null: the field must be Null
+        QVariant value; // Null: the field must be Null
     };
     QVector<Key> keys;
     for (int i = 0; i < names.size(); ++i) {
         const Field *field = FieldByName(names.at(i));
-        const bool text = field->DataType() == FieldDataType::String || field->DataType() == FieldDataType::Memo;
+        const bool text = field->DataType() == FieldDataType::String
+                          || field->DataType() == FieldDataType::Memo;
         QVariant value = values.at(i);
         if (value.isValid() && !text) {
             const auto converted = Field::convertValue(field->DataType(), value);
             if (!converted)
-                return {};  // no record can hold a value of another type
+                return {}; // no record can hold a value of another type
             value = *converted;
         } else if (value.isValid()) {
             value = valueText(value);
         }
         keys.append({field->Index(), text, value});
     }
-    const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive)
+                                       ? Qt::CaseInsensitive
+                                       : Qt::CaseSensitive;
     const bool partial = options.testFlag(LocateOption::PartialKey);
     fetchAll();
     QVector<int> found;
@@ -771,7 +797,9 @@ bool DataSet::Locate(const QString &keyFields, const QVariant &keyValues, Locate
     return true;
 }
 
-QVariant DataSet::Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields)
+QVariant DataSet::Lookup(const QString &keyFields,
+                         const QVariant &keyValues,
+                         const QString &resultFields)
 {
     if (!Active())
         return QVariant();
@@ -814,16 +842,22 @@ void DataSet::beginInsert(bool append)
         m_modified = false;
         throw;
     }
-    m_modified = false;  // defaults are no change of the user's
+    m_modified = false; // defaults are no change of the user's
     notify(Notice::State);
     rowsChanged();
     fire(m_events.AfterInsert);
     fire(m_events.AfterScroll);
 }
 
-void DataSet::Append() { beginInsert(true); }
+void DataSet::Append()
+{
+    beginInsert(true);
+}
 
-void DataSet::Insert() { beginInsert(false); }
+void DataSet::Insert()
+{
+    beginInsert(false);
+}
 
 void DataSet::Edit()
 {
@@ -964,7 +998,7 @@ void DataSet::Delete()
     if (record < 0)
         return;
     switch (m_status.at(record)) {
-    case StInserted:  // never reached the server: gone without a trace
+    case StInserted: // never reached the server: gone without a trace
         m_status[record] = StRemoved;
         m_records[record] = QVector<QVariant>();
         m_order.removeOne(record);
@@ -1031,7 +1065,10 @@ RecordStatus DataSet::UpdateStatus() const
     }
 }
 
-QString DataSet::updateErrorMessage() const { return m_errors.value(currentRecord()); }
+QString DataSet::updateErrorMessage() const
+{
+    return m_errors.value(currentRecord());
+}
 
 void DataSet::mergeRecord(int record)
 {
@@ -1136,8 +1173,11 @@ int DataSet::ApplyUpdates(int maxErrors)
     for (const Field *field : std::as_const(m_fields)) {
         const ::ProviderFlags flags = field->ProviderFlags();
         if (field->Kind() != FieldKind::Data || !(flags & (pfInUpdate | pfInWhere)))
-            continue;  // display-only: never reaches the server
-        fields.append({field->FieldName(), flags.testFlag(pfInUpdate), flags.testFlag(pfInWhere), flags.testFlag(pfInKey)});
+            continue; // display-only: never reaches the server
+        fields.append({field->FieldName(),
+                       flags.testFlag(pfInUpdate),
+                       flags.testFlag(pfInWhere),
+                       flags.testFlag(pfInKey)});
         sent.append(field);
     }
     auto whereValues = [&](const QVector<QVariant> &original) {
@@ -1159,7 +1199,8 @@ int DataSet::ApplyUpdates(int maxErrors)
         case StInserted:
             change.kind = ChangeRecord::Insert;
             for (const Field *field : std::as_const(sent)) {
-                if (field->ProviderFlags().testFlag(pfInUpdate) && values.at(field->Index()).isValid())
+                if (field->ProviderFlags().testFlag(pfInUpdate)
+                    && values.at(field->Index()).isValid())
                     change.newValues.append({field->FieldName(), values.at(field->Index())});
             }
             break;
@@ -1171,7 +1212,7 @@ int DataSet::ApplyUpdates(int maxErrors)
                 if (field->ProviderFlags().testFlag(pfInUpdate) && values.at(i) != original.at(i))
                     change.newValues.append({field->FieldName(), values.at(i)});
             }
-            if (change.newValues.isEmpty()) {  // changed back, or only display fields
+            if (change.newValues.isEmpty()) { // changed back, or only display fields
                 unchanged.append(record);
                 continue;
             }
@@ -1204,7 +1245,7 @@ int DataSet::ApplyUpdates(int maxErrors)
         else if (result.applied)
             mergeRecord(record);
         else
-            m_errors.remove(record);  // undone with the rest; nothing wrong with it
+            m_errors.remove(record); // undone with the rest; nothing wrong with it
     }
     for (int record : std::as_const(unchanged))
         mergeRecord(record);
@@ -1213,13 +1254,15 @@ int DataSet::ApplyUpdates(int maxErrors)
     if (m_events.OnReconcileError) {
         const auto handler = m_events.OnReconcileError;
         for (int record : std::as_const(sentRecords)) {
-            if (!refused.contains(record) || m_status.at(record) == StUnmodified || m_status.at(record) == StRemoved)
+            if (!refused.contains(record) || m_status.at(record) == StUnmodified
+                || m_status.at(record) == StRemoved)
                 continue;
             ReconcileError error;
             error.message = refused.value(record);
             const quint8 status = m_status.at(record);
             error.kind = status == StInserted ? RecordStatus::Inserted
-                                              : (status == StDeleted ? RecordStatus::Deleted : RecordStatus::Modified);
+                                              : (status == StDeleted ? RecordStatus::Deleted
+                                                                     : RecordStatus::Modified);
             if (status != StInserted)
                 error.oldValues = m_originals.value(record);
             if (status != StDeleted)
@@ -1269,7 +1312,8 @@ bool DataSet::lessThan(int a, int b) const
     return false;
 }
 
-QVector<DataSet::SortKey> DataSet::sortKeysFor(const QString &fields, const QString &descFields) const
+QVector<DataSet::SortKey> DataSet::sortKeysFor(const QString &fields,
+                                               const QString &descFields) const
 {
     QStringList descending;
     for (const QString &name : splitNames(descFields))
@@ -1303,7 +1347,9 @@ void DataSet::rebuildView(int keepRecord)
         m_view.append(record);
     }
     if (!m_sortKeys.isEmpty())
-        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return lessThan(a, b); });
+        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
+            return lessThan(a, b);
+        });
     int at = keepRecord >= 0 ? int(m_view.indexOf(keepRecord)) : -1;
     if (at < 0)
         at = m_view.isEmpty() ? -1 : qBound(0, oldCursor, int(m_view.size()) - 1);
@@ -1316,14 +1362,16 @@ void DataSet::placeRecord(int record, int oldViewIndex, int hint)
 {
     if (oldViewIndex >= 0 && oldViewIndex < m_view.size() && m_view.at(oldViewIndex) == record)
         m_view.remove(oldViewIndex);
-    if (!accepts(record)) {  // filtered out: the cursor goes to the neighbour
+    if (!accepts(record)) { // filtered out: the cursor goes to the neighbour
         const int near = oldViewIndex >= 0 ? oldViewIndex : hint;
         m_cursor = m_view.isEmpty() ? -1 : qBound(0, near, int(m_view.size()) - 1);
         return;
     }
     int at = qBound(0, hint, int(m_view.size()));
     if (!m_sortKeys.isEmpty())
-        at = int(std::upper_bound(m_view.begin(), m_view.end(), record,
+        at = int(std::upper_bound(m_view.begin(),
+                                  m_view.end(),
+                                  record,
                                   [this](int a, int b) { return lessThan(a, b); })
                  - m_view.begin());
     m_view.insert(at, record);
@@ -1390,7 +1438,7 @@ void DataSet::AddIndex(const QString &name, const QString &fields, const QString
     if (name.trimmed().isEmpty() || splitNames(fields).isEmpty())
         throw DataError(QStringLiteral("数据集 %1 的索引需要名称和字段").arg(this->name()));
     if (!m_fields.isEmpty())
-        sortKeysFor(fields, descFields);  // every field must exist
+        sortKeysFor(fields, descFields); // every field must exist
     const IndexDef def{name.trimmed(), fields, descFields};
     bool replaced = false;
     for (IndexDef &index : m_indexes) {
@@ -1409,7 +1457,8 @@ void DataSet::AddIndex(const QString &name, const QString &fields, const QString
 
 void DataSet::DeleteIndex(const QString &name)
 {
-    m_indexes.removeIf([&](const IndexDef &index) { return index.name.compare(name, Qt::CaseInsensitive) == 0; });
+    m_indexes.removeIf(
+        [&](const IndexDef &index) { return index.name.compare(name, Qt::CaseInsensitive) == 0; });
     if (m_indexName.compare(name, Qt::CaseInsensitive) == 0)
         SetIndexName(QString());
 }
@@ -1450,13 +1499,15 @@ void DataSet::SetIndexName(const QString &name)
 QVariant DataSet::aggregate(Aggregate kind, const QString &fieldName)
 {
     if (!Active())
-        return kind == Aggregate::Sum ? QVariant(0.0) : (kind == Aggregate::Count ? QVariant(0) : QVariant());
+        return kind == Aggregate::Sum ? QVariant(0.0)
+                                      : (kind == Aggregate::Count ? QVariant(0) : QVariant());
     fetchAll();
     if (m_aggregateVersion != m_version) {
         m_aggregateCache.clear();
         m_aggregateVersion = m_version;
     }
-    const QString key = QString::number(int(kind)) + QLatin1Char(':') + fieldName.trimmed().toLower();
+    const QString key = QString::number(int(kind)) + QLatin1Char(':')
+                        + fieldName.trimmed().toLower();
     const auto cached = m_aggregateCache.constFind(key);
     if (cached != m_aggregateCache.cend())
         return *cached;
@@ -1469,7 +1520,8 @@ QVariant DataSet::aggregate(Aggregate kind, const QString &fieldName)
         const int index = field->Index();
         if ((kind == Aggregate::Sum || kind == Aggregate::Avg) && !field->IsNumeric())
             throw DataError(QStringLiteral("“%1”不是数字字段，不能汇总").arg(field->DisplayLabel()));
-        const bool integral = field->DataType() == FieldDataType::Integer || field->DataType() == FieldDataType::SmallInt;
+        const bool integral = field->DataType() == FieldDataType::Integer
+                              || field->DataType() == FieldDataType::SmallInt;
         long double sum = 0;
         qlonglong integerSum = 0;
         int count = 0;
@@ -1496,7 +1548,7 @@ QVariant DataSet::aggregate(Aggregate kind, const QString &fieldName)
             break;
         case Aggregate::Avg:
             if (count > 0)
-                result = double((integral ? (long double)integerSum : sum) / count);
+                result = double((integral ? (long double) integerSum : sum) / count);
             break;
         case Aggregate::Count:
             result = count;
@@ -1510,11 +1562,26 @@ QVariant DataSet::aggregate(Aggregate kind, const QString &fieldName)
     return result;
 }
 
-QVariant DataSet::Sum(const QString &fieldName) { return aggregate(Aggregate::Sum, fieldName); }
-int DataSet::Count(const QString &fieldName) { return aggregate(Aggregate::Count, fieldName).toInt(); }
-QVariant DataSet::Avg(const QString &fieldName) { return aggregate(Aggregate::Avg, fieldName); }
-QVariant DataSet::Min(const QString &fieldName) { return aggregate(Aggregate::Min, fieldName); }
-QVariant DataSet::Max(const QString &fieldName) { return aggregate(Aggregate::Max, fieldName); }
+QVariant DataSet::Sum(const QString &fieldName)
+{
+    return aggregate(Aggregate::Sum, fieldName);
+}
+int DataSet::Count(const QString &fieldName)
+{
+    return aggregate(Aggregate::Count, fieldName).toInt();
+}
+QVariant DataSet::Avg(const QString &fieldName)
+{
+    return aggregate(Aggregate::Avg, fieldName);
+}
+QVariant DataSet::Min(const QString &fieldName)
+{
+    return aggregate(Aggregate::Min, fieldName);
+}
+QVariant DataSet::Max(const QString &fieldName)
+{
+    return aggregate(Aggregate::Max, fieldName);
+}
 
 // ---------------------------------------------------------------------------
 // Data sources
@@ -1559,5 +1626,6 @@ void DataSet::attachSource(DataSource *source)
 
 void DataSet::detachSource(DataSource *source)
 {
-    m_sources.removeIf([source](const QPointer<DataSource> &s) { return s.isNull() || s == source; });
+    m_sources.removeIf(
+        [source](const QPointer<DataSource> &s) { return s.isNull() || s == source; });
 }

@@ -26,15 +26,18 @@ public:
     const char *what() const noexcept override { return "operation aborted"; }
 };
 
-[[noreturn]] inline void Abort() { throw AbortError(); }
+[[noreturn]] inline void Abort()
+{
+    throw AbortError();
+}
 
 enum class DataSetState {
     Inactive,
     Browse,
     Edit,
     Insert,
-    CalcFields,  // OnCalcFields runs: fields read and write the record being calculated
-    Filter,      // OnFilterRecord runs: fields read the record being tested
+    CalcFields, // OnCalcFields runs: fields read and write the record being calculated
+    Filter,     // OnFilterRecord runs: fields read the record being tested
 };
 
 // Where a record stands in the change log.
@@ -46,10 +49,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 
 // What to do with a record the server refused.
 enum class ReconcileAction {
-    Skip,    // leave it in the change log (the default)
-    Abort,   // leave it, and ask about no further record
-    Merge,   // take the client's values as applied
-    Cancel,  // undo the client's change of that record
+    Skip,   // leave it in the change log (the default)
+    Abort,  // leave it, and ask about no further record
+    Merge,  // take the client's values as applied
+    Cancel, // undo the client's change of that record
 };
 
 // What to do when a post fails.
@@ -57,11 +60,12 @@ enum class DataAction { Fail, Abort, Retry };
 
 // A record the server refused, as OnReconcileError sees it. Values run
 // parallel to the dataset's Fields().
-struct ReconcileError {
-    RecordStatus kind = RecordStatus::Modified;  // Inserted, Modified or Deleted
-    QString message;                             // the server's
-    QVector<QVariant> oldValues;                 // original values; empty for an insert
-    QVector<QVariant> newValues;                 // current values; empty for a delete
+struct ReconcileError
+{
+    RecordStatus kind = RecordStatus::Modified; // Inserted, Modified or Deleted
+    QString message;                            // the server's
+    QVector<QVariant> oldValues;                // original values; empty for an insert
+    QVector<QVariant> newValues;                // current values; empty for a delete
 };
 
 class DataSet;
@@ -71,13 +75,14 @@ using DataSetNotifyEvent = std::function<void(DataSet &)>;
 // whole struct first and assigns it back when it closes (DataSetEventsGuard),
 // so no handler outlives its window. A Before handler cancels the operation by
 // throwing AbortError (Abort()).
-struct DataSetEvents {
+struct DataSetEvents
+{
     DataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     DataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
     DataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
     DataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
-    DataSetNotifyEvent OnNewRecord;   // a new record's defaults; they do not count as a change
-    DataSetNotifyEvent OnCalcFields;  // sets the Calculated fields of the record being calculated
+    DataSetNotifyEvent OnNewRecord;  // a new record's defaults; they do not count as a change
+    DataSetNotifyEvent OnCalcFields; // sets the Calculated fields of the record being calculated
     DataSetNotifyEvent BeforeApplyUpdates, AfterApplyUpdates;
     std::function<ReconcileAction(DataSet &, const ReconcileError &)> OnReconcileError;
     std::function<DataAction(DataSet &, const DataError &)> OnPostError;
@@ -93,7 +98,8 @@ class DataSet : public QObject
 {
     Q_OBJECT
 public:
-    struct Bookmark {
+    struct Bookmark
+    {
         int record = -1;
         quint64 generation = 0;
     };
@@ -103,11 +109,14 @@ public:
 
     // Fields. Fields added while the dataset is closed are its persistent
     // fields; without any, Open creates one per server column (and Close drops them).
-    Field *addField(const QString &name, FieldDataType type, int size = 0, FieldKind kind = FieldKind::Data);
+    Field *addField(const QString &name,
+                    FieldDataType type,
+                    int size = 0,
+                    FieldKind kind = FieldKind::Data);
     void clearFields();
     const QVector<Field *> &Fields() const { return m_fields; }
     Field *FindField(const QString &name) const;
-    Field *FieldByName(const QString &name) const;  // DataError when there is none
+    Field *FieldByName(const QString &name) const; // DataError when there is none
 
     // Server
     void SetConnection(DataConnection *connection) { m_connection = connection; }
@@ -117,15 +126,18 @@ public:
     QString CommandText() const { return m_commandText; }
     void SetCommandText(const QString &text) { m_commandText = text; }
     int PacketRecords() const { return m_packetRecords; }
-    void SetPacketRecords(int count) { m_packetRecords = count <= 0 ? -1 : count; }  // -1: all at once
-    qint64 Execute();  // runs the command text through the provider; rows affected
+    void SetPacketRecords(int count)
+    {
+        m_packetRecords = count <= 0 ? -1 : count;
+    }                 // -1: all at once
+    qint64 Execute(); // runs the command text through the provider; rows affected
 
     void Open();
     void Close();
     bool Active() const { return m_state != DataSetState::Inactive; }
     void SetActive(bool active) { active ? Open() : Close(); }
-    void CreateDataSet();  // an empty in-memory table of the defined fields
-    void EmptyDataSet();   // drops every row and the change log
+    void CreateDataSet(); // an empty in-memory table of the defined fields
+    void EmptyDataSet();  // drops every row and the change log
     DataSetState State() const { return m_state; }
 
     // Cursor
@@ -136,9 +148,9 @@ public:
     int MoveBy(int distance);
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
-    int RecNo() const;  // 1-based; 0 when there is no record; in Insert state where the new one goes
+    int RecNo() const; // 1-based; 0 when there is no record; in Insert state where the new one goes
     void SetRecNo(int recNo);
-    int RecordCount();  // of the visible rows; fetches the rest first
+    int RecordCount(); // of the visible rows; fetches the rest first
     bool IsEmpty();
     // Reads a visible row without moving to it: while read runs, the fields
     // show row `row` (0-based, in the current order; fetched when needed).
@@ -152,7 +164,9 @@ public:
     bool Locate(const QString &keyFields, const QVariant &keyValues, LocateOptions options = {});
     // The resultFields (";"-separated: a QVariantList) of the first matching
     // record, Null when none matches; the cursor stays.
-    QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+    QVariant Lookup(const QString &keyFields,
+                    const QVariant &keyValues,
+                    const QString &resultFields);
 
     // Editing
     void Append();
@@ -167,9 +181,9 @@ public:
     // Change log
     int ChangeCount() const { return int(m_log.size()); }
     RecordStatus UpdateStatus() const;
-    QString updateErrorMessage() const;  // the server's refusal of the current record, if any
+    QString updateErrorMessage() const; // the server's refusal of the current record, if any
     void CancelUpdates();
-    void RevertRecord();  // undoes the unapplied change of the current record
+    void RevertRecord(); // undoes the unapplied change of the current record
     void MergeChangeLog();
     // Sends the change log to the provider; returns the number of records the
     // server refused. Accepted records leave the log; refused ones stay with
@@ -208,9 +222,9 @@ public:
     void SetIndexName(const QString &name);
 
     // Aggregates over the visible rows (Null skipped), for grid footers.
-    QVariant Sum(const QString &fieldName);  // 0 without values
-    int Count(const QString &fieldName = QString());  // non-Null values; all rows without a field
-    QVariant Avg(const QString &fieldName);  // Null without values
+    QVariant Sum(const QString &fieldName);          // 0 without values
+    int Count(const QString &fieldName = QString()); // non-Null values; all rows without a field
+    QVariant Avg(const QString &fieldName);          // Null without values
     QVariant Min(const QString &fieldName);
     QVariant Max(const QString &fieldName);
 
@@ -224,12 +238,14 @@ public:
 private:
     friend class Field;
     friend class DataSource;
-    struct IndexDef {
+    struct IndexDef
+    {
         QString name;
         QString fields;
         QString descFields;
     };
-    struct SortKey {
+    struct SortKey
+    {
         int field;
         bool descending;
     };
@@ -278,10 +294,10 @@ private:
     bool lessThan(int a, int b) const;
     QVector<SortKey> sortKeysFor(const QString &fields, const QString &descFields) const;
     const IndexDef *findIndex(const QString &name) const;
-    void prepareView();  // filter and order bound to the fields, after they change
+    void prepareView(); // filter and order bound to the fields, after they change
     void rebuildView(int keepRecord);
     void placeRecord(int record, int oldViewIndex, int hint);
-    void refreshView();  // after the filter or the order changed
+    void refreshView(); // after the filter or the order changed
     int currentRecord() const;
     void moveTo(int viewIndex);
 
@@ -290,7 +306,9 @@ private:
     void mergeRecord(int record);
     void revertRecord(int record);
     void compact();
-    QVector<int> findRecords(const QString &keyFields, const QVariant &keyValues, LocateOptions options,
+    QVector<int> findRecords(const QString &keyFields,
+                             const QVariant &keyValues,
+                             LocateOptions options,
                              bool firstOnly);
 
     QVariant aggregate(Aggregate kind, const QString &fieldName);
@@ -303,8 +321,8 @@ private:
     // Fields
     std::vector<std::unique_ptr<Field>> m_ownedFields;
     QVector<Field *> m_fields;
-    QHash<QString, int> m_fieldIndex;  // lower-case name
-    QVector<int> m_storageTypes;       // QMetaType id per field
+    QHash<QString, int> m_fieldIndex; // lower-case name
+    QVector<int> m_storageTypes;      // QMetaType id per field
     bool m_dynamicFields = false;
     bool m_hasCalcFields = false;
 
@@ -315,8 +333,8 @@ private:
     int m_packetRecords = -1;
     qint64 m_serverCursor = 0;
     bool m_allFetched = true;
-    QVector<int> m_columnOfField;  // server column per field, -1 for client fields
-    bool m_directRows = false;     // server rows are already in field order
+    QVector<int> m_columnOfField; // server column per field, -1 for client fields
+    bool m_directRows = false;    // server rows are already in field order
 
     // Rows: records by id, their status, the original values of changed
     // records, the server's messages; m_order holds live and deleted records
@@ -335,11 +353,11 @@ private:
     int m_cursor = -1;
     bool m_bof = true;
     bool m_eof = true;
-    QVector<QVariant> m_buffer;  // the record in Edit or Insert state
-    int m_insertBefore = -1;     // record the new one goes before; -1 appends
+    QVector<QVariant> m_buffer; // the record in Edit or Insert state
+    int m_insertBefore = -1;    // record the new one goes before; -1 appends
     int m_insertViewIndex = -1;
     bool m_modified = false;
-    QVector<QVariant> *m_peek = nullptr;  // the record being calculated or filtered
+    QVector<QVariant> *m_peek = nullptr; // the record being calculated or filtered
 
     DataSetEvents m_events;
     FilterRecordHandler m_onFilterRecord;
@@ -367,9 +385,9 @@ class DataSetEventsGuard
 {
 public:
     explicit DataSetEventsGuard(DataSet *dataSet)
-        : m_dataSet(dataSet), m_saved(dataSet ? dataSet->Events() : DataSetEvents())
-    {
-    }
+        : m_dataSet(dataSet)
+        , m_saved(dataSet ? dataSet->Events() : DataSetEvents())
+    {}
     ~DataSetEventsGuard() { restore(); }
     DataSetEventsGuard(const DataSetEventsGuard &) = delete;
     DataSetEventsGuard &operator=(const DataSetEventsGuard &) = delete;

@@ -46,7 +46,8 @@ void DataSet::SaveToFile(const QString &fileName)
         entry.append(int(status));
         entry.append(valuesOf(m_records.at(record)));
         const auto original = m_originals.constFind(record);
-        entry.append(original != m_originals.cend() ? QCborValue(valuesOf(*original)) : QCborValue(QCborValue::Null));
+        entry.append(original != m_originals.cend() ? QCborValue(valuesOf(*original))
+                                                    : QCborValue(QCborValue::Null));
         records.append(entry);
     }
     QCborArray log;
@@ -60,7 +61,8 @@ void DataSet::SaveToFile(const QString &fileName)
     root.insert(QStringLiteral("log"), log);
 
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(root.toCborValue().toCbor()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(root.toCborValue().toCbor()) < 0
+        || !file.commit())
         throw DataError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
 }
 
@@ -90,7 +92,8 @@ void DataSet::LoadFromFile(const QString &fileName)
     };
 
     // Everything is read and converted before the dataset is touched.
-    struct FileField {
+    struct FileField
+    {
         QString name;
         FieldDataType type;
         int size;
@@ -104,19 +107,24 @@ void DataSet::LoadFromFile(const QString &fileName)
     for (const QCborValue &entry : map.value(QStringLiteral("fields")).toArray()) {
         const QCborMap m = entry.toMap();
         bool typeOk = false;
-        const FieldDataType type = fieldDataTypeFromName(m.value(QStringLiteral("type")).toString(), &typeOk);
+        const FieldDataType type = fieldDataTypeFromName(m.value(QStringLiteral("type")).toString(),
+                                                         &typeOk);
         const auto kind = kindFromName(m.value(QStringLiteral("kind")).toString());
         const QString name = m.value(QStringLiteral("name")).toString();
         if (name.isEmpty() || !typeOk || !kind || fileFieldIndex.contains(name.toLower()))
             throw corrupt(QStringLiteral("字段说明不正确"));
         fileFieldIndex.insert(name.toLower(), int(fileFields.size()));
-        fileFields.append({name, type, int(m.value(QStringLiteral("size")).toInteger()), *kind,
-                           int(m.value(QStringLiteral("flags")).toInteger()), m.value(QStringLiteral("label")).toString(),
+        fileFields.append({name,
+                           type,
+                           int(m.value(QStringLiteral("size")).toInteger()),
+                           *kind,
+                           int(m.value(QStringLiteral("flags")).toInteger()),
+                           m.value(QStringLiteral("label")).toString(),
                            m.value(QStringLiteral("required")).toBool()});
     }
 
     const bool dynamic = m_fields.isEmpty() || m_dynamicFields;
-    QVector<int> sourceOf;  // per target field, its column in the file
+    QVector<int> sourceOf; // per target field, its column in the file
     QVector<FieldDataType> targetTypes;
     if (dynamic) {
         for (int i = 0; i < fileFields.size(); ++i) {
@@ -140,14 +148,18 @@ void DataSet::LoadFromFile(const QString &fileName)
         for (int i = 0; i < sourceOf.size(); ++i) {
             if (sourceOf.at(i) < 0)
                 continue;
-            const auto converted = Field::convertValue(targetTypes.at(i), variantOf(array.at(sourceOf.at(i))));
+            const auto converted = Field::convertValue(targetTypes.at(i),
+                                                       variantOf(array.at(sourceOf.at(i))));
             if (!converted)
-                throw corrupt(QStringLiteral("第 %1 行字段 %2 的值不正确").arg(row + 1).arg(fileFields.at(sourceOf.at(i)).name));
+                throw corrupt(QStringLiteral("第 %1 行字段 %2 的值不正确")
+                                  .arg(row + 1)
+                                  .arg(fileFields.at(sourceOf.at(i)).name));
             values[i] = *converted;
         }
         return values;
     };
-    struct FileRecord {
+    struct FileRecord
+    {
         quint8 status;
         QVector<QVariant> values;
         QVector<QVariant> original;
@@ -176,7 +188,7 @@ void DataSet::LoadFromFile(const QString &fileName)
             log.append(int(at));
         }
     }
-    for (int at = 0; at < records.size(); ++at) {  // a change the log missed still counts
+    for (int at = 0; at < records.size(); ++at) { // a change the log missed still counts
         if (records.at(at).status != StUnmodified && !logged.at(at))
             log.append(at);
     }
@@ -187,7 +199,8 @@ void DataSet::LoadFromFile(const QString &fileName)
     if (dynamic) {
         for (const FileField &f : std::as_const(fileFields)) {
             Field *field = createField(f.name, f.type, f.size, f.kind);
-            field->SetProviderFlags(::ProviderFlags::fromInt(f.flags & (pfInUpdate | pfInWhere | pfInKey)));
+            field->SetProviderFlags(
+                ::ProviderFlags::fromInt(f.flags & (pfInUpdate | pfInWhere | pfInKey)));
             if (f.label != f.name)
                 field->SetDisplayLabel(f.label);
             field->SetRequired(f.required);
@@ -206,7 +219,7 @@ void DataSet::LoadFromFile(const QString &fileName)
         if (record.status == StModified || record.status == StDeleted)
             m_originals.insert(id, std::move(record.original));
     }
-    m_log = log;  // records were numbered in file order
+    m_log = log; // records were numbered in file order
     calculateRange(0);
     m_allFetched = true;
     m_serverCursor = 0;
@@ -220,4 +233,3 @@ void DataSet::LoadFromFile(const QString &fileName)
     fire(m_events.AfterOpen);
     fire(m_events.AfterScroll);
 }
-

@@ -64,8 +64,10 @@ bool DataSet::FilterNode::evaluate(const QVector<QVariant> &row) const
     return false;
 }
 
-struct DataSet::FilterNode::Parser {
-    struct Token {
+struct DataSet::FilterNode::Parser
+{
+    struct Token
+    {
         enum Kind { End, Name, Text, Number, Symbol };
         Kind kind = End;
         QString text;
@@ -76,7 +78,10 @@ struct DataSet::FilterNode::Parser {
     QVector<Token> tokens;
     int pos = 0;
 
-    static bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c.unicode() > 0x7F; }
+    static bool isNameChar(QChar c)
+    {
+        return c.isLetterOrNumber() || c == u'_' || c.unicode() > 0x7F;
+    }
 
     void tokenize(const QString &s)
     {
@@ -137,10 +142,17 @@ struct DataSet::FilterNode::Parser {
                 tokens.append({Token::Name, s.mid(i, j - i), {}});
                 i = j;
             } else {
-                static const QStringList symbols = {QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
-                                                    QStringLiteral("!="), QStringLiteral("="),  QStringLiteral("<"),
-                                                    QStringLiteral(">"),  QStringLiteral("("),  QStringLiteral(")"),
-                                                    QStringLiteral(","),  QStringLiteral("-")};
+                static const QStringList symbols = {QStringLiteral("<="),
+                                                    QStringLiteral(">="),
+                                                    QStringLiteral("<>"),
+                                                    QStringLiteral("!="),
+                                                    QStringLiteral("="),
+                                                    QStringLiteral("<"),
+                                                    QStringLiteral(">"),
+                                                    QStringLiteral("("),
+                                                    QStringLiteral(")"),
+                                                    QStringLiteral(","),
+                                                    QStringLiteral("-")};
                 bool matched = false;
                 for (const QString &symbol : symbols) {
                     if (QStringView(s).mid(i).startsWith(symbol)) {
@@ -160,7 +172,8 @@ struct DataSet::FilterNode::Parser {
     const Token &peek() const { return tokens.at(pos); }
     bool keyword(const char *word)
     {
-        if (peek().kind == Token::Name && peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
+        if (peek().kind == Token::Name
+            && peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) {
             ++pos;
             return true;
         }
@@ -230,10 +243,12 @@ struct DataSet::FilterNode::Parser {
     {
         Operand operand;
         const Token token = peek();
-        if (token.kind == Token::Symbol && token.text == u"-" && tokens.at(pos + 1).kind == Token::Number) {
+        if (token.kind == Token::Symbol && token.text == u"-"
+            && tokens.at(pos + 1).kind == Token::Number) {
             pos += 2;
             const QVariant v = tokens.at(pos - 1).value;
-            operand.literal = v.typeId() == QMetaType::LongLong ? QVariant(-v.toLongLong()) : QVariant(-v.toDouble());
+            operand.literal = v.typeId() == QMetaType::LongLong ? QVariant(-v.toLongLong())
+                                                                : QVariant(-v.toDouble());
             return operand;
         }
         if (token.kind == Token::Number || token.kind == Token::Text) {
@@ -255,7 +270,8 @@ struct DataSet::FilterNode::Parser {
             }
             return operand;
         }
-        throw token.kind == Token::End ? QStringLiteral("条件不完整") : QStringLiteral("“%1”的位置不对").arg(token.text);
+        throw token.kind == Token::End ? QStringLiteral("条件不完整")
+                                       : QStringLiteral("“%1”的位置不对").arg(token.text);
     }
 
     // A literal compared with a field takes the field's type, once.
@@ -270,7 +286,8 @@ struct DataSet::FilterNode::Parser {
         }
         const auto converted = Field::convertValue(field->DataType(), literalSide.literal);
         if (!converted)
-            throw QStringLiteral("“%1”不能与字段 %2 比较").arg(valueText(literalSide.literal), field->FieldName());
+            throw QStringLiteral("“%1”不能与字段 %2 比较")
+                .arg(valueText(literalSide.literal), field->FieldName());
         literalSide.literal = *converted;
     }
 
@@ -311,8 +328,8 @@ struct DataSet::FilterNode::Parser {
         if (negate)
             throw QStringLiteral("not 之后缺少 like 或 in");
         auto node = make(Compare);
-        static const std::pair<const char *, Op> ops[] = {{"=", Eq},  {"<>", Ne}, {"!=", Ne},
-                                                          {"<=", Le}, {">=", Ge}, {"<", Lt}, {">", Gt}};
+        static const std::pair<const char *, Op> ops[]
+            = {{"=", Eq}, {"<>", Ne}, {"!=", Ne}, {"<=", Le}, {">=", Ge}, {"<", Lt}, {">", Gt}};
         bool found = false;
         for (const auto &[text, op] : ops) {
             if (symbol(text)) {
@@ -331,7 +348,8 @@ struct DataSet::FilterNode::Parser {
     }
 };
 
-std::shared_ptr<const DataSet::FilterNode> DataSet::FilterNode::parse(const QString &text, const DataSet &dataSet)
+std::shared_ptr<const DataSet::FilterNode> DataSet::FilterNode::parse(const QString &text,
+                                                                      const DataSet &dataSet)
 {
     if (text.trimmed().isEmpty())
         return nullptr;

@@ -6,7 +6,6 @@
 
 namespace DataSetDetail {
 
-
 char16_t foldCase(char16_t c)
 {
     if (c < 0x80)
@@ -45,8 +44,8 @@ int compareText(QStringView a, QStringView b, bool caseInsensitive)
 
 bool isNumberType(int t)
 {
-    return t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::UInt
-        || t == QMetaType::ULongLong || t == QMetaType::Float;
+    return t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Int
+           || t == QMetaType::UInt || t == QMetaType::ULongLong || t == QMetaType::Float;
 }
 
 template<typename T>
@@ -65,9 +64,11 @@ int compareValues(const QVariant &a, const QVariant &b)
     const int ta = a.typeId();
     const int tb = b.typeId();
     if (ta == QMetaType::QString && tb == QMetaType::QString)
-        return compareText(*static_cast<const QString *>(a.constData()), *static_cast<const QString *>(b.constData()));
+        return compareText(*static_cast<const QString *>(a.constData()),
+                           *static_cast<const QString *>(b.constData()));
     if (ta == QMetaType::LongLong && tb == QMetaType::LongLong)
-        return threeWay(*static_cast<const qlonglong *>(a.constData()), *static_cast<const qlonglong *>(b.constData()));
+        return threeWay(*static_cast<const qlonglong *>(a.constData()),
+                        *static_cast<const qlonglong *>(b.constData()));
     if (isNumberType(ta) && isNumberType(tb))
         return threeWay(a.toDouble(), b.toDouble());
     if (ta == QMetaType::QDateTime && tb == QMetaType::QDateTime)
@@ -102,7 +103,8 @@ bool likeMatch(QStringView text, QStringView pattern)
             starP = p++;
             starT = t;
         } else if (p < pattern.size()
-                   && (pattern[p] == u'_' || foldCase(pattern[p].unicode()) == foldCase(text[t].unicode()))) {
+                   && (pattern[p] == u'_'
+                       || foldCase(pattern[p].unicode()) == foldCase(text[t].unicode()))) {
             ++p;
             ++t;
         } else if (starP >= 0) {
@@ -215,4 +217,4 @@ std::optional<FieldKind> kindFromName(const QString &name)
     return std::nullopt;
 }
 
-}
+} // namespace DataSetDetail

@@ -32,19 +32,24 @@ QVariant variantOf(const QCborValue &value);
 QString kindName(FieldKind kind);
 std::optional<FieldKind> kindFromName(const QString &name);
 
-}
+} // namespace DataSetDetail
 
 // A parsed filter text.
 // ---------------------------------------------------------------------------
 // Filter expressions
 
-struct DataSet::FilterNode {
+struct DataSet::FilterNode
+{
     enum Kind { Or, And, Not, Compare, Like, IsNull, In };
     enum Op { Eq, Ne, Lt, Gt, Le, Ge };
-    struct Operand {
+    struct Operand
+    {
         int field = -1;
         QVariant literal;
-        const QVariant &value(const QVector<QVariant> &row) const { return field >= 0 ? row.at(field) : literal; }
+        const QVariant &value(const QVector<QVariant> &row) const
+        {
+            return field >= 0 ? row.at(field) : literal;
+        }
     };
     struct Parser;
 

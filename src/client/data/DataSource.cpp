@@ -1,8 +1,11 @@
 #include "client/data/DataSource.h"
 
-DataSource::DataSource(QObject *parent) : QObject(parent) {}
+DataSource::DataSource(QObject *parent)
+    : QObject(parent)
+{}
 
-DataSource::DataSource(::DataSet *dataSet, QObject *parent) : QObject(parent)
+DataSource::DataSource(::DataSet *dataSet, QObject *parent)
+    : QObject(parent)
 {
     SetDataSet(dataSet);
 }

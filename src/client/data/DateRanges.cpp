@@ -26,7 +26,7 @@ QDateTime dayEnd(QDate date)
     return QDateTime(date, QTime(23, 59, 59, 999), Qt::UTC);
 }
 
-}
+} // namespace
 
 QString DayEndSerial(const QString &dateText)
 {
@@ -57,7 +57,7 @@ bool DateRangeByName(const QString &period, QDateTime &from, QDateTime &to, cons
     const QDate today = now.date();
     requireValid(today);
     const QDateTime base(today, now.time(), Qt::UTC);
-    const QDate monday = today.addDays(1 - today.dayOfWeek());  // Qt: Monday 1 … Sunday 7
+    const QDate monday = today.addDays(1 - today.dayOfWeek()); // Qt: Monday 1 … Sunday 7
     const QDate lastMonth = MonthStart(today).addMonths(-1);
     QDateTime first;
     QDateTime last;
@@ -126,7 +126,9 @@ int DefaultDateRange(const QString &programFolder, QDate &from, QDate &to, QDate
             from = MonthStart(today);
         } else {
             const QDate previous = MonthStart(today).addMonths(-1);
-            from = QDate(previous.year(), previous.month(), std::min(firstDay, previous.daysInMonth()));
+            from = QDate(previous.year(),
+                         previous.month(),
+                         std::min(firstDay, previous.daysInMonth()));
         }
         to = from.addMonths(1).addDays(-1);
         break;

@@ -10,16 +10,22 @@
 
 namespace {
 
-struct TypeName {
+struct TypeName
+{
     FieldDataType type;
     const char *name;
 };
 constexpr TypeName typeNames[] = {
-    {FieldDataType::String, "String"},     {FieldDataType::Integer, "Integer"},
-    {FieldDataType::SmallInt, "SmallInt"}, {FieldDataType::Float, "Float"},
-    {FieldDataType::Currency, "Currency"}, {FieldDataType::Boolean, "Boolean"},
-    {FieldDataType::Date, "Date"},         {FieldDataType::DateTime, "DateTime"},
-    {FieldDataType::Time, "Time"},         {FieldDataType::Memo, "Memo"},
+    {FieldDataType::String, "String"},
+    {FieldDataType::Integer, "Integer"},
+    {FieldDataType::SmallInt, "SmallInt"},
+    {FieldDataType::Float, "Float"},
+    {FieldDataType::Currency, "Currency"},
+    {FieldDataType::Boolean, "Boolean"},
+    {FieldDataType::Date, "Date"},
+    {FieldDataType::DateTime, "DateTime"},
+    {FieldDataType::Time, "Time"},
+    {FieldDataType::Memo, "Memo"},
     {FieldDataType::Blob, "Blob"},
 };
 
@@ -45,7 +51,10 @@ bool isIntegerType(int typeId)
     }
 }
 
-bool isFloatType(int typeId) { return typeId == QMetaType::Double || typeId == QMetaType::Float; }
+bool isFloatType(int typeId)
+{
+    return typeId == QMetaType::Double || typeId == QMetaType::Float;
+}
 
 // "1,234.5" and " 12 " read as numbers; words, "inf" and "nan" do not.
 std::optional<double> parseNumber(QString text)
@@ -62,11 +71,20 @@ std::optional<double> parseNumber(QString text)
 std::optional<bool> parseBoolean(const QString &text)
 {
     const QString t = text.trimmed().toLower();
-    static const QStringList yes = {QStringLiteral("true"), QStringLiteral("t"), QStringLiteral("yes"),
-                                    QStringLiteral("y"), QStringLiteral("1"), QStringLiteral("-1"),
-                                    QStringLiteral("是"), QStringLiteral("√")};
-    static const QStringList no = {QStringLiteral("false"), QStringLiteral("f"), QStringLiteral("no"),
-                                   QStringLiteral("n"), QStringLiteral("0"), QStringLiteral("否")};
+    static const QStringList yes = {QStringLiteral("true"),
+                                    QStringLiteral("t"),
+                                    QStringLiteral("yes"),
+                                    QStringLiteral("y"),
+                                    QStringLiteral("1"),
+                                    QStringLiteral("-1"),
+                                    QStringLiteral("是"),
+                                    QStringLiteral("√")};
+    static const QStringList no = {QStringLiteral("false"),
+                                   QStringLiteral("f"),
+                                   QStringLiteral("no"),
+                                   QStringLiteral("n"),
+                                   QStringLiteral("0"),
+                                   QStringLiteral("否")};
     if (yes.contains(t))
         return true;
     if (no.contains(t))
@@ -74,13 +92,17 @@ std::optional<bool> parseBoolean(const QString &text)
     return std::nullopt;
 }
 
-QDateTime zoneless(QDate date, QTime time) { return QDateTime(date, time, Qt::UTC); }
+QDateTime zoneless(QDate date, QTime time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
 
 std::optional<QDateTime> parseDateTime(const QString &text)
 {
     if (const auto serial = JetDate::parse(text))
         return JetDate::toDateTime(*serial);
-    static const QRegularExpression timeOnly(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*$"));
+    static const QRegularExpression timeOnly(
+        QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*$"));
     const QRegularExpressionMatch m = timeOnly.match(text);
     if (m.hasMatch()) {
         const QTime time(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -98,13 +120,17 @@ QString dateTimeText(const QDateTime &value, FieldDataType type)
     case FieldDataType::Time:
         return NumberFormat::formatDateTime(value, QStringLiteral("hh:nn:ss"));
     default:
-        return NumberFormat::formatDateTime(value, value.time() == QTime(0, 0)
-                                                       ? QStringLiteral("yyyy-mm-dd")
-                                                       : QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+        return NumberFormat::formatDateTime(value,
+                                            value.time() == QTime(0, 0)
+                                                ? QStringLiteral("yyyy-mm-dd")
+                                                : QStringLiteral("yyyy-mm-dd hh:nn:ss"));
     }
 }
 
-QString floatText(double value) { return QString::number(value, 'g', 15); }
+QString floatText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
 
 // Any held value as text, for messages and for text fields.
 QString textOf(const QVariant &value)
@@ -123,7 +149,10 @@ QString textOf(const QVariant &value)
     return value.toString();
 }
 
-bool isNullValue(const QVariant &value) { return !value.isValid() || value.typeId() == QMetaType::Nullptr; }
+bool isNullValue(const QVariant &value)
+{
+    return !value.isValid() || value.typeId() == QMetaType::Nullptr;
+}
 
 std::optional<double> toNumber(const QVariant &value)
 {
@@ -135,7 +164,7 @@ std::optional<double> toNumber(const QVariant &value)
         return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     }
     if (t == QMetaType::Bool)
-        return value.toBool() ? -1.0 : 0.0;  // True is -1, as Jet has it
+        return value.toBool() ? -1.0 : 0.0; // True is -1, as Jet has it
     if (t == QMetaType::QDateTime)
         return JetDate::fromDateTime(value.toDateTime());
     if (t == QMetaType::QDate)
@@ -165,7 +194,7 @@ std::optional<qlonglong> toInteger(const QVariant &value)
     const auto d = toNumber(value);
     if (!d || std::fabs(*d) >= 9.2e18)
         return std::nullopt;
-    return qlonglong(std::nearbyint(*d));  // halves to even, as the server assigns
+    return qlonglong(std::nearbyint(*d)); // halves to even, as the server assigns
 }
 
 std::optional<QDateTime> toDateTime(const QVariant &value)
@@ -190,7 +219,7 @@ std::optional<QDateTime> toDateTime(const QVariant &value)
     return std::nullopt;
 }
 
-}
+} // namespace
 
 FieldDataType fieldDataTypeFor(FieldType serverType)
 {
@@ -221,8 +250,8 @@ FieldDataType fieldDataTypeFor(FieldType serverType)
 
 bool isNumericDataType(FieldDataType type)
 {
-    return type == FieldDataType::Integer || type == FieldDataType::SmallInt || type == FieldDataType::Float
-        || type == FieldDataType::Currency;
+    return type == FieldDataType::Integer || type == FieldDataType::SmallInt
+           || type == FieldDataType::Float || type == FieldDataType::Currency;
 }
 
 QString fieldDataTypeName(FieldDataType type)
@@ -249,7 +278,11 @@ FieldDataType fieldDataTypeFromName(const QString &name, bool *ok)
 }
 
 Field::Field(::DataSet *dataSet, const QString &name, FieldDataType type, int size, FieldKind kind)
-    : m_dataSet(dataSet), m_name(name), m_type(type), m_size(size), m_kind(kind)
+    : m_dataSet(dataSet)
+    , m_name(name)
+    , m_type(type)
+    , m_size(size)
+    , m_kind(kind)
 {
     if (kind == FieldKind::Data)
         m_providerFlags = pfInUpdate | pfInWhere;
@@ -273,7 +306,9 @@ int Field::DisplayWidth() const
     }
 }
 
-void Field::SetLookup(::DataSet *lookupDataSet, const QString &keyFields, const QString &lookupKeyFields,
+void Field::SetLookup(::DataSet *lookupDataSet,
+                      const QString &keyFields,
+                      const QString &lookupKeyFields,
                       const QString &resultField)
 {
     m_lookupDataSet = lookupDataSet;
@@ -282,7 +317,10 @@ void Field::SetLookup(::DataSet *lookupDataSet, const QString &keyFields, const 
     m_lookupResultField = resultField;
 }
 
-::DataSet *Field::LookupDataSet() const { return m_lookupDataSet.data(); }
+::DataSet *Field::LookupDataSet() const
+{
+    return m_lookupDataSet.data();
+}
 
 std::optional<QVariant> Field::convertValue(FieldDataType type, const QVariant &value)
 {
@@ -365,7 +403,8 @@ void Field::refuse(const QVariant &value) const
     case FieldDataType::Currency:
         throw DataError(QStringLiteral("“%1”的内容必须是数字，“%2”不是有效的数字").arg(label, text));
     case FieldDataType::Boolean:
-        throw DataError(QStringLiteral("“%1”的内容必须是“是”或“否”，“%2”不是有效的逻辑值").arg(label, text));
+        throw DataError(
+            QStringLiteral("“%1”的内容必须是“是”或“否”，“%2”不是有效的逻辑值").arg(label, text));
     case FieldDataType::Date:
     case FieldDataType::DateTime:
     case FieldDataType::Time:
@@ -382,11 +421,15 @@ QVariant Field::convert(const QVariant &value, bool checkSize) const
         refuse(value);
     if (checkSize && m_type == FieldDataType::String && m_size > 0 && converted->isValid()
         && converted->toString().size() > m_size)
-        throw DataError(QStringLiteral("“%1”的内容不能超过 %2 个字符").arg(DisplayLabel()).arg(m_size));
+        throw DataError(
+            QStringLiteral("“%1”的内容不能超过 %2 个字符").arg(DisplayLabel()).arg(m_size));
     return *converted;
 }
 
-QVariant Field::Value() const { return m_dataSet ? m_dataSet->fieldValue(m_index) : QVariant(); }
+QVariant Field::Value() const
+{
+    return m_dataSet ? m_dataSet->fieldValue(m_index) : QVariant();
+}
 
 void Field::SetValue(const QVariant &value)
 {
@@ -396,9 +439,15 @@ void Field::SetValue(const QVariant &value)
     m_dataSet->setFieldValue(*this, convert(value));
 }
 
-QVariant Field::OldValue() const { return m_dataSet ? m_dataSet->oldFieldValue(m_index) : QVariant(); }
+QVariant Field::OldValue() const
+{
+    return m_dataSet ? m_dataSet->oldFieldValue(m_index) : QVariant();
+}
 
-bool Field::IsNull() const { return isNullValue(Value()); }
+bool Field::IsNull() const
+{
+    return isNullValue(Value());
+}
 
 QString Field::AsString() const
 {
@@ -418,7 +467,10 @@ QString Field::AsString() const
     }
 }
 
-void Field::SetAsString(const QString &text) { SetValue(QVariant(text)); }
+void Field::SetAsString(const QString &text)
+{
+    SetValue(QVariant(text));
+}
 
 double Field::AsFloat() const
 {
@@ -427,11 +479,15 @@ double Field::AsFloat() const
         return 0;
     const auto d = toNumber(value);
     if (!d)
-        throw DataError(QStringLiteral("“%1”的内容“%2”不是有效的数字").arg(DisplayLabel(), textOf(value)));
+        throw DataError(
+            QStringLiteral("“%1”的内容“%2”不是有效的数字").arg(DisplayLabel(), textOf(value)));
     return *d;
 }
 
-void Field::SetAsFloat(double value) { SetValue(QVariant(value)); }
+void Field::SetAsFloat(double value)
+{
+    SetValue(QVariant(value));
+}
 
 int Field::AsInteger() const
 {
@@ -440,11 +496,15 @@ int Field::AsInteger() const
         return 0;
     const auto n = toInteger(value);
     if (!n || *n < INT_MIN || *n > INT_MAX)
-        throw DataError(QStringLiteral("“%1”的内容“%2”不是有效的整数").arg(DisplayLabel(), textOf(value)));
+        throw DataError(
+            QStringLiteral("“%1”的内容“%2”不是有效的整数").arg(DisplayLabel(), textOf(value)));
     return int(*n);
 }
 
-void Field::SetAsInteger(int value) { SetValue(QVariant(qlonglong(value))); }
+void Field::SetAsInteger(int value)
+{
+    SetValue(QVariant(qlonglong(value)));
+}
 
 bool Field::AsBoolean() const
 {
@@ -453,11 +513,15 @@ bool Field::AsBoolean() const
         return false;
     const auto b = convertValue(FieldDataType::Boolean, value);
     if (!b)
-        throw DataError(QStringLiteral("“%1”的内容“%2”不是有效的逻辑值").arg(DisplayLabel(), textOf(value)));
+        throw DataError(
+            QStringLiteral("“%1”的内容“%2”不是有效的逻辑值").arg(DisplayLabel(), textOf(value)));
     return b->toBool();
 }
 
-void Field::SetAsBoolean(bool value) { SetValue(QVariant(value)); }
+void Field::SetAsBoolean(bool value)
+{
+    SetValue(QVariant(value));
+}
 
 QDateTime Field::AsDateTime() const
 {
@@ -466,11 +530,15 @@ QDateTime Field::AsDateTime() const
         return QDateTime();
     const auto dt = toDateTime(value);
     if (!dt)
-        throw DataError(QStringLiteral("“%1”的内容“%2”不是有效的日期").arg(DisplayLabel(), textOf(value)));
+        throw DataError(
+            QStringLiteral("“%1”的内容“%2”不是有效的日期").arg(DisplayLabel(), textOf(value)));
     return *dt;
 }
 
-void Field::SetAsDateTime(const QDateTime &value) { SetValue(value.isValid() ? QVariant(value) : QVariant()); }
+void Field::SetAsDateTime(const QDateTime &value)
+{
+    SetValue(value.isValid() ? QVariant(value) : QVariant());
+}
 
 QString Field::formatted(bool displayText) const
 {
@@ -483,10 +551,13 @@ QString Field::formatted(bool displayText) const
     if (isNullValue(value))
         return QString();
     if (IsNumeric()) {
-        const QString format = displayText || m_editFormat.isEmpty() ? m_displayFormat : m_editFormat;
+        const QString format = displayText || m_editFormat.isEmpty() ? m_displayFormat
+                                                                     : m_editFormat;
         if (!format.isEmpty())
             return NumberFormat::formatNumber(value.toDouble(), format);
-        return displayText ? NumberFormat::formatNumber(value.toDouble(), NumberFormat::defaultFormat()) : AsString();
+        return displayText
+                   ? NumberFormat::formatNumber(value.toDouble(), NumberFormat::defaultFormat())
+                   : AsString();
     }
     switch (m_type) {
     case FieldDataType::Date:
@@ -506,9 +577,15 @@ QString Field::formatted(bool displayText) const
     }
 }
 
-QString Field::DisplayText() const { return formatted(true); }
+QString Field::DisplayText() const
+{
+    return formatted(true);
+}
 
-QString Field::Text() const { return formatted(false); }
+QString Field::Text() const
+{
+    return formatted(false);
+}
 
 void Field::SetText(const QString &text)
 {

@@ -5,26 +5,38 @@
 
 #include <QDateTime>
 #include <QFlags>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <optional>
-#include <QPointer>
 
 class DataSet;
 
 // Where a field's value comes from.
 enum class FieldKind {
-    Data,        // a column of the server's result (or of the in-memory table)
-    Calculated,  // computed on the client by the dataset's OnCalcFields; never sent
-    Lookup,      // display-only: looked up in another dataset, or set by code; never sent
+    Data,       // a column of the server's result (or of the in-memory table)
+    Calculated, // computed on the client by the dataset's OnCalcFields; never sent
+    Lookup,     // display-only: looked up in another dataset, or set by code; never sent
 };
 
 // The field types of the client dataset. Values are held as: String and Memo
 // QString, Integer and SmallInt qlonglong, Float and Currency double, Boolean
 // bool, Date/DateTime/Time QDateTime (zone-less, Qt::UTC), Blob QByteArray;
 // Null as an invalid QVariant.
-enum class FieldDataType { String, Integer, SmallInt, Float, Currency, Boolean, Date, DateTime, Time, Memo, Blob };
+enum class FieldDataType {
+    String,
+    Integer,
+    SmallInt,
+    Float,
+    Currency,
+    Boolean,
+    Date,
+    DateTime,
+    Time,
+    Memo,
+    Blob
+};
 
 FieldDataType fieldDataTypeFor(FieldType serverType);
 bool isNumericDataType(FieldDataType type);
@@ -33,9 +45,9 @@ FieldDataType fieldDataTypeFromName(const QString &name, bool *ok = nullptr);
 
 // How a field takes part in applying the change log.
 enum ProviderFlag {
-    pfInUpdate = 0x1,  // written back
-    pfInWhere = 0x2,   // identifies the row in updates and deletes
-    pfInKey = 0x4,     // part of the key
+    pfInUpdate = 0x1, // written back
+    pfInWhere = 0x2,  // identifies the row in updates and deletes
+    pfInKey = 0x4,    // part of the key
 };
 Q_DECLARE_FLAGS(ProviderFlags, ProviderFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ProviderFlags)
@@ -60,7 +72,7 @@ public:
     int Index() const { return m_index; }
     FieldKind Kind() const { return m_kind; }
     FieldDataType DataType() const { return m_type; }
-    int Size() const { return m_size; }  // characters of a String field; 0 is unlimited
+    int Size() const { return m_size; } // characters of a String field; 0 is unlimited
     bool IsNumeric() const { return isNumericDataType(m_type); }
 
     QString DisplayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
@@ -95,7 +107,9 @@ public:
 
     // A Lookup field shows resultField of the lookupDataSet record whose
     // lookupKeyFields equal this record's keyFields (";"-separated lists).
-    void SetLookup(::DataSet *lookupDataSet, const QString &keyFields, const QString &lookupKeyFields,
+    void SetLookup(::DataSet *lookupDataSet,
+                   const QString &keyFields,
+                   const QString &lookupKeyFields,
                    const QString &resultField);
     ::DataSet *LookupDataSet() const;
     QString KeyFields() const { return m_keyFields; }
@@ -122,8 +136,8 @@ public:
     QVariant OldValue() const;
 
     QString DisplayText() const;
-    QString Text() const;           // the text to edit
-    void SetText(const QString &text);  // through OnSetText, else converted to the field's type
+    QString Text() const;              // the text to edit
+    void SetText(const QString &text); // through OnSetText, else converted to the field's type
 
     // The value converted to this field's type, or a DataError naming the field.
     QVariant convert(const QVariant &value, bool checkSize = true) const;
@@ -131,7 +145,7 @@ public:
     static std::optional<QVariant> convertValue(FieldDataType type, const QVariant &value);
 
 private:
-    friend class DataSet;  // creates fields and gives them their index
+    friend class DataSet; // creates fields and gives them their index
     Field(::DataSet *dataSet, const QString &name, FieldDataType type, int size, FieldKind kind);
     QString formatted(bool displayText) const;
     [[noreturn]] void refuse(const QVariant &value) const;

@@ -20,9 +20,11 @@ bool isSection(const QString &line)
     return t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'));
 }
 
-}
+} // namespace
 
-IniFile::IniFile(const QString &path) : m_path(path) {}
+IniFile::IniFile(const QString &path)
+    : m_path(path)
+{}
 
 bool IniFile::exists() const
 {
@@ -44,7 +46,9 @@ QStringList IniFile::lines() const
     return result;
 }
 
-QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+QString IniFile::readString(const QString &section,
+                            const QString &key,
+                            const QString &defaultValue) const
 {
     bool inSection = false;
     for (const QString &line : lines()) {

@@ -11,7 +11,9 @@ public:
     explicit IniFile(const QString &path);
 
     bool exists() const;
-    QString readString(const QString &section, const QString &key, const QString &defaultValue = QString()) const;
+    QString readString(const QString &section,
+                       const QString &key,
+                       const QString &defaultValue = QString()) const;
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;
     // Writes at once; false when the file cannot be written.

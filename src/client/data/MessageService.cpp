@@ -7,7 +7,7 @@ RecordingMessageService &fallback()
     return service;
 }
 MessageService *installed = nullptr;
-}
+} // namespace
 
 MessageService &MessageService::instance()
 {
@@ -34,7 +34,9 @@ MessageService::Button MessageService::error(const QString &text, const QString 
     return show({text, caption, Icon::Error, {Button::Ok}});
 }
 
-MessageService::Button MessageService::question(const QString &text, const QString &caption, QVector<Button> buttons,
+MessageService::Button MessageService::question(const QString &text,
+                                                const QString &caption,
+                                                QVector<Button> buttons,
                                                 Button defaultButton)
 {
     // The default button goes first: it is the one Enter presses.

@@ -13,7 +13,8 @@ public:
     enum class Icon { None, Information, Warning, Error, Question };
     enum class Button { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
-    struct Message {
+    struct Message
+    {
         QString text;
         QString caption;
         Icon icon = Icon::None;
@@ -22,10 +23,11 @@ public:
     };
 
     // A record the server refused while applying a change log.
-    struct UpdateError {
+    struct UpdateError
+    {
         QString dataSet;
-        QString kind;     // "插入" / "修改" / "删除"
-        QString message;  // the server's
+        QString kind;    // "插入" / "修改" / "删除"
+        QString message; // the server's
         QStringList oldValues;
         QStringList newValues;
     };
@@ -39,11 +41,14 @@ public:
     Button information(const QString &text, const QString &caption = QStringLiteral("提示"));
     Button warning(const QString &text, const QString &caption = QStringLiteral("警告"));
     Button error(const QString &text, const QString &caption = QStringLiteral("错误"));
-    Button question(const QString &text, const QString &caption, QVector<Button> buttons, Button defaultButton);
+    Button question(const QString &text,
+                    const QString &caption,
+                    QVector<Button> buttons,
+                    Button defaultButton);
 
     // The service in use; a recording one until the desktop installs its own.
     static MessageService &instance();
-    static void install(MessageService *service);  // not owned; null restores the recording one
+    static void install(MessageService *service); // not owned; null restores the recording one
 };
 
 // Records every message and answers from a queue (the default answer when the

@@ -7,9 +7,10 @@
 namespace {
 
 // The magnitude of a number as decimal digits, rounded to a number of decimals.
-struct Rounded {
-    QString integer;   // without leading zeros; empty for 0
-    QString fraction;  // exactly the asked number of digits
+struct Rounded
+{
+    QString integer;  // without leading zeros; empty for 0
+    QString fraction; // exactly the asked number of digits
     bool isZero() const
     {
         if (!integer.isEmpty())
@@ -98,17 +99,19 @@ QStringList splitSections(const QString &format)
 }
 
 // One section of a number format, read into placeholders and literal text.
-struct Section {
+struct Section
+{
     enum Kind { IntegerDigit, FractionDigit, Point, Literal };
-    struct Token {
+    struct Token
+    {
         Kind kind;
-        QString text;  // Literal
+        QString text; // Literal
     };
     QVector<Token> tokens;
     int integerDigits = 0;   // placeholders before the point
     int requiredInteger = 0; // from the first "0" on
     int fractionDigits = 0;
-    int requiredFraction = 0;  // up to the last "0"
+    int requiredFraction = 0; // up to the last "0"
     bool thousands = false;
     int percent = 0;
 
@@ -185,7 +188,7 @@ QString render(const Section &section, const Rounded &rounded, bool minus)
         switch (token.kind) {
         case Section::IntegerDigit: {
             const int p = section.integerDigits - 1 - integerIndex;
-            if (integerIndex == 0) {  // the first placeholder takes every extra digit
+            if (integerIndex == 0) { // the first placeholder takes every extra digit
                 for (int q = n - 1; q > p; --q)
                     digit(q);
             }
@@ -195,7 +198,7 @@ QString render(const Section &section, const Rounded &rounded, bool minus)
             break;
         }
         case Section::Point:
-            if (!integerDone) {  // ".00": the integer digits go before the point
+            if (!integerDone) { // ".00": the integer digits go before the point
                 for (int q = n - 1; q >= 0; --q)
                     digit(q);
                 integerDone = true;
@@ -218,9 +221,12 @@ QString render(const Section &section, const Rounded &rounded, bool minus)
     return out;
 }
 
-QString twoDigits(int value) { return QString::number(value).rightJustified(2, QLatin1Char('0')); }
-
+QString twoDigits(int value)
+{
+    return QString::number(value).rightJustified(2, QLatin1Char('0'));
 }
+
+} // namespace
 
 namespace NumberFormat {
 
@@ -327,4 +333,4 @@ double roundTo(double value, int decimals)
     return value < 0 && magnitude != 0 ? -magnitude : magnitude;
 }
 
-}
+} // namespace NumberFormat

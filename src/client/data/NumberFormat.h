@@ -19,7 +19,10 @@
 namespace NumberFormat {
 
 // What a numeric field without its own format shows.
-inline QString defaultFormat() { return QStringLiteral("#,0.##"); }
+inline QString defaultFormat()
+{
+    return QStringLiteral("#,0.##");
+}
 
 QString formatNumber(double value, const QString &format);
 QString formatDateTime(const QDateTime &value, const QString &format);
@@ -28,4 +31,4 @@ QString formatDateTime(const QDateTime &value, const QString &format);
 // decimal (the rounding formatNumber applies).
 double roundTo(double value, int decimals);
 
-}
+} // namespace NumberFormat

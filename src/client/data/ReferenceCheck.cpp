@@ -13,7 +13,9 @@ namespace {
 class ClosedAfterwards
 {
 public:
-    explicit ClosedAfterwards(DataSet *dataSet) : m_dataSet(dataSet) {}
+    explicit ClosedAfterwards(DataSet *dataSet)
+        : m_dataSet(dataSet)
+    {}
     ~ClosedAfterwards()
     {
         try {
@@ -40,12 +42,14 @@ DataSet *openQuery(DataSet *dataSet, const QString &sql)
 // number quoted (a key kept in a text column), or as the quoted text itself.
 enum class KeyForm { Number, QuotedNumber, QuotedText, Member };
 
-struct Probe {
-    const char16_t *text;  // the statement up to the key
+struct Probe
+{
+    const char16_t *text; // the statement up to the key
     KeyForm key;
 };
 
-struct Kind {
+struct Kind
+{
     QVector<Probe> probes;
     QString message;
 };
@@ -73,7 +77,8 @@ const QHash<QString, Kind> &kinds()
            {u" select top 1 1 from LSKD where hpid = ", KeyForm::Number},
            {u" select top 1 1 from Inv_ItemList where hpid = ", KeyForm::Number}},
           inUse}},
-        {QStringLiteral("ITEMTYPE"), {{{u" select top 1 1 from hp where hplbid = ", KeyForm::Number}}, inUse}},
+        {QStringLiteral("ITEMTYPE"),
+         {{{u" select top 1 1 from hp where hplbid = ", KeyForm::Number}}, inUse}},
         // Customers: every bill header that names one.
         {QStringLiteral("CUST"),
          {{{u" select top 1 1 from XSKDZB where khid = ", KeyForm::Number},
@@ -148,12 +153,13 @@ QString keyText(const Probe &probe, const QString &key, const QString &number)
     return QString();
 }
 
-}
+} // namespace
 
 bool CheckReferences(TData &data, const QString &kind, const QString &key)
 {
     if (key.trimmed().isEmpty()) {
-        MessageService::instance().error(QStringLiteral("请选择网格内一条记录！"), QStringLiteral("资料删除"));
+        MessageService::instance().error(QStringLiteral("请选择网格内一条记录！"),
+                                         QStringLiteral("资料删除"));
         Abort();
     }
     const auto found = kinds().constFind(kind.toUpper());
@@ -161,9 +167,12 @@ bool CheckReferences(TData &data, const QString &kind, const QString &key)
         throw DataError(QStringLiteral("没有“%1”这类资料的引用检查").arg(kind));
 
     QString number;
-    const bool needsNumber = std::any_of(found->probes.begin(), found->probes.end(), [](const Probe &probe) {
-        return probe.key == KeyForm::Number || probe.key == KeyForm::QuotedNumber;
-    });
+    const bool needsNumber = std::any_of(found->probes.begin(),
+                                         found->probes.end(),
+                                         [](const Probe &probe) {
+                                             return probe.key == KeyForm::Number
+                                                    || probe.key == KeyForm::QuotedNumber;
+                                         });
     if (needsNumber) {
         bool ok = false;
         const qlonglong id = key.trimmed().toLongLong(&ok);
@@ -218,7 +227,9 @@ QString ItemTypeKeyByName(TData &data, const QString &categoryName)
 {
     DataSet *dataSet = data.GetTmpDataSet();
     ClosedAfterwards closer(dataSet);
-    openQuery(dataSet, QStringLiteral(" select  ItemType from Pub_ItemType where TypeName = ") + QuotedSql(categoryName));
+    openQuery(dataSet,
+              QStringLiteral(" select  ItemType from Pub_ItemType where TypeName = ")
+                  + QuotedSql(categoryName));
     return dataSet->IsEmpty() ? QString() : dataSet->Fields().at(0)->AsString();
 }
 

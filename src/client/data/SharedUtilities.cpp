@@ -25,13 +25,13 @@ namespace {
 std::optional<double> readNumber(const QString &text)
 {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);  // C locale, separators refused
+    const double value = text.trimmed().toDouble(&ok); // C locale, separators refused
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
-}
+} // namespace
 
 QString QuotedSql(const QString &text)
 {
@@ -45,7 +45,7 @@ QString ShortestDecimal(double value)
     if (!std::isfinite(value))
         throw DataError(QStringLiteral("数值超出范围"));
     if (value == 0)
-        return QStringLiteral("0");  // also for -0
+        return QStringLiteral("0"); // also for -0
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
@@ -104,7 +104,8 @@ double VariantToFloat(const QVariant &value)
     default:
         break;
     }
-    throw DataError(QStringLiteral("类型为 %1 的值不能转换为数字").arg(QString::fromLatin1(value.typeName())));
+    throw DataError(
+        QStringLiteral("类型为 %1 的值不能转换为数字").arg(QString::fromLatin1(value.typeName())));
 }
 
 int VariantToInt(const QVariant &value)
@@ -115,7 +116,8 @@ int VariantToInt(const QVariant &value)
     double rounded = below;
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0))
         rounded = below + 1;
-    if (rounded < double(std::numeric_limits<int>::min()) || rounded > double(std::numeric_limits<int>::max()))
+    if (rounded < double(std::numeric_limits<int>::min())
+        || rounded > double(std::numeric_limits<int>::max()))
         throw DataError(QStringLiteral("数值 %1 超出整数的范围").arg(ShortestDecimal(number)));
     return int(rounded);
 }
@@ -215,6 +217,7 @@ bool SetComponentText(QObject *window, const QString &name, const QString &text)
 
 QString ReportTemplateFile(const QString &programFolder, const QString &name)
 {
-    const QString path = QDir(programFolder).filePath(QStringLiteral("Reports/") + name + QStringLiteral(".rtm"));
+    const QString path = QDir(programFolder)
+                             .filePath(QStringLiteral("Reports/") + name + QStringLiteral(".rtm"));
     return QFileInfo(path).isFile() ? path : QString();
 }

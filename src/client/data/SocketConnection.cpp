@@ -45,7 +45,7 @@ QVariant readCell(QCborStreamReader &reader)
             const auto chunk = reader.readStringChunk(utf8.data() + at, size);
             if (chunk.status == QCborStreamReader::Error)
                 return QVariant();
-            if (chunk.status == QCborStreamReader::EndOfString) {  // the reader has moved past it
+            if (chunk.status == QCborStreamReader::EndOfString) { // the reader has moved past it
                 utf8.resize(at);
                 break;
             }
@@ -59,12 +59,13 @@ QVariant readCell(QCborStreamReader &reader)
             reader.next();
             return QVariant(value);
         }
-        reader.next();  // null, undefined
+        reader.next(); // null, undefined
         return QVariant();
     case QCborStreamReader::Tag:
         if (reader.toTag() == WireValue::DateTag) {
             reader.next();
-            const double serial = reader.isDouble() ? reader.toDouble() : double(reader.toInteger());
+            const double serial = reader.isDouble() ? reader.toDouble()
+                                                    : double(reader.toInteger());
             reader.next();
             return QVariant(JetDate::toDateTime(serial));
         }
@@ -75,11 +76,12 @@ QVariant readCell(QCborStreamReader &reader)
     return WireValue::toVariant(QCborValue::fromCbor(reader));
 }
 
-}
+} // namespace
 
 // The reply of an open or a fetch: its rows go straight into QVariants,
 // everything else into a map.
-struct RowsReply {
+struct RowsReply
+{
     bool ok = false;
     QString error;
     QCborMap result;
@@ -141,7 +143,7 @@ RowsReply readRowsReply(const QByteArray &payload)
     return reply;
 }
 
-}
+} // namespace
 
 SocketConnection::SocketConnection() = default;
 SocketConnection::~SocketConnection() = default;
@@ -152,7 +154,8 @@ void SocketConnection::Open()
     auto client = std::make_unique<WireClient>();
     QString error;
     if (!client->connectTo(m_host, m_port, 10000, &error))
-        throw DataError(QStringLiteral("无法连接服务器 %1:%2：%3").arg(m_host).arg(m_port).arg(error));
+        throw DataError(
+            QStringLiteral("无法连接服务器 %1:%2：%3").arg(m_host).arg(m_port).arg(error));
     m_client = std::move(client);
     m_inTransaction = false;
 }
@@ -194,13 +197,15 @@ QCborValue SocketConnection::call(QLatin1StringView op, const QCborMap &args)
     const WireClient::Reply reply = m_client->call(op, args, m_callTimeout);
     if (!reply.ok) {
         if (!m_client->isConnected())
-            m_inTransaction = false;  // the server rolled back what was open
+            m_inTransaction = false; // the server rolled back what was open
         throw DataError(reply.error.isEmpty() ? QStringLiteral("服务器没有应答") : reply.error);
     }
     return reply.result;
 }
 
-RemoteResult SocketConnection::open(const QString &provider, const QString &commandText, int packetSize)
+RemoteResult SocketConnection::open(const QString &provider,
+                                    const QString &commandText,
+                                    int packetSize)
 {
     QCborMap args;
     args.insert(Key::Provider, provider);
@@ -234,7 +239,7 @@ RemotePacket SocketConnection::fetch(qint64 cursor, int packetSize)
     RemotePacket packet;
     packet.rows = std::move(reply.rows);
     packet.eof = reply.result.value(Key::Eof).toBool(true);
-    packet.cursor = packet.eof ? 0 : cursor;  // the same server cursor goes on
+    packet.cursor = packet.eof ? 0 : cursor; // the same server cursor goes on
     return packet;
 }
 
@@ -259,8 +264,10 @@ qint64 SocketConnection::execute(const QString &provider, const QString &command
     return call(Op::Execute, args).toMap().value(Key::RowsAffected).toInteger();
 }
 
-ApplyResult SocketConnection::apply(const QString &provider, const QString &commandText,
-                                    const QVector<ChangeField> &fields, const QVector<ChangeRecord> &records,
+ApplyResult SocketConnection::apply(const QString &provider,
+                                    const QString &commandText,
+                                    const QVector<ChangeField> &fields,
+                                    const QVector<ChangeRecord> &records,
                                     int maxErrors)
 {
     QCborArray fieldList;
@@ -275,9 +282,10 @@ ApplyResult SocketConnection::apply(const QString &provider, const QString &comm
     QCborArray recordList;
     for (const ChangeRecord &r : records) {
         QCborMap record;
-        record.insert(Key::Kind, QString(r.kind == ChangeRecord::Insert   ? RecordKind::Insert
-                                         : r.kind == ChangeRecord::Modify ? RecordKind::Modify
-                                                                          : RecordKind::Delete));
+        record.insert(Key::Kind,
+                      QString(r.kind == ChangeRecord::Insert   ? RecordKind::Insert
+                              : r.kind == ChangeRecord::Modify ? RecordKind::Modify
+                                                               : RecordKind::Delete));
         record.insert(Key::New, valuesMap(r.newValues));
         record.insert(Key::Old, valuesMap(r.oldValues));
         recordList.append(record);
@@ -294,7 +302,8 @@ ApplyResult SocketConnection::apply(const QString &provider, const QString &comm
     applied.applied = result.value(Key::Applied).toBool(true);
     for (const QCborValue &value : result.value(Key::Errors).toArray()) {
         const QCborMap e = value.toMap();
-        applied.errors.append({int(e.value(Key::Index).toInteger()), e.value(Key::Message).toString()});
+        applied.errors.append(
+            {int(e.value(Key::Index).toInteger()), e.value(Key::Message).toString()});
     }
     return applied;
 }
@@ -342,7 +351,8 @@ void SocketConnection::Rollback()
     call(Op::Rollback, {});
 }
 
-TransactionScope::TransactionScope(SocketConnection &connection) : m_connection(connection)
+TransactionScope::TransactionScope(SocketConnection &connection)
+    : m_connection(connection)
 {
     m_connection.BeginTransaction();
 }

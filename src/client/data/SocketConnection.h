@@ -39,8 +39,11 @@ public:
     RemotePacket fetch(qint64 cursor, int packetSize) override;
     void closeCursor(qint64 cursor) override;
     qint64 execute(const QString &provider, const QString &commandText) override;
-    ApplyResult apply(const QString &provider, const QString &commandText, const QVector<ChangeField> &fields,
-                      const QVector<ChangeRecord> &records, int maxErrors) override;
+    ApplyResult apply(const QString &provider,
+                      const QString &commandText,
+                      const QVector<ChangeField> &fields,
+                      const QVector<ChangeRecord> &records,
+                      int maxErrors) override;
 
     // The server methods.
     QDateTime GetServerDate();

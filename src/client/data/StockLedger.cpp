@@ -49,27 +49,39 @@ QString dayEnd(const QString &dateText)
     return DayEndSerial(dateText);
 }
 
-}
+} // namespace
 
-double StockQuantity(TData &data, const QString &item, const QString &dateText, const QString &warehouse,
+double StockQuantity(TData &data,
+                     const QString &item,
+                     const QString &dateText,
+                     const QString &warehouse,
                      DataSet *dataSet)
 {
-    return firstNumber(data, dataSet,
-                       QStringLiteral(" select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =")
-                           + key(item, QStringLiteral("货品")) + QStringLiteral(" and RQ <= ") + dayEnd(dateText)
-                           + QStringLiteral(" and CKID = ") + key(warehouse, QStringLiteral("仓库")));
+    return firstNumber(data,
+                       dataSet,
+                       QStringLiteral(
+                           " select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =")
+                           + key(item, QStringLiteral("货品")) + QStringLiteral(" and RQ <= ")
+                           + dayEnd(dateText) + QStringLiteral(" and CKID = ")
+                           + key(warehouse, QStringLiteral("仓库")));
 }
 
-double MovingAverageCost(TData &data, const QString &item, const QString &dateText, const QString &warehouse,
+double MovingAverageCost(TData &data,
+                         const QString &item,
+                         const QString &dateText,
+                         const QString &warehouse,
                          DataSet *dataSet)
 {
     if (dateText.isEmpty())
         return 0;
     const QString itemKey = key(item, QStringLiteral("货品"));
-    double cost = firstNumber(data, dataSet,
-                              QStringLiteral(" select sum(sl*dj)/sum(sl) From Inv_ItemList  where flag=1  and hpid =")
-                                  + itemKey + QStringLiteral(" and RQ <= ") + dayEnd(dateText)
-                                  + QStringLiteral(" and CKID = ") + key(warehouse, QStringLiteral("仓库")));
+    double cost
+        = firstNumber(data,
+                      dataSet,
+                      QStringLiteral(
+                          " select sum(sl*dj)/sum(sl) From Inv_ItemList  where flag=1  and hpid =")
+                          + itemKey + QStringLiteral(" and RQ <= ") + dayEnd(dateText)
+                          + QStringLiteral(" and CKID = ") + key(warehouse, QStringLiteral("仓库")));
     if (cost == 0)
         cost = firstNumber(data, dataSet, QStringLiteral(" select JJ from hp where id=") + itemKey);
     return RoundTo(cost, 2);
@@ -77,10 +89,10 @@ double MovingAverageCost(TData &data, const QString &item, const QString &dateTe
 
 double fifoWalk(const QVector<Layer> &layers, double consumed, double quantity)
 {
-    double remaining = consumed;  // still to skip
+    double remaining = consumed; // still to skip
     double price = 0;
-    double taken = 0;   // T
-    double needed = 0;  // N
+    double taken = 0;  // T
+    double needed = 0; // N
     bool taking = false;
     for (const Layer &layer : layers) {
         const double s = layer.quantity;
@@ -108,23 +120,33 @@ double fifoWalk(const QVector<Layer> &layers, double consumed, double quantity)
     return price;
 }
 
-double FifoCost(TData &data, const QString &warehouse, const QString &dateText, const QString &billNo,
-                const QString &item, const QString &quantity, DataSet *dataSet)
+double FifoCost(TData &data,
+                const QString &warehouse,
+                const QString &dateText,
+                const QString &billNo,
+                const QString &item,
+                const QString &quantity,
+                DataSet *dataSet)
 {
     const QString itemKey = key(item, QStringLiteral("货品"));
     const QString warehouseKey = key(warehouse, QStringLiteral("仓库"));
     const QString end = dayEnd(dateText);
     const double q = quantityText(quantity).toDouble();
-    QString consumedSql = QStringLiteral(" select sum(sl) From Inv_ItemList  where Billtype in ('LL','XS') and RQ <=") + end
-                          + QStringLiteral(" and ckid=") + warehouseKey + QStringLiteral(" and hpid=") + itemKey;
+    QString consumedSql
+        = QStringLiteral(
+              " select sum(sl) From Inv_ItemList  where Billtype in ('LL','XS') and RQ <=")
+          + end + QStringLiteral(" and ckid=") + warehouseKey + QStringLiteral(" and hpid=")
+          + itemKey;
     if (!billNo.isEmpty())
         consumedSql += QStringLiteral(" and DJBH <") + QuotedSql(billNo);
     const double consumed = firstNumber(data, dataSet, consumedSql);
 
     QVector<Layer> layers;
     if (data.OpenSQL(dataSet,
-                     QStringLiteral(" select sl,dj from Inv_ItemList where BillType in('aExport','CS','KCPD','KCTZ','TL') and RQ <=")
-                         + end + QStringLiteral(" and ckid=") + warehouseKey + QStringLiteral(" and hpid=") + itemKey
+                     QStringLiteral(" select sl,dj from Inv_ItemList where BillType "
+                                    "in('aExport','CS','KCPD','KCTZ','TL') and RQ <=")
+                         + end + QStringLiteral(" and ckid=") + warehouseKey
+                         + QStringLiteral(" and hpid=") + itemKey
                          + QStringLiteral(" order by rq,id"),
                      true)) {
         for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
@@ -146,9 +168,14 @@ void ApplyFifoCosts(TData &data, DataSet *header, DataSet *lines)
             if (lines->FieldByName(QStringLiteral("HPHSFSID"))->AsInteger() != 2)
                 continue;
             lines->Edit();
-            lines->FieldByName(QStringLiteral("dj"))->SetAsFloat(
-                FifoCost(data, warehouse, date, QString(), lines->FieldByName(QStringLiteral("HPID"))->AsString(),
-                         lines->FieldByName(QStringLiteral("SL"))->AsString(), data.Tmp));
+            lines->FieldByName(QStringLiteral("dj"))
+                ->SetAsFloat(FifoCost(data,
+                                      warehouse,
+                                      date,
+                                      QString(),
+                                      lines->FieldByName(QStringLiteral("HPID"))->AsString(),
+                                      lines->FieldByName(QStringLiteral("SL"))->AsString(),
+                                      data.Tmp));
             lines->Post();
         }
     } catch (...) {
@@ -164,7 +191,9 @@ void ImportOpeningStock(TData &data)
     const QString quotedDate = QuotedSql(date);
     QStringList warehouses;
     QVector<bool> empty;
-    if (data.OpenSQL(data.Tmp, QStringLiteral(" select distinct ckid from hp where insl > 0"), true)) {
+    if (data.OpenSQL(data.Tmp,
+                     QStringLiteral(" select distinct ckid from hp where insl > 0"),
+                     true)) {
         for (data.Tmp->First(); !data.Tmp->Eof(); data.Tmp->Next()) {
             const Field *f = data.Tmp->Fields().at(0);
             warehouses << (f->IsNull() ? QString() : QString::number(qint64(f->AsFloat())));
@@ -176,24 +205,35 @@ void ImportOpeningStock(TData &data)
         const QString booking = (w.isEmpty() || w == u"0") ? QStringLiteral("1") : w;
         const QString billNo = NextBillNo(data, QStringLiteral("PD"), date, data.Tmp);
         const QString billKey = billNo.mid(2);
-        const QString itemsOf = w.isEmpty() ? QStringLiteral("ckid is null") : QStringLiteral("ckid=") + w;
-        const double total = firstNumber(data, data.Tmp,
-                                         QStringLiteral(" select sum(insl*jj) from hp where insl > 0 and ") + itemsOf);
+        const QString itemsOf = w.isEmpty() ? QStringLiteral("ckid is null")
+                                            : QStringLiteral("ckid=") + w;
+        const double total = firstNumber(data,
+                                         data.Tmp,
+                                         QStringLiteral(
+                                             " select sum(insl*jj) from hp where insl > 0 and ")
+                                             + itemsOf);
         data.OpenSQL(data.Tmpf,
-                     QStringLiteral("insert into KCPDZB(ID,DJBH,RQ,CKID,BillType,JE,uFlag,YGID,BZ) values (") + billKey
-                         + QLatin1Char(',') + QuotedSql(billNo) + QLatin1Char(',') + quotedDate + QLatin1Char(',') + booking
-                         + QLatin1Char(',') + QStringLiteral("'KCPD'") + QLatin1Char(',') + number(total)
+                     QStringLiteral(
+                         "insert into KCPDZB(ID,DJBH,RQ,CKID,BillType,JE,uFlag,YGID,BZ) values (")
+                         + billKey + QLatin1Char(',') + QuotedSql(billNo) + QLatin1Char(',')
+                         + quotedDate + QLatin1Char(',') + booking + QLatin1Char(',')
+                         + QStringLiteral("'KCPD'") + QLatin1Char(',') + number(total)
                          + QStringLiteral(",1,1,'期初导入')"),
                      false);
-        struct Item {
+        struct Item
+        {
             QString id;
             double quantity;
             double price;
         };
         QVector<Item> items;
-        if (data.OpenSQL(data.Tmp, QStringLiteral(" select id,insl,jj,ckid from hp where insl > 0 and ") + itemsOf, true)) {
+        if (data.OpenSQL(data.Tmp,
+                         QStringLiteral(" select id,insl,jj,ckid from hp where insl > 0 and ")
+                             + itemsOf,
+                         true)) {
             for (data.Tmp->First(); !data.Tmp->Eof(); data.Tmp->Next())
-                items.append({QString::number(data.Tmp->Fields().at(0)->AsInteger()), data.Tmp->Fields().at(1)->AsFloat(),
+                items.append({QString::number(data.Tmp->Fields().at(0)->AsInteger()),
+                              data.Tmp->Fields().at(1)->AsFloat(),
                               data.Tmp->Fields().at(2)->AsFloat()});
         }
         data.Tmp->Close();
@@ -201,37 +241,46 @@ void ImportOpeningStock(TData &data)
             ++line;
             const QString hh = QString::number(line);
             data.OpenSQL(data.Tmpf,
-                         QStringLiteral("insert into KCPD(ZBID,HH,RQ,CKID,HPID,SL,DJ) values (") + billKey + QLatin1Char(',')
-                             + hh + QLatin1Char(',') + quotedDate + QLatin1Char(',') + booking + QLatin1Char(',') + item.id
-                             + QLatin1Char(',') + number(item.quantity) + QLatin1Char(',') + number(item.price)
-                             + QLatin1Char(')'),
+                         QStringLiteral("insert into KCPD(ZBID,HH,RQ,CKID,HPID,SL,DJ) values (")
+                             + billKey + QLatin1Char(',') + hh + QLatin1Char(',') + quotedDate
+                             + QLatin1Char(',') + booking + QLatin1Char(',') + item.id
+                             + QLatin1Char(',') + number(item.quantity) + QLatin1Char(',')
+                             + number(item.price) + QLatin1Char(')'),
                          false);
-            data.OpenSQL(data.Tmpf,
-                         QStringLiteral("insert into inv_itemlist(RQ,BillType,Flag,DJBH,hpid,hh,sl,dj,cbdj,nzk,nsl,je,ckid) values")
-                             + QLatin1Char('(') + quotedDate + QLatin1Char(',') + QStringLiteral("'KCPD'") + QStringLiteral(",1,")
-                             + QuotedSql(billNo) + QLatin1Char(',') + item.id + QLatin1Char(',') + hh + QLatin1Char(',')
-                             + number(item.quantity) + QLatin1Char(',') + number(item.price) + QLatin1Char(',')
-                             + number(item.price) + QStringLiteral(",1,0,") + number(item.quantity * item.price)
-                             + QLatin1Char(',') + booking + QLatin1Char(')'),
-                         false);
+            data.OpenSQL(
+                data.Tmpf,
+                QStringLiteral(
+                    "insert into "
+                    "inv_itemlist(RQ,BillType,Flag,DJBH,hpid,hh,sl,dj,cbdj,nzk,nsl,je,ckid) values")
+                    + QLatin1Char('(') + quotedDate + QLatin1Char(',') + QStringLiteral("'KCPD'")
+                    + QStringLiteral(",1,") + QuotedSql(billNo) + QLatin1Char(',') + item.id
+                    + QLatin1Char(',') + hh + QLatin1Char(',') + number(item.quantity)
+                    + QLatin1Char(',') + number(item.price) + QLatin1Char(',') + number(item.price)
+                    + QStringLiteral(",1,0,") + number(item.quantity * item.price)
+                    + QLatin1Char(',') + booking + QLatin1Char(')'),
+                false);
         }
     }
 }
 
 void RecomputeRequisitionTotals(TData &data, DataSet *dataSet)
 {
-    if (!data.OpenSQL(dataSet, QStringLiteral(" select djbh,sum(sl*dj) as je from ll group by djbh"), true))
+    if (!data.OpenSQL(dataSet,
+                      QStringLiteral(" select djbh,sum(sl*dj) as je from ll group by djbh"),
+                      true))
         return;
     DataSet *statement = data.NewTmpDataSet(dataSet);
     statement->SetProviderName(QStringLiteral("pTmpf"));
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
         const Field *total = dataSet->FieldByName(QStringLiteral("je"));
         data.OpenSQL(statement,
-                     QStringLiteral("update llzb set je=") + (total->IsNull() ? QStringLiteral("0") : number(total->AsFloat()))
-                         + QStringLiteral(" where djbh=") + QuotedSql(dataSet->FieldByName(QStringLiteral("djbh"))->AsString()),
+                     QStringLiteral("update llzb set je=")
+                         + (total->IsNull() ? QStringLiteral("0") : number(total->AsFloat()))
+                         + QStringLiteral(" where djbh=")
+                         + QuotedSql(dataSet->FieldByName(QStringLiteral("djbh"))->AsString()),
                      false);
     }
     delete statement;
 }
 
-}
+} // namespace StockLedger

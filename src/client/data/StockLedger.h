@@ -12,19 +12,30 @@ class TData;
 namespace StockLedger {
 
 // Quantity of the item in the warehouse up to the end of the day.
-double StockQuantity(TData &data, const QString &item, const QString &dateText, const QString &warehouse,
+double StockQuantity(TData &data,
+                     const QString &item,
+                     const QString &dateText,
+                     const QString &warehouse,
                      DataSet *dataSet);
 
 // Quantity-weighted average price of the incoming rows up to the end of the
 // day, else the purchase price JJ; rounded to 2 decimals. An empty date gives 0.
-double MovingAverageCost(TData &data, const QString &item, const QString &dateText, const QString &warehouse,
+double MovingAverageCost(TData &data,
+                         const QString &item,
+                         const QString &dateText,
+                         const QString &warehouse,
                          DataSet *dataSet);
 
 // First-in-first-out price of quantity taken out: the oldest receipt layers not
 // yet consumed by requisitions and sales; rounded to 2 decimals; JJ unrounded
 // when there are no layers. billNo may be empty.
-double FifoCost(TData &data, const QString &warehouse, const QString &dateText, const QString &billNo,
-                const QString &item, const QString &quantity, DataSet *dataSet);
+double FifoCost(TData &data,
+                const QString &warehouse,
+                const QString &dateText,
+                const QString &billNo,
+                const QString &item,
+                const QString &quantity,
+                DataSet *dataSet);
 
 // Prices every line of a requisition whose item is costed first in, first out.
 void ApplyFifoCosts(TData &data, DataSet *header, DataSet *lines);
@@ -37,10 +48,11 @@ void RecomputeRequisitionTotals(TData &data, DataSet *dataSet);
 
 // The layer walk of FifoCost on its own: layers (quantity, price) oldest
 // first, consumed quantity, quantity taken; unrounded.
-struct Layer {
+struct Layer
+{
     double quantity = 0;
     double price = 0;
 };
 double fifoWalk(const QVector<Layer> &layers, double consumed, double quantity);
 
-}
+} // namespace StockLedger

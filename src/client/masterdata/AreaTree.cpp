@@ -7,8 +7,8 @@
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
 
-
-TfrmDq::TfrmDq(TData &data, QWidget *parent) : TTreeModelFrm(data, parent)
+TfrmDq::TfrmDq(TData &data, QWidget *parent)
+    : TTreeModelFrm(data, parent)
 {
     setObjectName(QStringLiteral("TfrmDq"));
     setWindowTitle(QStringLiteral("地区资料"));
@@ -43,9 +43,16 @@ TfrmDq::TfrmDq(TData &data, QWidget *parent) : TTreeModelFrm(data, parent)
         "FROM DQ C LEFT JOIN DQ A ON C.ParentCode=A.ID"));
     dsMast->SetDataSet(dsDq);
 
-    stDBTree1->SetFields(QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"), QStringLiteral("MC"));
-    const DetailBoxes boxes = BuildDetailPage(QStringLiteral("ID"), QStringLiteral("地区代码"), QStringLiteral("MC"),
-                                              QStringLiteral("地区名称"), QStringLiteral("上级地区"), 140);
+    stDBTree1->SetFields(QStringLiteral("ID"),
+                         QStringLiteral("ParentCode"),
+                         QStringLiteral("MC"),
+                         QStringLiteral("MC"));
+    const DetailBoxes boxes = BuildDetailPage(QStringLiteral("ID"),
+                                              QStringLiteral("地区代码"),
+                                              QStringLiteral("MC"),
+                                              QStringLiteral("地区名称"),
+                                              QStringLiteral("上级地区"),
+                                              140);
     edID = boxes.key;
     edMC = boxes.name;
     cbZT = boxes.notInUse;
@@ -53,4 +60,7 @@ TfrmDq::TfrmDq(TData &data, QWidget *parent) : TTreeModelFrm(data, parent)
     SetUpDataSet();
 }
 
-void TfrmDq::GetSearchModalValue() { SelectedName = dsDq->FieldByName(QStringLiteral("MC"))->AsString(); }
+void TfrmDq::GetSearchModalValue()
+{
+    SelectedName = dsDq->FieldByName(QStringLiteral("MC"))->AsString();
+}

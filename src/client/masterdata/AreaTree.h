@@ -12,10 +12,10 @@ class TfrmDq : public TTreeModelFrm
 public:
     explicit TfrmDq(TData &data, QWidget *parent = nullptr);
 
-    DataSet *dsDq = nullptr;  // the window's own dataset on provider "pDq"
-    DBEdit *edID = nullptr;   // "地区代码"
-    DBEdit *edMC = nullptr;   // "地区名称"
-    DBCheckBox *cbZT = nullptr;  // "非使用中"
+    DataSet *dsDq = nullptr;    // the window's own dataset on provider "pDq"
+    DBEdit *edID = nullptr;     // "地区代码"
+    DBEdit *edMC = nullptr;     // "地区名称"
+    DBCheckBox *cbZT = nullptr; // "非使用中"
 
 protected:
     void GetSearchModalValue() override;

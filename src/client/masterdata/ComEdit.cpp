@@ -56,12 +56,14 @@ void showDataError(const DataError &error)
     MessageService::instance().error(error.message());
 }
 
-}
+} // namespace
 
 TfrmComEdit::TfrmComEdit(TData &data, DataSet *dataSet, const QString &mode, QWidget *parent)
-    : TFrmRoot(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::MSWindowsFixedSizeDialogHint),
-      EditMode(mode), m_data(data)
+    : TFrmRoot(parent,
+               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::MSWindowsFixedSizeDialogHint)
+    , EditMode(mode)
+    , m_data(data)
 {
     SetComponentName(QStringLiteral("frmComEdit"));
     m_source = new ::DataSource(dataSet, this);
@@ -140,7 +142,8 @@ QVariant TfrmComEdit::OldValue(const QString &fieldName) const
 bool TfrmComEdit::editing() const
 {
     return m_editDataSet
-        && (m_editDataSet->State() == DataSetState::Edit || m_editDataSet->State() == DataSetState::Insert);
+           && (m_editDataSet->State() == DataSetState::Edit
+               || m_editDataSet->State() == DataSetState::Insert);
 }
 
 void TfrmComEdit::showEvent(QShowEvent *event)
@@ -171,7 +174,8 @@ void TfrmComEdit::restyleControls()
         if (!linkOf(w) && !qobject_cast<QAbstractSpinBox *>(w))
             continue;
         const char *type = w->metaObject()->className();
-        w->setStyleSheet(QStringLiteral("%1 { border: 1px solid %2; }").arg(QLatin1String(type), frame));
+        w->setStyleSheet(
+            QStringLiteral("%1 { border: 1px solid %2; }").arg(QLatin1String(type), frame));
         if (auto *combo = qobject_cast<DBComboBox *>(w); combo && !FillsOwnComboBoxes()) {
             connect(combo, &DBComboBox::dropDown, this, [combo] {
                 if (comboBoxFiller())
@@ -197,7 +201,8 @@ void TfrmComEdit::FormShow()
         RequiredFields += QLatin1Char(';');
 
     const bool newRecord = EditMode == QLatin1String("A") || EditMode == QLatin1String("I");
-    const QString action = newRecord ? QStringLiteral("基础资料增加") : QStringLiteral("基础资料修改");
+    const QString action = newRecord ? QStringLiteral("基础资料增加")
+                                     : QStringLiteral("基础资料修改");
     if (!EditCaption.isEmpty())
         setWindowTitle(EditCaption);
     else if (windowTitle() != objectName())
@@ -228,7 +233,8 @@ void TfrmComEdit::FormShow()
     if (newRecord)
         dsOnNewRecord(*m_editDataSet);
 
-    if (RzDBEdit_ID->isVisible() && RzDBEdit_ID->isEnabled() && RzDBEdit_ID->focusPolicy() != Qt::NoFocus)
+    if (RzDBEdit_ID->isVisible() && RzDBEdit_ID->isEnabled()
+        && RzDBEdit_ID->focusPolicy() != Qt::NoFocus)
         RzDBEdit_ID->setFocus();
     RzPageClient->setCurrentIndex(0);
 }
@@ -260,7 +266,8 @@ void TfrmComEdit::done(int result)
 
 void TfrmComEdit::dsOnNewRecord(DataSet &dataSet)
 {
-    if (dataSet.State() == DataSetState::Insert && dataSet.FindField(QStringLiteral("ID")) && !TableName.isEmpty())
+    if (dataSet.State() == DataSetState::Insert && dataSet.FindField(QStringLiteral("ID"))
+        && !TableName.isEmpty())
         AssignMasterRecordKey(m_data, &dataSet, TableName);
     if (Field *rq = dataSet.FindField(QStringLiteral("RQ")))
         rq->SetAsDateTime(m_data.GetServerDate());
@@ -291,7 +298,8 @@ void TfrmComEdit::dsBeforePost(DataSet &dataSet)
             continue;
         if (field->IsNull()) {
             field->SetValue(0);
-        } else if (!field->DisplayFormat().isEmpty() && field->DisplayText().contains(QLatin1Char(','))) {
+        } else if (!field->DisplayFormat().isEmpty()
+                   && field->DisplayText().contains(QLatin1Char(','))) {
             QString format = field->DisplayFormat();
             format.remove(QLatin1Char(','));
             field->SetAsString(NumberFormat::formatNumber(field->AsFloat(), format));
@@ -310,9 +318,9 @@ void TfrmComEdit::dsBeforePost(DataSet &dataSet)
             continue;
         if (!isEmptyRequired(*field))
             continue;
-        MessageService::instance().warning(
-            QStringLiteral("'") + field->DisplayLabel() + QStringLiteral("'未录入, 请继续录入!"),
-            QStringLiteral("录入错误"));
+        MessageService::instance().warning(QStringLiteral("'") + field->DisplayLabel()
+                                               + QStringLiteral("'未录入, 请继续录入!"),
+                                           QStringLiteral("录入错误"));
         for (QWidget *page = control; page; page = page->parentWidget()) {
             if (RzPageClient->indexOf(page) >= 0) {
                 RzPageClient->setCurrentWidget(page);
@@ -338,7 +346,8 @@ bool TfrmComEdit::duplicateFound()
     const bool found = !scratch->IsEmpty();
     scratch->Close();
     if (found)
-        MessageService::instance().information(DuplicateCheck.left(bar) + QStringLiteral("不能重复，请重新输入！"));
+        MessageService::instance().information(DuplicateCheck.left(bar)
+                                               + QStringLiteral("不能重复，请重新输入！"));
     return found;
 }
 
@@ -457,8 +466,10 @@ void TfrmComEdit::moveRecord(bool forward)
     try {
         if (m_editDataSet->ChangeCount() > 0) {
             using B = MessageService::Button;
-            const B answer = MessageService::instance().question(QStringLiteral("是否保存对当前资料的修改?"),
-                                                                 QStringLiteral("资料保存"), {B::Yes, B::No, B::Cancel},
+            const B answer = MessageService::instance().question(QStringLiteral(
+                                                                     "是否保存对当前资料的修改?"),
+                                                                 QStringLiteral("资料保存"),
+                                                                 {B::Yes, B::No, B::Cancel},
                                                                  B::Yes);
             if (answer == B::Yes) {
                 if (!apply())

@@ -35,19 +35,22 @@ class TfrmComEdit : public TFrmRoot
 {
     Q_OBJECT
 public:
-    TfrmComEdit(TData &data, DataSet *dataSet, const QString &mode /* "A", "I", "M" */, QWidget *parent = nullptr);
+    TfrmComEdit(TData &data,
+                DataSet *dataSet,
+                const QString &mode /* "A", "I", "M" */,
+                QWidget *parent = nullptr);
     ~TfrmComEdit() override;
 
     // --- properties
-    QString EditMode;        // "A", "I", anything else modifies
-    QString TableName;       // whose largest ID gives a new record's ID; empty: no automatic ID
-    QString RequiredFields;  // "BH;MC;DQID"; upper-cased and closed with ";" on show
-    QString DuplicateCheck;  // label + "|" + a query returning a row for a duplicate
-    QString EditCaption;     // when set, the window caption
+    QString EditMode;       // "A", "I", anything else modifies
+    QString TableName;      // whose largest ID gives a new record's ID; empty: no automatic ID
+    QString RequiredFields; // "BH;MC;DQID"; upper-cased and closed with ";" on show
+    QString DuplicateCheck; // label + "|" + a query returning a row for a duplicate
+    QString EditCaption;    // when set, the window caption
     DataSet *EditDataSet() const { return m_editDataSet; }
-    QVector<QVariant> OldValues;  // the record as it entered insert or edit state
+    QVector<QVariant> OldValues; // the record as it entered insert or edit state
     const DataSetEvents &SavedEvents() const;
-    bool Applied = false;    // the last save reached the server without errors
+    bool Applied = false; // the last save reached the server without errors
     QString SavedID, SavedBH, SavedName;
 
     // The data source every control of the editor binds to (RzDBEdit_ID's).

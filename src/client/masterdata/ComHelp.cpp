@@ -20,7 +20,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TfrmComHelp::TfrmComHelp(TData &data, QWidget *parent) : TFrmRoot(parent), m_data(data)
+TfrmComHelp::TfrmComHelp(TData &data, QWidget *parent)
+    : TFrmRoot(parent)
+    , m_data(data)
 {
     setObjectName(QStringLiteral("TfrmComHelp"));
     dsList = new DataSource(this);
@@ -79,7 +81,10 @@ TfrmComHelp::TfrmComHelp(TData &data, QWidget *parent) : TFrmRoot(parent), m_dat
     connect(DBGrid1, &TDBGridEh::rowActivated, this, [this] { DBGrid1DblClick(); });
 }
 
-TfrmComHelp::~TfrmComHelp() { release(); }
+TfrmComHelp::~TfrmComHelp()
+{
+    release();
+}
 
 void TfrmComHelp::showEvent(QShowEvent *event)
 {
@@ -123,7 +128,8 @@ bool TfrmComHelp::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((qobject_cast<QLineEdit *>(watched) || qobject_cast<QComboBox *>(watched)) && SetFilter_KeyDown(key))
+        if ((qobject_cast<QLineEdit *>(watched) || qobject_cast<QComboBox *>(watched))
+            && SetFilter_KeyDown(key))
             return true;
         if (FormKeyDown(watched, key))
             return true;
@@ -133,7 +139,8 @@ bool TfrmComHelp::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmComHelp::SetFilter_KeyDown(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && event->modifiers() == Qt::NoModifier) {
         Find();
         return true;
     }
@@ -153,7 +160,11 @@ bool TfrmComHelp::FormKeyDown(QObject *, QKeyEvent *event)
         return true;
     }
     switch (key) {
-    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End: case Qt::Key_Home: case Qt::Key_Up:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Up:
     case Qt::Key_Down: {
         if (event->modifiers() != Qt::NoModifier)
             return false;
@@ -161,10 +172,12 @@ bool TfrmComHelp::FormKeyDown(QObject *, QKeyEvent *event)
         QApplication::sendEvent(DBGrid1->view(), &copy);
         return true;
     }
-    case Qt::Key_Left: case Qt::Key_Right:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
         if (event->modifiers() == Qt::ControlModifier) {
             QScrollBar *bar = DBGrid1->view()->horizontalScrollBar();
-            bar->setValue(bar->value() + (key == Qt::Key_Left ? -bar->singleStep() * 4 : bar->singleStep() * 4));
+            bar->setValue(bar->value()
+                          + (key == Qt::Key_Left ? -bar->singleStep() * 4 : bar->singleStep() * 4));
             return true;
         }
         return false;
@@ -194,8 +207,8 @@ void TfrmComHelp::SetFilter()
             continue;
         // Quotes in the text are doubled, so any search text makes a valid statement.
         text.replace(QLatin1Char('\''), QStringLiteral("''"));
-        Filter += QStringLiteral(" and ") + field + QStringLiteral(" like ") + QStringLiteral("'") + prefix + text +
-                  QStringLiteral("%") + QStringLiteral("'");
+        Filter += QStringLiteral(" and ") + field + QStringLiteral(" like ") + QStringLiteral("'")
+                  + prefix + text + QStringLiteral("%") + QStringLiteral("'");
     }
 }
 
@@ -222,7 +235,8 @@ void TfrmComHelp::btnOkClick()
     if (!btnOk->isEnabled() || !ListDataSet)
         return;
     if (TargetDataSet) {
-        if (TargetDataSet->State() != DataSetState::Edit && TargetDataSet->State() != DataSetState::Insert)
+        if (TargetDataSet->State() != DataSetState::Edit
+            && TargetDataSet->State() != DataSetState::Insert)
             TargetDataSet->Edit();
         if (!TargetFields.isEmpty()) {
             const QStringList targets = TargetFields.split(QLatin1Char(';'));
@@ -258,7 +272,10 @@ void TfrmComHelp::btnOkClick()
     accept();
 }
 
-QDialog *TfrmComHelp::LoadEditForm(const QString &) { return nullptr; }
+QDialog *TfrmComHelp::LoadEditForm(const QString &)
+{
+    return nullptr;
+}
 
 void TfrmComHelp::runEditor(const QString &mode)
 {
@@ -273,7 +290,10 @@ void TfrmComHelp::runEditor(const QString &mode)
         Edit1->setFocus();
 }
 
-void TfrmComHelp::btnNewClick() { runEditor(QStringLiteral("A")); }
+void TfrmComHelp::btnNewClick()
+{
+    runEditor(QStringLiteral("A"));
+}
 
 void TfrmComHelp::btnModifyClick()
 {
@@ -285,17 +305,23 @@ void TfrmComHelp::btnDelClick()
 {
     if (!ListDataSet || !ListDataSet->Active() || ListDataSet->IsEmpty())
         return;
-    if (MessageService::instance().question(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"),
-                                            {MessageService::Button::Yes, MessageService::Button::No},
-                                            MessageService::Button::No) != MessageService::Button::Yes)
+    if (MessageService::instance().question(QStringLiteral("确定要删除此项资料吗?"),
+                                            QStringLiteral("资料删除"),
+                                            {MessageService::Button::Yes,
+                                             MessageService::Button::No},
+                                            MessageService::Button::No)
+        != MessageService::Button::Yes)
         return;
     ListDataSet->Delete();
     if (ListDataSet->ApplyUpdates(0) > 0)
-        ListDataSet->CancelUpdates();  // refused: the row comes back
+        ListDataSet->CancelUpdates(); // refused: the row comes back
     dsAfterOpen();
 }
 
-void TfrmComHelp::DBGrid1DblClick() { btnOkClick(); }
+void TfrmComHelp::DBGrid1DblClick()
+{
+    btnOkClick();
+}
 
 void TfrmComHelp::release()
 {

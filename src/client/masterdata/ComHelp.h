@@ -32,7 +32,7 @@ public:
 
     QLineEdit *Edit1 = nullptr;  // "编号"
     QLineEdit *Edit2 = nullptr;  // "名称", hint "%"
-    QCheckBox *CbItem = nullptr;  // "显示全部货品", hidden
+    QCheckBox *CbItem = nullptr; // "显示全部货品", hidden
     TDBGridEh *DBGrid1 = nullptr;
     DataSource *dsList = nullptr;
     QPushButton *btnOk = nullptr, *btnCancel = nullptr, *btnNew = nullptr, *btnModify = nullptr,

@@ -52,9 +52,11 @@ TfrmComJbzl::GridDialog &filterDialog()
 // Footer colour of the money lists: 15724519 as the grid's colour value (BGR).
 const QColor footerColour(0xE7, 0xEF, 0xEF);
 
-}  // namespace
+} // namespace
 
-TfrmComJbzl::TfrmComJbzl(TData &data, QWidget *parent) : QWidget(parent), m_data(data)
+TfrmComJbzl::TfrmComJbzl(TData &data, QWidget *parent)
+    : QWidget(parent)
+    , m_data(data)
 {
     buildActions();
 
@@ -132,7 +134,7 @@ TfrmComJbzl::TfrmComJbzl(TData &data, QWidget *parent) : QWidget(parent), m_data
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addActions({aNew, aModify, aDel, aTotal, aRefresh, aSearch, aAll});
-    DBGrid1->setContextMenuPolicy(Qt::NoContextMenu);  // the window's menu serves the grid too
+    DBGrid1->setContextMenuPolicy(Qt::NoContextMenu); // the window's menu serves the grid too
 
     resize(800, 520);
 }
@@ -144,7 +146,10 @@ TfrmComJbzl::~TfrmComJbzl()
 
 void TfrmComJbzl::buildActions()
 {
-    auto make = [this](QAction *&action, const char *name, const QString &caption, const QKeySequence &key,
+    auto make = [this](QAction *&action,
+                       const char *name,
+                       const QString &caption,
+                       const QKeySequence &key,
                        bool visible) {
         action = new QAction(caption, this);
         action->setObjectName(QLatin1String(name));
@@ -199,9 +204,12 @@ void TfrmComJbzl::buildToolBar()
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setIconSize(QSize(24, 24));
     ToolBar1->setMovable(false);
-    barLayout->addWidget(ToolBar1);  // the toolbar always takes the bar's width
+    barLayout->addWidget(ToolBar1); // the toolbar always takes the bar's width
 
-    auto button = [this](QToolButton *&target, const char *name, const QString &caption, QStyle::StandardPixmap icon,
+    auto button = [this](QToolButton *&target,
+                         const char *name,
+                         const QString &caption,
+                         QStyle::StandardPixmap icon,
                          QAction *action) {
         target = new QToolButton(ToolBar1);
         target->setObjectName(QLatin1String(name));
@@ -222,11 +230,19 @@ void TfrmComJbzl::buildToolBar()
         }
         return place;
     };
-    button(btnModify, "btnModify", QStringLiteral("打开"), QStyle::SP_FileDialogContentsView, aModify);
+    button(btnModify,
+           "btnModify",
+           QStringLiteral("打开"),
+           QStyle::SP_FileDialogContentsView,
+           aModify);
     button(btnNew, "btnNew", QStringLiteral("增加"), QStyle::SP_FileDialogNewFolder, aNew);
     button(btnDel, "btnDel", QStringLiteral("删除"), QStyle::SP_TrashIcon, aDel);
     ToolBar1->addSeparator();
-    button(btnSearch, "btnSearch", QStringLiteral("查找"), QStyle::SP_FileDialogDetailedView, aSearch);
+    button(btnSearch,
+           "btnSearch",
+           QStringLiteral("查找"),
+           QStyle::SP_FileDialogDetailedView,
+           aSearch);
     button(btnAll, "btnAll", QStringLiteral("过滤"), QStyle::SP_FileDialogListView, aAll);
     button(btnPrint, "btnPrint", QStringLiteral("打印"), QStyle::SP_DialogSaveButton, aPrint);
     button(btnTotal, "btnTotal", QStringLiteral("统计"), QStyle::SP_FileDialogInfoView, aTotal);
@@ -240,19 +256,30 @@ void TfrmComJbzl::buildToolBar()
     PopOut = new QMenu(btnExcel);
     PopOut->setObjectName(QStringLiteral("PopOut"));
     mnuExcel = PopOut->addAction(QStringLiteral("导出为Excel"), this, [this] { ExportExcel(); });
-    mnuExcel2010 = PopOut->addAction(QStringLiteral("导出为Excel2010"), this, [this] { ExportExcel2010(); });
-    mnuSqlText = PopOut->addAction(QStringLiteral("导出为SQL文本"), this, [this] { ExportSqlText(); });
+    mnuExcel2010 = PopOut->addAction(QStringLiteral("导出为Excel2010"), this, [this] {
+        ExportExcel2010();
+    });
+    mnuSqlText = PopOut->addAction(QStringLiteral("导出为SQL文本"), this, [this] {
+        ExportSqlText();
+    });
     mnuSqlText->setVisible(false);
     btnExcel->setMenu(PopOut);
     btnExcel->setPopupMode(QToolButton::InstantPopup);
     ToolBar1->addSeparator();
-    m_selectExitAction = button(btnSelectExit, "btnSelectExit", QStringLiteral("选中"), QStyle::SP_DialogOkButton, nullptr);
+    m_selectExitAction = button(btnSelectExit,
+                                "btnSelectExit",
+                                QStringLiteral("选中"),
+                                QStyle::SP_DialogOkButton,
+                                nullptr);
     m_selectExitAction->setVisible(false);
     connect(btnSelectExit, &QToolButton::clicked, this, &TfrmComJbzl::SelectExit);
     button(btnExit, "btnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton, aExit);
 }
 
-int TfrmComJbzl::Tag(const QAction *action) { return action ? action->data().toInt() : 0; }
+int TfrmComJbzl::Tag(const QAction *action)
+{
+    return action ? action->data().toInt() : 0;
+}
 
 void TfrmComJbzl::SetTag(QAction *action, int tag)
 {
@@ -260,16 +287,25 @@ void TfrmComJbzl::SetTag(QAction *action, int tag)
         action->setData(tag);
 }
 
-void TfrmComJbzl::SetFindDialog(GridDialog dialog) { findDialog() = std::move(dialog); }
-void TfrmComJbzl::SetFilterDialog(GridDialog dialog) { filterDialog() = std::move(dialog); }
+void TfrmComJbzl::SetFindDialog(GridDialog dialog)
+{
+    findDialog() = std::move(dialog);
+}
+void TfrmComJbzl::SetFilterDialog(GridDialog dialog)
+{
+    filterDialog() = std::move(dialog);
+}
 
-QString TfrmComJbzl::SearchCondition(const QString &codeColumn, const QString &nameColumn,
-                                     const QString &mnemonicColumn, const QString &text)
+QString TfrmComJbzl::SearchCondition(const QString &codeColumn,
+                                     const QString &nameColumn,
+                                     const QString &mnemonicColumn,
+                                     const QString &text)
 {
     const QString pattern = QuotedSql(text + QLatin1Char('%'));
-    return QStringLiteral(" and ") + codeColumn + QStringLiteral(" like ") + pattern + QStringLiteral(" or ")
-        + nameColumn + QStringLiteral(" like ") + pattern + QStringLiteral(" or ") + mnemonicColumn
-        + QStringLiteral(" like ") + QuotedSql(text.toUpper() + QLatin1Char('%'));
+    return QStringLiteral(" and ") + codeColumn + QStringLiteral(" like ") + pattern
+           + QStringLiteral(" or ") + nameColumn + QStringLiteral(" like ") + pattern
+           + QStringLiteral(" or ") + mnemonicColumn + QStringLiteral(" like ")
+           + QuotedSql(text.toUpper() + QLatin1Char('%'));
 }
 
 // --- lifecycle
@@ -304,7 +340,8 @@ void TfrmComJbzl::FormCreate()
         }
     }
     const QString caption = windowTitle();
-    PanelLeft->setVisible(objectName() == QLatin1String("frmHp") || caption.contains(QStringLiteral("员工"))
+    PanelLeft->setVisible(objectName() == QLatin1String("frmHp")
+                          || caption.contains(QStringLiteral("员工"))
                           || caption.contains(QStringLiteral("人事")));
 }
 
@@ -325,7 +362,8 @@ void TfrmComJbzl::FormShow()
     if (caption.contains(QStringLiteral("资料")) || caption.contains(QStringLiteral("选择"))) {
         TabStatus->hide();
         if (TableName.isEmpty())
-            MessageService::instance().information(QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"));
+            MessageService::instance().information(
+                QStringLiteral("没有指定数据表的名称,数据不能导出为文本文件！"));
         mnuSqlText->setVisible(true);
         // 删除 becomes a command of the list (button and menu item); an
         // action that is not visible can be neither enabled nor triggered.
@@ -335,14 +373,17 @@ void TfrmComJbzl::FormShow()
     SetTreeParam();
     ListDataSet = DBGrid1->DataSet();
     if (!ListDataSet) {
-        MessageService::instance().error(QStringLiteral("没有设置数据集！"), QStringLiteral("出错提示"));
+        MessageService::instance().error(QStringLiteral("没有设置数据集！"),
+                                         QStringLiteral("出错提示"));
         return;
     }
     m_savedEvents = std::make_unique<DataSetEventsGuard>(ListDataSet.data());
     DataSetEvents &events = ListDataSet->Events();
     events.OnNewRecord = [this](DataSet &dataSet) { dsOnNewRecord(dataSet); };
     events.AfterScroll = [this](DataSet &dataSet) { dsAfterScroll(dataSet); };
-    m_dataChange = connect(DBGrid1->DataSource(), &DataSource::dataChanged, this, [this] { sDataChange(); });
+    m_dataChange = connect(DBGrid1->DataSource(), &DataSource::dataChanged, this, [this] {
+        sDataChange();
+    });
     if (!PresetSQL.isEmpty()) {
         ListDataSet->SetCommandText(PresetSQL);
         OpenDataSet();
@@ -477,7 +518,8 @@ void TfrmComJbzl::LoadEditForm(const QString &mode)
 
 void TfrmComJbzl::aNewExecute()
 {
-    LoadEditForm(aNew->statusTip() == QLatin1String("A") ? QStringLiteral("A") : QStringLiteral("I"));
+    LoadEditForm(aNew->statusTip() == QLatin1String("A") ? QStringLiteral("A")
+                                                         : QStringLiteral("I"));
 }
 
 void TfrmComJbzl::aModifyExecute()
@@ -501,8 +543,10 @@ void TfrmComJbzl::aDelExecute()
         messages.error(QStringLiteral("请选择网格内一条记录！"), QStringLiteral("资料删除"));
         return;
     }
-    if (messages.question(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"),
-                          {MessageService::Button::Yes, MessageService::Button::No}, MessageService::Button::No)
+    if (messages.question(QStringLiteral("确定要删除此项资料吗?"),
+                          QStringLiteral("资料删除"),
+                          {MessageService::Button::Yes, MessageService::Button::No},
+                          MessageService::Button::No)
         != MessageService::Button::Yes)
         return;
     ListDataSet->Delete();
@@ -534,7 +578,10 @@ void TfrmComJbzl::aAllExecute()
         filterDialog()(this, DBGrid1);
 }
 
-void TfrmComJbzl::aExitExecute() { leave(false); }
+void TfrmComJbzl::aExitExecute()
+{
+    leave(false);
+}
 
 void TfrmComJbzl::treeNodeSelected(QTreeWidgetItem *node)
 {
@@ -573,9 +620,15 @@ GridPrinter TfrmComJbzl::MakePrinter() const
     return printer;
 }
 
-void TfrmComJbzl::Print() { MakePrinter().preview(this); }
+void TfrmComJbzl::Print()
+{
+    MakePrinter().preview(this);
+}
 
-void TfrmComJbzl::aPrintExecute() { Print(); }
+void TfrmComJbzl::aPrintExecute()
+{
+    Print();
+}
 
 // --- export
 
@@ -610,7 +663,9 @@ bool TfrmComJbzl::ExportExcel2010()
     const QString chosen = saveFileName(QStringLiteral("Excel(*.xls)"));
     if (chosen.isEmpty())
         return false;
-    return GridExport::save(table, chosen + QStringLiteral(".xls"), GridExport::Format::ExcelWorkbook);
+    return GridExport::save(table,
+                            chosen + QStringLiteral(".xls"),
+                            GridExport::Format::ExcelWorkbook);
 }
 
 bool TfrmComJbzl::ExportSqlText()

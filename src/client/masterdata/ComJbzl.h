@@ -46,17 +46,17 @@ public:
     TData &Data() const { return m_data; }
 
     // --- configuration and results
-    QString TableName;     // the kind's table; needed only by the SQL-text export
-    QString StatusFilter;  // SQL fragment of the status tab; empty for "全部"
-    QString PresetSQL;     // when set at show time: the command text opened first
+    QString TableName;    // the kind's table; needed only by the SQL-text export
+    QString StatusFilter; // SQL fragment of the status tab; empty for "全部"
+    QString PresetSQL;    // when set at show time: the command text opened first
     QString BillType;
     bool SelectMode = false;
     bool Selected = false;
     QString SelectedID;
     QString SelectedName;
-    QString Hint;          // when set at show time it becomes the caption
+    QString Hint; // when set at show time it becomes the caption
     QPointer<DataSet> ListDataSet;
-    QPointer<QDialog> EditForm;  // the kind's editor for one add or modify
+    QPointer<QDialog> EditForm; // the kind's editor for one add or modify
 
     // --- components
     QWidget *ControlBar1 = nullptr;
@@ -64,9 +64,10 @@ public:
     QToolButton *btnModify = nullptr, *btnNew = nullptr, *btnDel = nullptr, *btnSearch = nullptr,
                 *btnAll = nullptr, *btnPrint = nullptr, *btnTotal = nullptr, *btnOther = nullptr,
                 *btnExcel = nullptr, *btnSelectExit = nullptr, *btnExit = nullptr;
-    QAction *aModify = nullptr, *aNew = nullptr, *aDel = nullptr, *aSearch = nullptr, *aAll = nullptr,
-            *aPrint = nullptr, *aTotal = nullptr, *aRefresh = nullptr, *aExit = nullptr, *aPreview = nullptr,
-            *aPrinterSetup = nullptr, *aSetColumn = nullptr, *aSetSort = nullptr;
+    QAction *aModify = nullptr, *aNew = nullptr, *aDel = nullptr, *aSearch = nullptr,
+            *aAll = nullptr, *aPrint = nullptr, *aTotal = nullptr, *aRefresh = nullptr,
+            *aExit = nullptr, *aPreview = nullptr, *aPrinterSetup = nullptr, *aSetColumn = nullptr,
+            *aSetSort = nullptr;
     QMenu *PopOther = nullptr;
     QMenu *PopOut = nullptr;
     QAction *mnuExcel = nullptr, *mnuExcel2010 = nullptr, *mnuSqlText = nullptr;
@@ -108,8 +109,10 @@ public:
     // The search condition of the kinds with a search row, for a statement
     // that goes on after "where 1=1 ": " and <bh> like 'T%' or <mc> like
     // 'T%' or <zjm> like 'UPPER(T)%'" (text quoted, quotes doubled).
-    static QString SearchCondition(const QString &codeColumn, const QString &nameColumn,
-                                   const QString &mnemonicColumn, const QString &text);
+    static QString SearchCondition(const QString &codeColumn,
+                                   const QString &nameColumn,
+                                   const QString &mnemonicColumn,
+                                   const QString &text);
 
     // The find and filter dialogs (查找, 过滤) are provided from outside the
     // list window: given the window and its grid, they run over its dataset.

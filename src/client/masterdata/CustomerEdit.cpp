@@ -22,7 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
 const QString memberLevelWindow = QStringLiteral("TfrmVipLevel");
@@ -31,7 +30,10 @@ const QString memberLevelWindow = QStringLiteral("TfrmVipLevel");
 class CloseWatcher : public QObject
 {
 public:
-    CloseWatcher(QDialog *host, QObject *parent) : QObject(parent), m_host(host) {}
+    CloseWatcher(QDialog *host, QObject *parent)
+        : QObject(parent)
+        , m_host(host)
+    {}
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Close && m_host->isVisible())
@@ -90,7 +92,7 @@ QWidget *withButton(QWidget *box, QToolButton *button, QWidget *parent)
     return row;
 }
 
-}  // namespace
+} // namespace
 
 namespace PartnerEdit {
 
@@ -120,7 +122,10 @@ void CopyAreaName(TData &data, DataSet *dataSet)
     if (!name || dqid->IsNull())
         return;
     DataSet *scratch = data.GetTmpDataSet();
-    if (!data.OpenSQL(scratch, QStringLiteral("select MC from DQ where ID = ") + QString::number(dqid->AsInteger()), true))
+    if (!data.OpenSQL(scratch,
+                      QStringLiteral("select MC from DQ where ID = ")
+                          + QString::number(dqid->AsInteger()),
+                      true))
         return;
     const bool found = !scratch->IsEmpty();
     const QString mc = found ? scratch->Fields().at(0)->AsString() : QString();
@@ -139,16 +144,19 @@ QString DuplicateRule(const QString &label, const QString &table, DataSet *dataS
 {
     QString name = dataSet->FieldByName(QStringLiteral("MC"))->AsString();
     name.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return label + QStringLiteral("|select MC from ") + table + QStringLiteral(" where  MC= '") + name
-        + QStringLiteral("'") + QStringLiteral(" and id <> ")
-        + QString::number(dataSet->FieldByName(QStringLiteral("ID"))->AsInteger());
+    return label + QStringLiteral("|select MC from ") + table + QStringLiteral(" where  MC= '")
+           + name + QStringLiteral("'") + QStringLiteral(" and id <> ")
+           + QString::number(dataSet->FieldByName(QStringLiteral("ID"))->AsInteger());
 }
 
-}  // namespace PartnerEdit
+} // namespace PartnerEdit
 
 QStringList TfrmCustomEdit::PriceLevels()
 {
-    return {QStringLiteral("批发价"), QStringLiteral("会员价"), QStringLiteral("VIP价"), QStringLiteral("零售价")};
+    return {QStringLiteral("批发价"),
+            QStringLiteral("会员价"),
+            QStringLiteral("VIP价"),
+            QStringLiteral("零售价")};
 }
 
 TfrmCustomEdit::TfrmCustomEdit(TData &data, DataSet *dataSet, const QString &mode, QWidget *parent)
@@ -198,7 +206,9 @@ TfrmCustomEdit::TfrmCustomEdit(TData &data, DataSet *dataSet, const QString &mod
     RzDBLookupCombo_DQ->SetKeyField(QStringLiteral("ID"));
     RzDBLookupCombo_DQ->SetListField(QStringLiteral("MC"));
     btnNewDq = smallButton("btnNewDq", page);
-    connect(btnNewDq, &QToolButton::clicked, this, [this] { PartnerEdit::ShowAreaWindow(Data(), this); });
+    connect(btnNewDq, &QToolButton::clicked, this, [this] {
+        PartnerEdit::ShowAreaWindow(Data(), this);
+    });
     RzDBEdit_LXR = edit(page, "RzDBEdit_LXR", QStringLiteral("LXR"));
     RzDBEdit_DH = edit(page, "RzDBEdit_DH", QStringLiteral("DH"));
     RzDBEdit_CZ = edit(page, "RzDBEdit_CZ", QStringLiteral("CZ"));
@@ -323,7 +333,9 @@ void TfrmCustomEdit::sDataChange(Field *field)
 
 void TfrmCustomEdit::SetDuplicateValue()
 {
-    DuplicateCheck = PartnerEdit::DuplicateRule(QStringLiteral("【客户简称】"), QStringLiteral("KH"), EditDataSet());
+    DuplicateCheck = PartnerEdit::DuplicateRule(QStringLiteral("【客户简称】"),
+                                                QStringLiteral("KH"),
+                                                EditDataSet());
 }
 
 void TfrmCustomEdit::MyAfterApplyUpdates()
@@ -331,7 +343,9 @@ void TfrmCustomEdit::MyAfterApplyUpdates()
     DataSet *kh = EditDataSet();
     const int id = kh->FieldByName(QStringLiteral("ID"))->AsInteger();
     DataSet *scratch = Data().GetTmpDataSet();
-    if (!Data().OpenSQL(scratch, QStringLiteral("select QMJE, QMJE-YXJE as aSJJE from KH where ID=") + QString::number(id),
+    if (!Data().OpenSQL(scratch,
+                        QStringLiteral("select QMJE, QMJE-YXJE as aSJJE from KH where ID=")
+                            + QString::number(id),
                         true))
         return;
     if (scratch->IsEmpty()) {

@@ -19,22 +19,23 @@ class TfrmCustomEdit : public TfrmComEdit
 public:
     TfrmCustomEdit(TData &data, DataSet *dataSet, const QString &mode, QWidget *parent = nullptr);
 
-    DBEdit *RzDBEdit_Name = nullptr;   // 简称 MC
-    DBEdit *RzDBEdit_ZJM = nullptr;    // 助记码
-    DBEdit *RzDBEdit_QC = nullptr;     // 全称
-    DBLookupCombo *RzDBLookupCombo_DQ = nullptr;  // 所属地区 (DQID)
-    QToolButton *btnNewDq = nullptr;   // opens "地区资料"
-    DBEdit *RzDBEdit_LXR = nullptr, *RzDBEdit_DH = nullptr, *RzDBEdit_CZ = nullptr, *RzDBEdit_DZ = nullptr,
-           *RzDBEdit_WZ = nullptr, *RzDBEdit_DY = nullptr, *RzDBEdit_YB = nullptr, *RzDBEdit_QCJE = nullptr;
-    DBLookupCombo *RzDBLookupCombo_Level = nullptr;  // 折扣等级 (LevelID)
-    QToolButton *btnNewLevel = nullptr;  // opens the member levels
-    DBComboBox *cbPriceLevel = nullptr;  // 价格等级
+    DBEdit *RzDBEdit_Name = nullptr;             // 简称 MC
+    DBEdit *RzDBEdit_ZJM = nullptr;              // 助记码
+    DBEdit *RzDBEdit_QC = nullptr;               // 全称
+    DBLookupCombo *RzDBLookupCombo_DQ = nullptr; // 所属地区 (DQID)
+    QToolButton *btnNewDq = nullptr;             // opens "地区资料"
+    DBEdit *RzDBEdit_LXR = nullptr, *RzDBEdit_DH = nullptr, *RzDBEdit_CZ = nullptr,
+           *RzDBEdit_DZ = nullptr, *RzDBEdit_WZ = nullptr, *RzDBEdit_DY = nullptr,
+           *RzDBEdit_YB = nullptr, *RzDBEdit_QCJE = nullptr;
+    DBLookupCombo *RzDBLookupCombo_Level = nullptr; // 折扣等级 (LevelID)
+    QToolButton *btnNewLevel = nullptr;             // opens the member levels
+    DBComboBox *cbPriceLevel = nullptr;             // 价格等级
     DBCheckBox *RzDBCheckBox_ZT = nullptr;
-    QWidget *TabSheet_XXXX = nullptr;  // "详细信息"
+    QWidget *TabSheet_XXXX = nullptr; // "详细信息"
     DBComboBox *KHLY = nullptr, *KHZT = nullptr, *KHDJ = nullptr, *XYDJ = nullptr;
-    QWidget *TabSheet_YHXX = nullptr;  // "银行信息"
-    DBEdit *RzDBEdit_YHZH = nullptr, *RzDBEdit_KHYH = nullptr, *RzDBEdit_NSH = nullptr, *RzDBEdit_XYED = nullptr,
-           *RzDBEdit_BZ = nullptr;
+    QWidget *TabSheet_YHXX = nullptr; // "银行信息"
+    DBEdit *RzDBEdit_YHZH = nullptr, *RzDBEdit_KHYH = nullptr, *RzDBEdit_NSH = nullptr,
+           *RzDBEdit_XYED = nullptr, *RzDBEdit_BZ = nullptr;
 
     // The four price levels a customer may buy at.
     static QStringList PriceLevels();
@@ -64,4 +65,4 @@ void CopyAreaName(TData &data, DataSet *dataSet);
 void ShowAreaWindow(TData &data, QWidget *owner);
 // The duplicate rule on MC: label + "|" + the query over table.
 QString DuplicateRule(const QString &label, const QString &table, DataSet *dataSet);
-}
+} // namespace PartnerEdit

@@ -15,19 +15,23 @@
 namespace {
 
 const QString customerSelect = QStringLiteral(
-    " select K.*,D.MC as aDQMC,V.LevelName as VIPName, K.QMJE-K.YXJE as aSJJE  from (KH K left outer join DQ D on "
+    " select K.*,D.MC as aDQMC,V.LevelName as VIPName, K.QMJE-K.YXJE as aSJJE  from (KH K left "
+    "outer join DQ D on "
     "K.DQID=D.ID) left outer join VIPLevel V on K.LevelID=V.ID where 1=1 ");
 const QString customerTreeSelect = QStringLiteral(
-    "select K.*,D.MC as aDQMC, V.LevelName as VIPName,K.QMJE-K.YXJE as aSJJE from (KH K left outer join DQ D on "
+    "select K.*,D.MC as aDQMC, V.LevelName as VIPName,K.QMJE-K.YXJE as aSJJE from (KH K left outer "
+    "join DQ D on "
     "K.DQID=D.ID) left outer join VIPLevel V on K.LevelID=V.ID where 1=1 ");
 
-}  // namespace
+} // namespace
 
 namespace PartnerList {
 
 void SetAreaTree(TfrmComJbzl &list)
 {
-    list.stDBTree1->SetFields(QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"),
+    list.stDBTree1->SetFields(QStringLiteral("ID"),
+                              QStringLiteral("ParentCode"),
+                              QStringLiteral("MC"),
                               QStringLiteral("MC"));
     list.cdsTree->Close();
     list.cdsTree->SetProviderName(QStringLiteral("pDq"));
@@ -44,30 +48,41 @@ QString AreaCondition(TfrmComJbzl &list, bool all, const QString &areaColumn)
     const QStringList keys = list.stDBTree1->SubtreeKeys(node);
     if (keys.isEmpty())
         return QString();
-    return QStringLiteral(" and ") + areaColumn + QStringLiteral(" In(") + keys.join(QLatin1Char(','))
-        + QStringLiteral(" )");
+    return QStringLiteral(" and ") + areaColumn + QStringLiteral(" In(")
+           + keys.join(QLatin1Char(',')) + QStringLiteral(" )");
 }
 
-}  // namespace PartnerList
+} // namespace PartnerList
 
-TfrmCust::TfrmCust(TData &data, QWidget *parent) : TfrmComJbzl(data, parent)
+TfrmCust::TfrmCust(TData &data, QWidget *parent)
+    : TfrmComJbzl(data, parent)
 {
     setObjectName(QStringLiteral("frmCust"));
     setWindowTitle(QStringLiteral("客户资料"));
     DBGrid1->SetDataSource(data.dataSource(QStringLiteral("sKh")));
     DBGrid1->SetAutoFitColWidths(false);
-    const QList<QPair<QString, QString>> columns = {
-        {QStringLiteral("BH"), QString()},         {QStringLiteral("MC"), QString()},
-        {QStringLiteral("QC"), QString()},         {QStringLiteral("ZJM"), QStringLiteral("助记码")},
-        {QStringLiteral("aDQMC"), QString()},      {QStringLiteral("LXR"), QString()},
-        {QStringLiteral("DH"), QString()},         {QStringLiteral("CZ"), QString()},
-        {QStringLiteral("DZ"), QString()},         {QStringLiteral("YB"), QString()},
-        {QStringLiteral("WZ"), QString()},         {QStringLiteral("DY"), QString()},
-        {QStringLiteral("VIPName"), QStringLiteral("折扣等级")}, {QStringLiteral("PriceLevel"), QStringLiteral("价格等级")},
-        {QStringLiteral("QCJE"), QString()},       {QStringLiteral("Laiy"), QStringLiteral("客户来源")},
-        {QStringLiteral("Zhuangt"), QStringLiteral("客户状态")}, {QStringLiteral("dengji"), QStringLiteral("客户等级")},
-        {QStringLiteral("Xingy"), QStringLiteral("信用等级")},   {QStringLiteral("ZT"), QString()},
-        {QStringLiteral("BZ"), QString()}};
+    const QList<QPair<QString, QString>> columns
+        = {{QStringLiteral("BH"), QString()},
+           {QStringLiteral("MC"), QString()},
+           {QStringLiteral("QC"), QString()},
+           {QStringLiteral("ZJM"), QStringLiteral("助记码")},
+           {QStringLiteral("aDQMC"), QString()},
+           {QStringLiteral("LXR"), QString()},
+           {QStringLiteral("DH"), QString()},
+           {QStringLiteral("CZ"), QString()},
+           {QStringLiteral("DZ"), QString()},
+           {QStringLiteral("YB"), QString()},
+           {QStringLiteral("WZ"), QString()},
+           {QStringLiteral("DY"), QString()},
+           {QStringLiteral("VIPName"), QStringLiteral("折扣等级")},
+           {QStringLiteral("PriceLevel"), QStringLiteral("价格等级")},
+           {QStringLiteral("QCJE"), QString()},
+           {QStringLiteral("Laiy"), QStringLiteral("客户来源")},
+           {QStringLiteral("Zhuangt"), QStringLiteral("客户状态")},
+           {QStringLiteral("dengji"), QStringLiteral("客户等级")},
+           {QStringLiteral("Xingy"), QStringLiteral("信用等级")},
+           {QStringLiteral("ZT"), QString()},
+           {QStringLiteral("BZ"), QString()}};
     for (const auto &[field, title] : columns)
         DBGrid1->AddColumn(field, title);
 }
@@ -91,7 +106,10 @@ void TfrmCust::FormCreate()
     }
 }
 
-void TfrmCust::SetTreeParam() { PartnerList::SetAreaTree(*this); }
+void TfrmCust::SetTreeParam()
+{
+    PartnerList::SetAreaTree(*this);
+}
 
 void TfrmCust::OpenDataSet()
 {
@@ -99,8 +117,10 @@ void TfrmCust::OpenDataSet()
         return;
     ListDataSet->Close();
     ListDataSet->SetCommandText(customerSelect
-                                + SearchCondition(QStringLiteral("K.bh"), QStringLiteral("K.MC"),
-                                                  QStringLiteral("K.zjm"), RzBtnNo->text())
+                                + SearchCondition(QStringLiteral("K.bh"),
+                                                  QStringLiteral("K.MC"),
+                                                  QStringLiteral("K.zjm"),
+                                                  RzBtnNo->text())
                                 + QStringLiteral(" order by K.BH"));
     TfrmComJbzl::OpenDataSet();
 }
@@ -110,7 +130,8 @@ void TfrmCust::OpenTreeDataSet(bool all)
     if (!ListDataSet)
         return;
     ListDataSet->Close();
-    ListDataSet->SetCommandText(customerTreeSelect + PartnerList::AreaCondition(*this, all, QStringLiteral("D.ID"))
+    ListDataSet->SetCommandText(customerTreeSelect
+                                + PartnerList::AreaCondition(*this, all, QStringLiteral("D.ID"))
                                 + QStringLiteral(" ") + QStringLiteral("order by K.BH"));
     TfrmComJbzl::OpenDataSet();
 }

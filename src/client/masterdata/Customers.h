@@ -36,4 +36,4 @@ protected:
 namespace PartnerList {
 void SetAreaTree(TfrmComJbzl &list);
 QString AreaCondition(TfrmComJbzl &list, bool all, const QString &areaColumn);
-}
+} // namespace PartnerList

@@ -10,8 +10,8 @@
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
 
-
-TDepartFrm::TDepartFrm(TData &data, QWidget *parent) : TTreeModelFrm(data, parent)
+TDepartFrm::TDepartFrm(TData &data, QWidget *parent)
+    : TTreeModelFrm(data, parent)
 {
     setObjectName(QStringLiteral("TDepartFrm"));
     setWindowTitle(QStringLiteral("部门资料"));
@@ -51,12 +51,19 @@ TDepartFrm::TDepartFrm(TData &data, QWidget *parent) : TTreeModelFrm(data, paren
     dsBm->SetCommandText(TGlobal::instance().SystemFunctionRight()->DeptSQL());
     dsMast->SetDataSet(dsBm);
 
-    stDBTree1->SetFields(QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"), QStringLiteral("MC"));
+    stDBTree1->SetFields(QStringLiteral("ID"),
+                         QStringLiteral("ParentCode"),
+                         QStringLiteral("MC"),
+                         QStringLiteral("MC"));
     const QString company = TGlobal::instance().SystemFunctionRight()->CompanyName();
     if (!company.isEmpty())
         stDBTree1->SetRootCaption(company);
-    const DetailBoxes boxes = BuildDetailPage(QStringLiteral("ID"), QStringLiteral("部门代码"), QStringLiteral("MC"),
-                                              QStringLiteral("部门名称"), QStringLiteral("上级部门"), 160);
+    const DetailBoxes boxes = BuildDetailPage(QStringLiteral("ID"),
+                                              QStringLiteral("部门代码"),
+                                              QStringLiteral("MC"),
+                                              QStringLiteral("部门名称"),
+                                              QStringLiteral("上级部门"),
+                                              160);
     edID = boxes.key;
     edMC = boxes.name;
     cbZT = boxes.notInUse;

@@ -14,10 +14,10 @@ class TDepartFrm : public TTreeModelFrm
 public:
     explicit TDepartFrm(TData &data, QWidget *parent = nullptr);
 
-    DataSet *dsBm = nullptr;      // the window's own dataset on provider "pBm"
-    DBEdit *edID = nullptr;       // "部门代码"
-    DBEdit *edMC = nullptr;       // "部门名称"
-    DBCheckBox *cbZT = nullptr;   // "非使用中"
+    DataSet *dsBm = nullptr;    // the window's own dataset on provider "pBm"
+    DBEdit *edID = nullptr;     // "部门代码"
+    DBEdit *edMC = nullptr;     // "部门名称"
+    DBCheckBox *cbZT = nullptr; // "非使用中"
 
     // Makes "TDepartFrm" a window the main menu opens ("部门资料").
     static void RegisterWindow();

@@ -10,12 +10,18 @@
 QString DictionaryListOf(const QString &comboName)
 {
     static const QHash<QString, QString> lists = {
-        {QStringLiteral("MZ"), QStringLiteral("民族")},         {QStringLiteral("XL"), QStringLiteral("学历")},
-        {QStringLiteral("ZW"), QStringLiteral("职务")},         {QStringLiteral("JSZC"), QStringLiteral("技术职称")},
-        {QStringLiteral("ZZMM"), QStringLiteral("政治面貌")},   {QStringLiteral("LYLY"), QStringLiteral("录用来源")},
-        {QStringLiteral("ZY"), QStringLiteral("专业")},         {QStringLiteral("XLLB"), QStringLiteral("学历类别")},
-        {QStringLiteral("KHLY"), QStringLiteral("客户来源")},   {QStringLiteral("KHZT"), QStringLiteral("客户状态")},
-        {QStringLiteral("KHDJ"), QStringLiteral("客户等级")},   {QStringLiteral("XYDJ"), QStringLiteral("信用等级")},
+        {QStringLiteral("MZ"), QStringLiteral("民族")},
+        {QStringLiteral("XL"), QStringLiteral("学历")},
+        {QStringLiteral("ZW"), QStringLiteral("职务")},
+        {QStringLiteral("JSZC"), QStringLiteral("技术职称")},
+        {QStringLiteral("ZZMM"), QStringLiteral("政治面貌")},
+        {QStringLiteral("LYLY"), QStringLiteral("录用来源")},
+        {QStringLiteral("ZY"), QStringLiteral("专业")},
+        {QStringLiteral("XLLB"), QStringLiteral("学历类别")},
+        {QStringLiteral("KHLY"), QStringLiteral("客户来源")},
+        {QStringLiteral("KHZT"), QStringLiteral("客户状态")},
+        {QStringLiteral("KHDJ"), QStringLiteral("客户等级")},
+        {QStringLiteral("XYDJ"), QStringLiteral("信用等级")},
     };
     return lists.value(comboName.toUpper());
 }
@@ -29,11 +35,13 @@ void FillFromDictionary(TData &data, DBComboBox *combo)
     if (list.isEmpty())
         return;
     std::unique_ptr<DataSet> query(data.NewTmpDataSet(nullptr));
-    if (!data.OpenSQL(query.get(),
-                      QStringLiteral(" select TypeName from Pub_Project  where ParentCode = (select ItemType from "
-                                     "Pub_Project where TypeName=")
-                          + QuotedSql(list) + QStringLiteral(")"),
-                      true))
+    if (!data.OpenSQL(
+            query.get(),
+            QStringLiteral(
+                " select TypeName from Pub_Project  where ParentCode = (select ItemType from "
+                "Pub_Project where TypeName=")
+                + QuotedSql(list) + QStringLiteral(")"),
+            true))
         return;
     const QString shown = combo->currentText();
     combo->blockSignals(true);

@@ -45,17 +45,19 @@ TfrmEmployeeEdit::MnemonicRule &mnemonicRule()
     return rule;
 }
 
-}  // namespace
+} // namespace
 
 // --- picture store
 
-
-
 // --- editor
 
-TfrmEmployeeEdit::TfrmEmployeeEdit(TData &data, DataSet *dataSet, const QString &mode, QWidget *parent)
-    : TfrmComEdit(data, dataSet, mode, parent),
-      m_pictures(std::make_unique<TPictureStore>(data, QStringLiteral("yg_pict"),
+TfrmEmployeeEdit::TfrmEmployeeEdit(TData &data,
+                                   DataSet *dataSet,
+                                   const QString &mode,
+                                   QWidget *parent)
+    : TfrmComEdit(data, dataSet, mode, parent)
+    , m_pictures(std::make_unique<TPictureStore>(data,
+                                                 QStringLiteral("yg_pict"),
                                                  data.dataSet(QStringLiteral("Yg_Pict"))))
 {
     SetComponentName(QStringLiteral("frmEmployeeEdit"));
@@ -198,7 +200,9 @@ TfrmEmployeeEdit::TfrmEmployeeEdit(TData &data, DataSet *dataSet, const QString 
     LZ = check("LZ", QStringLiteral("已 离 职"));
     HF = check("HF", QStringLiteral("已 参 保"));
     CB = check("CB", QStringLiteral("已   婚"));
-    for (QWidget *c : {static_cast<QWidget *>(YWYBZ), static_cast<QWidget *>(LZ), static_cast<QWidget *>(HF),
+    for (QWidget *c : {static_cast<QWidget *>(YWYBZ),
+                       static_cast<QWidget *>(LZ),
+                       static_cast<QWidget *>(HF),
                        static_cast<QWidget *>(CB)})
         checks->addWidget(c);
     checks->addStretch();
@@ -336,14 +340,17 @@ void TfrmEmployeeEdit::sDataChange(Field *field)
         return;
     }
     QString name;
-    if (lookupName(QStringLiteral("select MC from ") + table + QStringLiteral(" where ID = ") + field->AsString(), &name))
+    if (lookupName(QStringLiteral("select MC from ") + table + QStringLiteral(" where ID = ")
+                       + field->AsString(),
+                   &name))
         target->SetAsString(name);
 }
 
 bool TfrmEmployeeEdit::currentIsNew() const
 {
     DataSet *ds = EditDataSet();
-    return !ds || ds->State() == DataSetState::Insert || ds->UpdateStatus() == RecordStatus::Inserted;
+    return !ds || ds->State() == DataSetState::Insert
+           || ds->UpdateStatus() == RecordStatus::Inserted;
 }
 
 void TfrmEmployeeEdit::loadPicture()
@@ -359,9 +366,13 @@ void TfrmEmployeeEdit::loadPicture()
 
 void TfrmEmployeeEdit::btnUploadClick()
 {
-    QFileDialog dialog(this, QString(), QString(),
-                       QStringLiteral("all(*.jpg;*.jpeg;*.bmp) (*.jpg *.jpeg *.bmp);;*.jpg;*.jpeg (*.jpg *.jpeg);;"
-                                      "*.bmp (*.bmp)"));
+    QFileDialog
+        dialog(this,
+               QString(),
+               QString(),
+               QStringLiteral(
+                   "all(*.jpg;*.jpeg;*.bmp) (*.jpg *.jpeg *.bmp);;*.jpg;*.jpeg (*.jpg *.jpeg);;"
+                   "*.bmp (*.bmp)"));
     dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -369,7 +380,7 @@ void TfrmEmployeeEdit::btnUploadClick()
         return;
     const QString file = dialog.selectedFiles().constFirst();
     if (!Image1->LoadFromFile(file))
-        return;  // "不支持图片格式！" was shown
+        return; // "不支持图片格式！" was shown
     PictureFile = file;
     if (currentIsNew())
         m_pendingPicture = file;
@@ -379,11 +390,14 @@ void TfrmEmployeeEdit::btnUploadClick()
 
 void TfrmEmployeeEdit::btnClearClick()
 {
-    const QString id = EditDataSet() ? EditDataSet()->FieldByName(QStringLiteral("ID"))->AsString() : QString();
+    const QString id = EditDataSet() ? EditDataSet()->FieldByName(QStringLiteral("ID"))->AsString()
+                                     : QString();
     if (id.isEmpty())
         return;
     using B = MessageService::Button;
-    if (MessageService::instance().question(QStringLiteral("确实要删除图片吗？"), QStringLiteral("询问"), {B::Yes, B::No},
+    if (MessageService::instance().question(QStringLiteral("确实要删除图片吗？"),
+                                            QStringLiteral("询问"),
+                                            {B::Yes, B::No},
                                             B::Yes)
         != B::Yes)
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/masterdata/PictureStore.h"
 #include "client/masterdata/ComEdit.h"
+#include "client/masterdata/PictureStore.h"
 
 #include <functional>
 
@@ -42,8 +42,8 @@ public:
     DBComboBox *XB = nullptr;
     DBLookupCombo *RzDBLookupCombo_BM = nullptr;
     QToolButton *btnNewDept = nullptr;
-    DBComboBox *MZ = nullptr, *XL = nullptr, *ZW = nullptr, *JSZC = nullptr, *ZZMM = nullptr, *LYLY = nullptr,
-               *ZY = nullptr, *XLLB = nullptr, *LZLX = nullptr;
+    DBComboBox *MZ = nullptr, *XL = nullptr, *ZW = nullptr, *JSZC = nullptr, *ZZMM = nullptr,
+               *LYLY = nullptr, *ZY = nullptr, *XLLB = nullptr, *LZLX = nullptr;
     DBDateEdit *CSRQ = nullptr, *BYRQ = nullptr, *RZRQ = nullptr, *ZZRQ = nullptr, *QDRQ = nullptr,
                *HTDQSJ = nullptr, *LZRQ = nullptr;
     DBMemo *GRJL = nullptr;
@@ -83,5 +83,5 @@ private:
     bool lookupName(const QString &sql, QString *name);
 
     std::unique_ptr<TPictureStore> m_pictures;
-    QString m_pendingPicture;  // chosen for a record not saved yet
+    QString m_pendingPicture; // chosen for a record not saved yet
 };

@@ -39,31 +39,50 @@ QString yesNo(const QString &field, const QString &alias)
     return QStringLiteral("iif(") + field + QStringLiteral(",'是','否') as ") + alias;
 }
 
-}  // namespace
+} // namespace
 
 TfrmEemployee::TfrmEemployee(TData &data, QWidget *parent)
-    : TfrmComJbzl(data, parent),
-      m_pictures(std::make_unique<TPictureStore>(data, QStringLiteral("yg_pict"),
+    : TfrmComJbzl(data, parent)
+    , m_pictures(std::make_unique<TPictureStore>(data,
+                                                 QStringLiteral("yg_pict"),
                                                  data.dataSet(QStringLiteral("Yg_Pict"))))
 {
     setObjectName(QStringLiteral("frmEemployee"));
     setWindowTitle(QStringLiteral("员工资料"));
     DBGrid1->SetDataSource(data.dataSource(QStringLiteral("sYg")));
-    struct ColumnDef {
+    struct ColumnDef
+    {
         const char *field;
         const char *title;
         int width;
     };
     static const ColumnDef columns[] = {
-        {"BH", "编号", 60},           {"XM", "姓名", 70},           {"ZJM", "助记码", 60},
-        {"XB", "性别", 40},           {"ZW", "职务", 70},           {"aBMMC", "部门", 90},
-        {"CSRQ", "出生日期", 80},     {"MZ", "民族", 50},           {"JG", "籍贯", 70},
-        {"XL", "学历", 50},           {"ZZMM", "政治面貌", 70},     {"SFZCODE", "身份证号", 140},
-        {"MOVEPHONE", "手机", 90},    {"GJJ", "手机短号", 60},      {"LXDH", "联系电话", 90},
-        {"S2", "电子邮箱", 120},      {"ZZ", "住址", 150},          {"BYRQ", "毕业日期", 80},
-        {"XUEXIAO", "毕业学校", 100}, {"ZUANYE", "专业", 80},       {"JSZC", "技术职称", 70},
-        {"QDRQ", "合同签订日期", 90}, {"HTDQSJ", "合同到期日期", 90}, {"YBH", "医保号", 90},
-        {"SBH", "社保号", 90},        {"LZ", "已离职", 50},
+        {"BH", "编号", 60},
+        {"XM", "姓名", 70},
+        {"ZJM", "助记码", 60},
+        {"XB", "性别", 40},
+        {"ZW", "职务", 70},
+        {"aBMMC", "部门", 90},
+        {"CSRQ", "出生日期", 80},
+        {"MZ", "民族", 50},
+        {"JG", "籍贯", 70},
+        {"XL", "学历", 50},
+        {"ZZMM", "政治面貌", 70},
+        {"SFZCODE", "身份证号", 140},
+        {"MOVEPHONE", "手机", 90},
+        {"GJJ", "手机短号", 60},
+        {"LXDH", "联系电话", 90},
+        {"S2", "电子邮箱", 120},
+        {"ZZ", "住址", 150},
+        {"BYRQ", "毕业日期", 80},
+        {"XUEXIAO", "毕业学校", 100},
+        {"ZUANYE", "专业", 80},
+        {"JSZC", "技术职称", 70},
+        {"QDRQ", "合同签订日期", 90},
+        {"HTDQSJ", "合同到期日期", 90},
+        {"YBH", "医保号", 90},
+        {"SBH", "社保号", 90},
+        {"LZ", "已离职", 50},
     };
     for (const ColumnDef &c : columns)
         DBGrid1->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
@@ -73,7 +92,7 @@ TfrmEemployee::TfrmEemployee(TData &data, QWidget *parent)
     }
     // Twenty-five columns keep their widths and scroll sideways.
     DBGrid1->SetAutoFitColWidths(false);
-    SetTag(aSearch, 1);  // 查找 stays disabled
+    SetTag(aSearch, 1); // 查找 stays disabled
     aSearch->setEnabled(false);
     cdsTree->SetProviderName(QStringLiteral("pBm"));
     DBGrid1->view()->installEventFilter(this);
@@ -112,10 +131,13 @@ void TfrmEemployee::SetSelectMode(bool selectMode)
 
 QString TfrmEemployee::ListStatement(const QString &deptSource, const QString &condition)
 {
-    return QStringLiteral(" select Y.*, C.MC as aBMMC, 'yglb' as aYGLBMC, ") + yesNo(QStringLiteral("YWYBZ"), QStringLiteral("aYWYBZ"))
-        + QStringLiteral(",") + QStringLiteral(" '月薪' as aJSFF, ") + yesNo(QStringLiteral("LZ"), QStringLiteral("aLZ"))
-        + QStringLiteral(" from YG Y inner join ") + deptSource + QStringLiteral(" on Y.BMID = C.ID where 1=1 ")
-        + condition + QStringLiteral(" ") + QStringLiteral(" order by BH ");
+    return QStringLiteral(" select Y.*, C.MC as aBMMC, 'yglb' as aYGLBMC, ")
+           + yesNo(QStringLiteral("YWYBZ"), QStringLiteral("aYWYBZ")) + QStringLiteral(",")
+           + QStringLiteral(" '月薪' as aJSFF, ")
+           + yesNo(QStringLiteral("LZ"), QStringLiteral("aLZ"))
+           + QStringLiteral(" from YG Y inner join ") + deptSource
+           + QStringLiteral(" on Y.BMID = C.ID where 1=1 ") + condition + QStringLiteral(" ")
+           + QStringLiteral(" order by BH ");
 }
 
 void TfrmEemployee::FormCreate()
@@ -145,10 +167,14 @@ void TfrmEemployee::FormClose()
 
 void TfrmEemployee::SetTreeParam()
 {
-    stDBTree1->SetFields(QStringLiteral("ID"), QStringLiteral("ParentCode"), QStringLiteral("MC"), QStringLiteral("MC"));
+    stDBTree1->SetFields(QStringLiteral("ID"),
+                         QStringLiteral("ParentCode"),
+                         QStringLiteral("MC"),
+                         QStringLiteral("MC"));
     stDBTree1->SetRootCaption(rights()->CompanyName());
     cdsTree->Close();
-    cdsTree->SetCommandText(QStringLiteral(" SELECT A.MC  AS ParentName, C.*  FROM  ") + rights()->DeptSource()
+    cdsTree->SetCommandText(QStringLiteral(" SELECT A.MC  AS ParentName, C.*  FROM  ")
+                            + rights()->DeptSource()
                             + QStringLiteral(" LEFT JOIN  BM  A ON C.ParentCode=A.ID"));
     cdsTree->Open();
     stDBTree1->FullExpand();
@@ -159,8 +185,10 @@ void TfrmEemployee::OpenDataSet()
 {
     if (!ListDataSet)
         return;
-    const QString condition =
-        SearchCondition(QStringLiteral("bh"), QStringLiteral("XM"), QStringLiteral("y.zjm"), RzBtnNo->text());
+    const QString condition = SearchCondition(QStringLiteral("bh"),
+                                              QStringLiteral("XM"),
+                                              QStringLiteral("y.zjm"),
+                                              RzBtnNo->text());
     ListDataSet->SetCommandText(ListStatement(rights()->DeptSource(), condition));
     TfrmComJbzl::OpenDataSet();
 }
@@ -173,8 +201,10 @@ void TfrmEemployee::OpenTreeDataSet(bool all)
     if (!all) {
         const QString id = stDBTree1->NodeKeyText(stDBTree1->currentItem());
         condition = QStringLiteral(" and C.ID In(")
-            + rights()->SubtreeValues(id, QStringLiteral("id"), QStringLiteral(" select ID, ParentCode,MC  from bm"))
-            + QStringLiteral(" )");
+                    + rights()->SubtreeValues(id,
+                                              QStringLiteral("id"),
+                                              QStringLiteral(" select ID, ParentCode,MC  from bm"))
+                    + QStringLiteral(" )");
     }
     ListDataSet->SetCommandText(ListStatement(rights()->DeptSource(), condition));
     TfrmComJbzl::OpenDataSet();
@@ -184,7 +214,9 @@ void TfrmEemployee::GetSearchModalValue()
 {
     if (!ListDataSet || !ListDataSet->Active() || ListDataSet->IsEmpty())
         return;
-    auto text = [this](const char *field) { return ListDataSet->FieldByName(QLatin1String(field))->AsString(); };
+    auto text = [this](const char *field) {
+        return ListDataSet->FieldByName(QLatin1String(field))->AsString();
+    };
     ID = text("ID");
     BH = text("BH");
     XM = text("XM");
@@ -208,8 +240,10 @@ void TfrmEemployee::aDelExecute()
         messages.error(QStringLiteral("请选择网格内一条记录！"), QStringLiteral("资料删除"));
         return;
     }
-    if (messages.question(QStringLiteral("确定要删除此项资料吗?"), QStringLiteral("资料删除"),
-                          {MessageService::Button::Yes, MessageService::Button::No}, MessageService::Button::No)
+    if (messages.question(QStringLiteral("确定要删除此项资料吗?"),
+                          QStringLiteral("资料删除"),
+                          {MessageService::Button::Yes, MessageService::Button::No},
+                          MessageService::Button::No)
         != MessageService::Button::Yes)
         return;
     const QString id = ListDataSet->FieldByName(QStringLiteral("ID"))->AsString();
@@ -233,11 +267,14 @@ void TfrmEemployee::showEvent(QShowEvent *event)
     // Inside the main window the frame tells when the list is activated.
     if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && !m_watchingFrame) {
         m_watchingFrame = true;
-        connect(frame, &QMdiSubWindow::windowStateChanged, this,
+        connect(frame,
+                &QMdiSubWindow::windowStateChanged,
+                this,
                 [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
                     if (newState.testFlag(Qt::WindowActive) && !oldState.testFlag(Qt::WindowActive))
                         ListActivated();
-                    else if (!newState.testFlag(Qt::WindowActive) && oldState.testFlag(Qt::WindowActive))
+                    else if (!newState.testFlag(Qt::WindowActive)
+                             && oldState.testFlag(Qt::WindowActive))
                         ListDeactivated();
                 });
         if (frame->windowState().testFlag(Qt::WindowActive))
@@ -274,7 +311,9 @@ void TfrmEemployee::ListActivated()
         const QRect area = screen->availableGeometry();
         window->move(area.right() - window->width() - 100, area.bottom() - window->height() - 100);
     }
-    connect(m_pictureImage, &DBImage::doubleClicked, this, [this] { TPictureStore::Enlarge(m_pictureImage, Data().programFolder()); });
+    connect(m_pictureImage, &DBImage::doubleClicked, this, [this] {
+        TPictureStore::Enlarge(m_pictureImage, Data().programFolder());
+    });
     m_pictureWindow = window;
     window->show();
     showCurrentPicture();

@@ -99,10 +99,12 @@ TfrmItemEdit::TfrmItemEdit(TData &data, DataSet *dataSet, const QString &mode, Q
     RzDBButtonEdit_LB->setObjectName(QStringLiteral("RzDBButtonEdit_LB"));
     RzDBButtonEdit_LB->SetDataSource(EditSource());
     RzDBButtonEdit_LB->SetDataField(QStringLiteral("aHPLBMC"));
-    RzDBButtonEdit_LB->setReadOnly(true);  // chosen, never typed
+    RzDBButtonEdit_LB->setReadOnly(true); // chosen, never typed
     place(QStringLiteral("货品类别"), withButton(RzDBButtonEdit_LB, btnNewLB, "btnNewLB"));
     connect(RzDBButtonEdit_LB, &DBButtonEdit::buttonClicked, this, [this] { PickCategory(); });
-    connect(btnNewLB, &QToolButton::clicked, this, [this] { TItemTypeFrm::ShowModal(Data(), this); });
+    connect(btnNewLB, &QToolButton::clicked, this, [this] {
+        TItemTypeFrm::ShowModal(Data(), this);
+    });
 
     DW = new DBComboBox(TabSheet_JBXX);
     DW->setObjectName(QStringLiteral("DW"));
@@ -211,7 +213,8 @@ TfrmItemEdit::TfrmItemEdit(TData &data, DataSet *dataSet, const QString &mode, Q
     if (!AttributeBoxes.isEmpty())
         RzPageClient->addTab(TabSheet_SX, QStringLiteral("货品属性"));
 
-    for (QWidget *box : {static_cast<QWidget *>(RzDBEdit_Name), static_cast<QWidget *>(RzDBEdit_ZJM),
+    for (QWidget *box : {static_cast<QWidget *>(RzDBEdit_Name),
+                         static_cast<QWidget *>(RzDBEdit_ZJM),
                          static_cast<QWidget *>(RzDBEdit_ID)})
         box->installEventFilter(this);
 
@@ -219,7 +222,10 @@ TfrmItemEdit::TfrmItemEdit(TData &data, DataSet *dataSet, const QString &mode, Q
     m_pictInsert->setObjectName(QStringLiteral("HpPict"));
     m_pictInsert->SetConnection(&data.cn);
     m_pictInsert->SetProviderName(QStringLiteral("pTmp"));
-    m_store = std::make_unique<TPictureStore>(data, QStringLiteral("hp_pict"), data.Tmp, m_pictInsert);
+    m_store = std::make_unique<TPictureStore>(data,
+                                              QStringLiteral("hp_pict"),
+                                              data.Tmp,
+                                              m_pictInsert);
     resize(720, 460);
 }
 
@@ -242,7 +248,7 @@ void TfrmItemEdit::FormShow()
     }
     TfrmComEdit::FormShow();
     if (isNew())
-        RzDBEdit_Name->setFocus();  // the number is given; the name is typed first
+        RzDBEdit_Name->setFocus(); // the number is given; the name is typed first
     loadCurrentPicture();
 }
 
@@ -278,13 +284,17 @@ void TfrmItemEdit::dsOnNewRecord(DataSet &dataSet)
 
 void TfrmItemEdit::sDataChange(Field *field)
 {
-    if (!field || field->FieldName().compare(QLatin1String("HPLBID"), Qt::CaseInsensitive) != 0 || field->IsNull())
+    if (!field || field->FieldName().compare(QLatin1String("HPLBID"), Qt::CaseInsensitive) != 0
+        || field->IsNull())
         return;
     // The older category table: its name, where it has the ID, is shown.
     DataSet *scratch = Data().GetTmpDataSet();
-    if (Data().OpenSQL(scratch, QStringLiteral("select MC from HPLB where ID = ") + field->AsString(), true)) {
+    if (Data().OpenSQL(scratch,
+                       QStringLiteral("select MC from HPLB where ID = ") + field->AsString(),
+                       true)) {
         if (!scratch->IsEmpty())
-            setField(QStringLiteral("aHPLBMC"), scratch->FieldByName(QStringLiteral("MC"))->AsString());
+            setField(QStringLiteral("aHPLBMC"),
+                     scratch->FieldByName(QStringLiteral("MC"))->AsString());
         scratch->Close();
     }
 }
@@ -293,9 +303,11 @@ void TfrmItemEdit::SetDuplicateValue()
 {
     DataSet *ds = EditDataSet();
     DuplicateCheck = QStringLiteral("【货品名称,货品规格】|select PM from HP where  PM= ")
-        + QuotedSql(ds->FieldByName(QStringLiteral("PM"))->AsString()) + QStringLiteral(" and GG=")
-        + QuotedSql(ds->FieldByName(QStringLiteral("GG"))->AsString()) + QStringLiteral(" and id <> ")
-        + QString::number(ds->FieldByName(QStringLiteral("ID"))->AsInteger());
+                     + QuotedSql(ds->FieldByName(QStringLiteral("PM"))->AsString())
+                     + QStringLiteral(" and GG=")
+                     + QuotedSql(ds->FieldByName(QStringLiteral("GG"))->AsString())
+                     + QStringLiteral(" and id <> ")
+                     + QString::number(ds->FieldByName(QStringLiteral("ID"))->AsInteger());
 }
 
 bool TfrmItemEdit::eventFilter(QObject *watched, QEvent *event)
@@ -351,11 +363,13 @@ void TfrmItemEdit::FillUnits()
     const QString current = DW->currentText();
     DW->clear();
     DataSet *scratch = Data().Tmpf;
-    if (Data().OpenSQL(scratch,
-                       QStringLiteral(" select TypeName from Pub_Project  where ParentCode = (select ItemType from "
-                                      "Pub_Project where TypeName=")
-                           + QuotedSql(QStringLiteral("计量单位")) + QStringLiteral(")"),
-                       true)) {
+    if (Data().OpenSQL(
+            scratch,
+            QStringLiteral(
+                " select TypeName from Pub_Project  where ParentCode = (select ItemType from "
+                "Pub_Project where TypeName=")
+                + QuotedSql(QStringLiteral("计量单位")) + QStringLiteral(")"),
+            true)) {
         for (scratch->First(); !scratch->Eof(); scratch->Next())
             DW->addItem(scratch->FieldByName(QStringLiteral("TypeName"))->AsString());
         scratch->Close();
@@ -372,7 +386,8 @@ void TfrmItemEdit::UploadPicture()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("all(*.jpg *.jpeg *.bmp)"), QStringLiteral("*.jpg;*.jpeg(*.jpg *.jpeg)"),
+    dialog.setNameFilters({QStringLiteral("all(*.jpg *.jpeg *.bmp)"),
+                           QStringLiteral("*.jpg;*.jpeg(*.jpg *.jpeg)"),
                            QStringLiteral("*.bmp(*.bmp)")});
     if (ModalService::showModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -381,10 +396,10 @@ void TfrmItemEdit::UploadPicture()
 
 void TfrmItemEdit::UploadPictureFile(const QString &fileName)
 {
-    if (!Image1->LoadFromFile(fileName))  // "不支持图片格式！"
+    if (!Image1->LoadFromFile(fileName)) // "不支持图片格式！"
         return;
     if (isNew()) {
-        m_pictureFile = fileName;  // stored with the record
+        m_pictureFile = fileName; // stored with the record
         return;
     }
     m_pictureFile.clear();
@@ -432,8 +447,10 @@ void TfrmItemEdit::btnOk_NewClick()
         // The typed limits take part in the check.
         if (!FieldDataLink::UpdateRecord(ds))
             return;
-        if (ds->FieldByName(QStringLiteral("SX"))->AsFloat() > ds->FieldByName(QStringLiteral("XX"))->AsFloat()) {
-            MessageService::instance().warning(QStringLiteral("最低库存应该小于最高库存，请重新输入！"));
+        if (ds->FieldByName(QStringLiteral("SX"))->AsFloat()
+            > ds->FieldByName(QStringLiteral("XX"))->AsFloat()) {
+            MessageService::instance().warning(
+                QStringLiteral("最低库存应该小于最高库存，请重新输入！"));
             return;
         }
     }

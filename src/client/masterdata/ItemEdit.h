@@ -26,25 +26,27 @@ public:
     TfrmItemEdit(TData &data, DataSet *dataSet, const QString &mode, QWidget *parent = nullptr);
     ~TfrmItemEdit() override;
 
-    DBLookupCombo *RzDBLookupCombo_HSFF = nullptr;  // 存货类型 (HPHSFFID)
-    DBLookupCombo *RzDBLookupCombo_HSFS = nullptr;  // 成本核算 (HPHSFSID)
-    DBEdit *RzDBEdit_Barcode = nullptr;   // 条行码 (the number box is RzDBEdit_ID on BH)
-    DBEdit *RzDBEdit_Name = nullptr;      // 货品名称
-    DBEdit *RzDBEdit_GG = nullptr;        // 货品规格
-    DBButtonEdit *RzDBButtonEdit_LB = nullptr;  // 货品类别 (aHPLBMC, picked)
-    QToolButton *btnNewLB = nullptr;      // opens "货品类别"
-    DBComboBox *DW = nullptr;             // 计量单位
-    QToolButton *btnNewDW = nullptr;      // opens "基本资料"
-    DBEdit *RzDBEdit_ZJM = nullptr;       // 助记码
-    DBEdit *RzDBEdit_JJ = nullptr, *RzDBEdit_JJJ = nullptr, *RzDBEdit_JVIP = nullptr, *RzDBEdit_JHY = nullptr,
-           *RzDBEdit_JQJ = nullptr, *RzDBEdit_SX = nullptr, *RzDBEdit_XX = nullptr, *RzDBEdit_BZ = nullptr;
-    DBCheckBox *RzDBCheckBox_ZT = nullptr, *RzDBCheckBox_IsMaterial = nullptr, *RzDBCheckBox_IsProduct = nullptr;
+    DBLookupCombo *RzDBLookupCombo_HSFF = nullptr; // 存货类型 (HPHSFFID)
+    DBLookupCombo *RzDBLookupCombo_HSFS = nullptr; // 成本核算 (HPHSFSID)
+    DBEdit *RzDBEdit_Barcode = nullptr;        // 条行码 (the number box is RzDBEdit_ID on BH)
+    DBEdit *RzDBEdit_Name = nullptr;           // 货品名称
+    DBEdit *RzDBEdit_GG = nullptr;             // 货品规格
+    DBButtonEdit *RzDBButtonEdit_LB = nullptr; // 货品类别 (aHPLBMC, picked)
+    QToolButton *btnNewLB = nullptr;           // opens "货品类别"
+    DBComboBox *DW = nullptr;                  // 计量单位
+    QToolButton *btnNewDW = nullptr;           // opens "基本资料"
+    DBEdit *RzDBEdit_ZJM = nullptr;            // 助记码
+    DBEdit *RzDBEdit_JJ = nullptr, *RzDBEdit_JJJ = nullptr, *RzDBEdit_JVIP = nullptr,
+           *RzDBEdit_JHY = nullptr, *RzDBEdit_JQJ = nullptr, *RzDBEdit_SX = nullptr,
+           *RzDBEdit_XX = nullptr, *RzDBEdit_BZ = nullptr;
+    DBCheckBox *RzDBCheckBox_ZT = nullptr, *RzDBCheckBox_IsMaterial = nullptr,
+               *RzDBCheckBox_IsProduct = nullptr;
     DBImage *Image1 = nullptr;
-    QPushButton *btnUpload = nullptr;   // "上传"
-    QPushButton *btnEnlarge = nullptr;  // "放大"
-    QPushButton *btnClearPic = nullptr; // "清空"
-    QWidget *TabSheet_SX = nullptr;     // "货品属性"
-    QMap<QString, DBEdit *> AttributeBoxes;  // by field name SX1..SX5
+    QPushButton *btnUpload = nullptr;       // "上传"
+    QPushButton *btnEnlarge = nullptr;      // "放大"
+    QPushButton *btnClearPic = nullptr;     // "清空"
+    QWidget *TabSheet_SX = nullptr;         // "货品属性"
+    QMap<QString, DBEdit *> AttributeBoxes; // by field name SX1..SX5
 
     // The picture file chosen for the record and not yet stored (a new record's).
     QString PictureFile() const { return m_pictureFile; }

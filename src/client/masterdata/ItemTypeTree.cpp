@@ -22,7 +22,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TItemTypeFrm::TItemTypeFrm(TData &data, QWidget *parent) : TTreeModelFrm(data, parent)
+TItemTypeFrm::TItemTypeFrm(TData &data, QWidget *parent)
+    : TTreeModelFrm(data, parent)
 {
     setObjectName(QStringLiteral("TItemTypeFrm"));
     setWindowTitle(QStringLiteral("货品类别"));
@@ -39,7 +40,11 @@ TItemTypeFrm::TItemTypeFrm(TData &data, QWidget *parent) : TTreeModelFrm(data, p
     ItemType->SetConnection(&data.cn);
     ItemType->SetProviderName(QStringLiteral("pItemType"));
     const ProviderFlags update = pfInUpdate;
-    auto add = [this](const char *name, FieldDataType type, int size, const QString &label, ProviderFlags flags) {
+    auto add = [this](const char *name,
+                      FieldDataType type,
+                      int size,
+                      const QString &label,
+                      ProviderFlags flags) {
         Field *f = ItemType->addField(QLatin1String(name), type, size);
         f->SetProviderFlags(flags);
         if (!label.isEmpty())
@@ -47,32 +52,43 @@ TItemTypeFrm::TItemTypeFrm(TData &data, QWidget *parent) : TTreeModelFrm(data, p
         return f;
     };
     add("ParentName", FieldDataType::String, 50, QStringLiteral("上级类型"), {});
-    add("ItemType", FieldDataType::Integer, 0, QStringLiteral("类型序号"), ProviderFlags(pfInUpdate | pfInWhere | pfInKey));
+    add("ItemType",
+        FieldDataType::Integer,
+        0,
+        QStringLiteral("类型序号"),
+        ProviderFlags(pfInUpdate | pfInWhere | pfInKey));
     add("TypeName", FieldDataType::String, 50, QStringLiteral("类型名称"), update);
     add("ParentCode", FieldDataType::Integer, 0, QString(), update);
-    add("ZT", FieldDataType::Boolean, 0, QStringLiteral("非使用中"), update)->SetDisplayFormat(QStringLiteral("√;"));
+    add("ZT", FieldDataType::Boolean, 0, QStringLiteral("非使用中"), update)
+        ->SetDisplayFormat(QStringLiteral("√;"));
     add("S1", FieldDataType::String, 50, QString(), update);
     add("S2", FieldDataType::String, 50, QString(), update);
     add("TypeCode", FieldDataType::String, 50, QStringLiteral("类型代码"), update);
     add("F1", FieldDataType::Float, 0, QString(), update);
     add("F2", FieldDataType::Float, 0, QString(), update);
-    QString query = QStringLiteral(
-        " SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C LEFT JOIN Pub_ItemType  A ON C.ParentCode=A.ItemType");
-    if (TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight(); rights && !rights->ItemTypeSQL().isEmpty())
+    QString query = QStringLiteral(" SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C "
+                                   "LEFT JOIN Pub_ItemType  A ON C.ParentCode=A.ItemType");
+    if (TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight();
+        rights && !rights->ItemTypeSQL().isEmpty())
         query = rights->ItemTypeSQL();
     ItemType->SetCommandText(query);
     dsMast->SetDataSet(ItemType);
 
-    stDBTree1->SetFields(QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
+    stDBTree1->SetFields(QStringLiteral("ItemType"),
+                         QStringLiteral("ParentCode"),
+                         QStringLiteral("TypeName"),
                          QStringLiteral("TypeName"));
-    const DetailBoxes boxes = BuildDetailPage(QStringLiteral("TypeCode"), QStringLiteral("类型代码"),
-                                              QStringLiteral("TypeName"), QStringLiteral("类型名称"),
-                                              QStringLiteral("上级类型"), 140);
+    const DetailBoxes boxes = BuildDetailPage(QStringLiteral("TypeCode"),
+                                              QStringLiteral("类型代码"),
+                                              QStringLiteral("TypeName"),
+                                              QStringLiteral("类型名称"),
+                                              QStringLiteral("上级类型"),
+                                              140);
     edTypeCode = boxes.key;
     edTypeName = boxes.name;
     cbZT = boxes.notInUse;
 
-    acExportSql->setVisible(true);  // the categories may be exported as SQL text
+    acExportSql->setVisible(true); // the categories may be exported as SQL text
     SetUpDataSet();
 }
 
@@ -90,7 +106,9 @@ namespace {
 class TreeWindowHost : public QDialog
 {
 public:
-    TreeWindowHost(QWidget *window, QWidget *parent) : QDialog(parent), m_window(window)
+    TreeWindowHost(QWidget *window, QWidget *parent)
+        : QDialog(parent)
+        , m_window(window)
     {
         setObjectName(window->objectName());
         setWindowTitle(window->windowTitle());
@@ -113,7 +131,7 @@ private:
     QWidget *m_window;
 };
 
-}
+} // namespace
 
 int TItemTypeFrm::ShowModal(TData &data, QWidget *parent)
 {
@@ -125,8 +143,8 @@ int TItemTypeFrm::ShowModal(TData &data, QWidget *parent)
 void TItemTypeFrm::InitNewRecord(QTreeWidgetItem *parentNode)
 {
     TTreeModelFrm::InitNewRecord(parentNode);
-    ItemType->FieldByName(QStringLiteral("TypeCode"))->SetAsString(
-        ItemType->FieldByName(QStringLiteral("ItemType"))->AsString());
+    ItemType->FieldByName(QStringLiteral("TypeCode"))
+        ->SetAsString(ItemType->FieldByName(QStringLiteral("ItemType"))->AsString());
 }
 
 void TItemTypeFrm::CheckBeforePost()
@@ -144,7 +162,8 @@ void TItemTypeFrm::CheckBeforePost()
 // --- the quick dialog
 
 TfrmItemTypeEdit::TfrmItemTypeEdit(const QString &mode, const QString &name, QWidget *parent)
-    : TFrmRoot(parent), Mode(mode)
+    : TFrmRoot(parent)
+    , Mode(mode)
 {
     setObjectName(QStringLiteral("frmItemTypeEdit"));
     setWindowTitle(QStringLiteral("编辑商品类型"));
@@ -172,4 +191,7 @@ TfrmItemTypeEdit::TfrmItemTypeEdit(const QString &mode, const QString &name, QWi
     resize(300, 100);
 }
 
-QString TfrmItemTypeEdit::Name() const { return edName->text(); }
+QString TfrmItemTypeEdit::Name() const
+{
+    return edName->text();
+}

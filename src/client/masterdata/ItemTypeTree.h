@@ -22,10 +22,10 @@ public:
     // "new category" button); returns when it is closed.
     static int ShowModal(TData &data, QWidget *parent = nullptr);
 
-    DataSet *ItemType = nullptr;    // the window's own dataset on provider "pItemType"
-    DBEdit *edTypeCode = nullptr;   // "类型代码"
-    DBEdit *edTypeName = nullptr;   // "类型名称"
-    DBCheckBox *cbZT = nullptr;     // "非使用中"
+    DataSet *ItemType = nullptr;  // the window's own dataset on provider "pItemType"
+    DBEdit *edTypeCode = nullptr; // "类型代码"
+    DBEdit *edTypeName = nullptr; // "类型名称"
+    DBCheckBox *cbZT = nullptr;   // "非使用中"
 
 protected:
     void InitNewRecord(QTreeWidgetItem *parentNode) override;
@@ -41,8 +41,8 @@ public:
     TfrmItemTypeEdit(const QString &mode, const QString &name, QWidget *parent = nullptr);
 
     QString Mode;
-    QLineEdit *edName = nullptr;   // "名称："
-    QPushButton *btnOk = nullptr;  // "确定(&O)"
-    QPushButton *btnCancel = nullptr;  // "取消(&C)"
+    QLineEdit *edName = nullptr;      // "名称："
+    QPushButton *btnOk = nullptr;     // "确定(&O)"
+    QPushButton *btnCancel = nullptr; // "取消(&C)"
     QString Name() const;
 };

@@ -49,12 +49,14 @@ TfrmHp::ItemFilterDialog &itemFilterDialog()
 
 const QString allItems = QStringLiteral("所有");
 
-}
+} // namespace
 
 // --- the picture window
 
 TFrmShowPic::TFrmShowPic(TPictureStore &store, const QString &programFolder, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_store(store), m_programFolder(programFolder)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+    , m_store(store)
+    , m_programFolder(programFolder)
 {
     setObjectName(QStringLiteral("FrmShowPic"));
     setWindowTitle(QStringLiteral("图片(双击放大)"));
@@ -65,14 +67,19 @@ TFrmShowPic::TFrmShowPic(TPictureStore &store, const QString &programFolder, QWi
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(Image);
     resize(200, 160);
-    connect(Image, &DBImage::doubleClicked, this, [this] { TPictureStore::Enlarge(Image, m_programFolder); });
+    connect(Image, &DBImage::doubleClicked, this, [this] {
+        TPictureStore::Enlarge(Image, m_programFolder);
+    });
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.right() - 100 - width(), area.bottom() - 100 - height());
     }
 }
 
-void TFrmShowPic::ShowPicture(const QString &owner) { m_store.Load(owner, Image); }
+void TFrmShowPic::ShowPicture(const QString &owner)
+{
+    m_store.Load(owner, Image);
+}
 
 // --- barcode labels
 
@@ -97,7 +104,8 @@ QVector<TBarcodeLabels::Label> TBarcodeLabels::FromDataSet(DataSet *items)
 
 QString TBarcodeLabels::PriceText(double price)
 {
-    return QStringLiteral("￥") + NumberFormat::formatNumber(price, QStringLiteral("#.##")) + QStringLiteral("元");
+    return QStringLiteral("￥") + NumberFormat::formatNumber(price, QStringLiteral("#.##"))
+           + QStringLiteral("元");
 }
 
 QVector<bool> TBarcodeLabels::Code39Modules(const QString &text)
@@ -106,13 +114,15 @@ QVector<bool> TBarcodeLabels::Code39Modules(const QString &text)
     // them wide; the patterns are given as "n"/"w" strings.
     static const QHash<QChar, QString> patterns = [] {
         const char *chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
-        const char *codes[] = {
-            "nnnwwnwnn", "wnnwnnnnw", "nnwwnnnnw", "wnwwnnnnn", "nnnwwnnnw", "wnnwwnnnn", "nnwwwnnnn", "nnnwnnwnw",
-            "wnnwnnwnn", "nnwwnnwnn", "wnnnnwnnw", "nnwnnwnnw", "wnwnnwnnn", "nnnnwwnnw", "wnnnwwnnn", "nnwnwwnnn",
-            "nnnnnwwnw", "wnnnnwwnn", "nnwnnwwnn", "nnnnwwwnn", "wnnnnnnww", "nnwnnnnww", "wnwnnnnwn", "nnnnwnnww",
-            "wnnnwnnwn", "nnwnwnnwn", "nnnnnnwww", "wnnnnnwwn", "nnwnnnwwn", "nnnnwnwwn", "wwnnnnnnw", "nwwnnnnnw",
-            "wwwnnnnnn", "nwnnwnnnw", "wwnnwnnnn", "nwwnwnnnn", "nwnnnnwnw", "wwnnnnwnn", "nwwnnnwnn", "nwnwnwnnn",
-            "nwnwnnnwn", "nwnnnwnwn", "nnnwnwnwn", "nwnnwnwnn"};
+        const char *codes[] = {"nnnwwnwnn", "wnnwnnnnw", "nnwwnnnnw", "wnwwnnnnn", "nnnwwnnnw",
+                               "wnnwwnnnn", "nnwwwnnnn", "nnnwnnwnw", "wnnwnnwnn", "nnwwnnwnn",
+                               "wnnnnwnnw", "nnwnnwnnw", "wnwnnwnnn", "nnnnwwnnw", "wnnnwwnnn",
+                               "nnwnwwnnn", "nnnnnwwnw", "wnnnnwwnn", "nnwnnwwnn", "nnnnwwwnn",
+                               "wnnnnnnww", "nnwnnnnww", "wnwnnnnwn", "nnnnwnnww", "wnnnwnnwn",
+                               "nnwnwnnwn", "nnnnnnwww", "wnnnnnwwn", "nnwnnnwwn", "nnnnwnwwn",
+                               "wwnnnnnnw", "nwwnnnnnw", "wwwnnnnnn", "nwnnwnnnw", "wwnnwnnnn",
+                               "nwwnwnnnn", "nwnnnnwnw", "wwnnnnwnn", "nwwnnnwnn", "nwnwnwnnn",
+                               "nwnwnnnwn", "nwnnnwnwn", "nnnwnwnwn", "nwnnwnwnn"};
         QHash<QChar, QString> map;
         for (int i = 0; chars[i]; ++i)
             map.insert(QLatin1Char(chars[i]), QLatin1String(codes[i]));
@@ -120,14 +130,14 @@ QVector<bool> TBarcodeLabels::Code39Modules(const QString &text)
     }();
     QVector<bool> modules;
     QString body = text.toUpper();
-    body.remove(QLatin1Char('*'));  // '*' only starts and stops the code
+    body.remove(QLatin1Char('*')); // '*' only starts and stops the code
     const QString framed = QLatin1Char('*') + body + QLatin1Char('*');
     for (const QChar c : framed) {
         const auto it = patterns.constFind(c);
         if (it == patterns.constEnd())
             continue;
         if (!modules.isEmpty())
-            modules.append(false);  // the gap between characters
+            modules.append(false); // the gap between characters
         for (int i = 0; i < 9; ++i) {
             const bool bar = i % 2 == 0;
             const int width = it->at(i) == QLatin1Char('w') ? 3 : 1;
@@ -140,8 +150,10 @@ QVector<bool> TBarcodeLabels::Code39Modules(const QString &text)
 
 int TBarcodeLabels::Paint(const QVector<Label> &labels, QPagedPaintDevice *device)
 {
-    device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter));
+    device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                      QPageLayout::Portrait,
+                                      QMarginsF(6.35, 6.35, 6.35, 6.35),
+                                      QPageLayout::Millimeter));
     QPainter painter(device);
     if (!painter.isActive())
         return 0;
@@ -160,10 +172,14 @@ int TBarcodeLabels::Paint(const QVector<Label> &labels, QPagedPaintDevice *devic
             device->newPage();
             ++pages;
         }
-        const QRectF cell(onPage % 3 * labelWidth, onPage / 3 * labelHeight, labelWidth, labelHeight);
+        const QRectF cell(onPage % 3 * labelWidth,
+                          onPage / 3 * labelHeight,
+                          labelWidth,
+                          labelHeight);
         const QRectF inner = cell.adjusted(2 * mm, 2 * mm, -2 * mm, -2 * mm);
         const Label &label = labels.at(i);
-        painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), 5 * mm), Qt::AlignHCenter | Qt::AlignVCenter,
+        painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), 5 * mm),
+                         Qt::AlignHCenter | Qt::AlignVCenter,
                          label.name);
         const QVector<bool> modules = Code39Modules(label.barcode);
         if (!modules.isEmpty()) {
@@ -171,11 +187,17 @@ int TBarcodeLabels::Paint(const QVector<Label> &labels, QPagedPaintDevice *devic
             const QRectF bars(inner.left(), inner.top() + 6 * mm, inner.width(), 10 * mm);
             for (int m = 0; m < modules.size(); ++m)
                 if (modules.at(m))
-                    painter.fillRect(QRectF(bars.left() + m * module, bars.top(), module, bars.height()), Qt::black);
+                    painter.fillRect(QRectF(bars.left() + m * module,
+                                            bars.top(),
+                                            module,
+                                            bars.height()),
+                                     Qt::black);
         }
-        painter.drawText(QRectF(inner.left(), inner.top() + 16.5 * mm, inner.width(), 4 * mm), Qt::AlignHCenter,
+        painter.drawText(QRectF(inner.left(), inner.top() + 16.5 * mm, inner.width(), 4 * mm),
+                         Qt::AlignHCenter,
                          label.barcode);
-        painter.drawText(QRectF(inner.left(), inner.top() + 21 * mm, inner.width(), 5 * mm), Qt::AlignHCenter,
+        painter.drawText(QRectF(inner.left(), inner.top() + 21 * mm, inner.width(), 5 * mm),
+                         Qt::AlignHCenter,
                          PriceText(label.price));
     }
     return pages;
@@ -183,7 +205,8 @@ int TBarcodeLabels::Paint(const QVector<Label> &labels, QPagedPaintDevice *devic
 
 // --- the list
 
-TfrmHp::TfrmHp(TData &data, QWidget *parent) : TfrmComJbzl(data, parent)
+TfrmHp::TfrmHp(TData &data, QWidget *parent)
+    : TfrmComJbzl(data, parent)
 {
     setObjectName(QStringLiteral("frmHp"));
     setWindowTitle(QStringLiteral("货品资料"));
@@ -193,23 +216,37 @@ TfrmHp::TfrmHp(TData &data, QWidget *parent) : TfrmComJbzl(data, parent)
         if (Field *zt = items->FindField(QStringLiteral("ZT")))
             zt->SetDisplayFormat(QStringLiteral("√;"));
     }
-    struct Col {
+    struct Col
+    {
         const char *field;
         const char *title;
         int width;
     };
     static const Col columns[] = {
-        {"BH", "货品编号", 90},      {"BARCODE", "条形码", 110}, {"PM", "货品名称", 160},  {"GG", "货品规格", 100},
-        {"aHPLBMC", "货品类别", 100}, {"DW", "计量单位", 60},    {"JJ", "采购价", 70},      {"JJJ", "批发价", 70},
-        {"JQJ", "零售价", 70},        {"JHY", "会员价", 70},      {"JVIP", "VIP价", 70},     {"SX", "最低库存", 70},
-        {"XX", "最高库存", 70},       {"ZJM", "助记码", 70},      {"ZT", "停用标志", 60},    {"BZ", "备注", 160},
+        {"BH", "货品编号", 90},
+        {"BARCODE", "条形码", 110},
+        {"PM", "货品名称", 160},
+        {"GG", "货品规格", 100},
+        {"aHPLBMC", "货品类别", 100},
+        {"DW", "计量单位", 60},
+        {"JJ", "采购价", 70},
+        {"JJJ", "批发价", 70},
+        {"JQJ", "零售价", 70},
+        {"JHY", "会员价", 70},
+        {"JVIP", "VIP价", 70},
+        {"SX", "最低库存", 70},
+        {"XX", "最高库存", 70},
+        {"ZJM", "助记码", 70},
+        {"ZT", "停用标志", 60},
+        {"BZ", "备注", 160},
     };
     for (const Col &c : columns)
         DBGrid1->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
     if (TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight()) {
         for (const TItemAttribute &attribute : rights->ItemAttributes()) {
-            const bool text = attribute.FieldName == QLatin1String("SX1") || attribute.FieldName == QLatin1String("SX2")
-                || attribute.FieldName == QLatin1String("SX3");
+            const bool text = attribute.FieldName == QLatin1String("SX1")
+                              || attribute.FieldName == QLatin1String("SX2")
+                              || attribute.FieldName == QLatin1String("SX3");
             DBGrid1->AddColumn(attribute.FieldName, attribute.Caption, text ? 130 : 40);
         }
     }
@@ -235,21 +272,30 @@ TfrmHp::TfrmHp(TData &data, QWidget *parent) : TfrmComJbzl(data, parent)
     // The category popup of the tree.
     PopupMenuTree = new QMenu(this);
     PopupMenuTree->setObjectName(QStringLiteral("PopupMenuTree"));
-    mnuAddType = PopupMenuTree->addAction(QStringLiteral("新增类别"), this, [this] { AddItemType(); });
+    mnuAddType = PopupMenuTree->addAction(QStringLiteral("新增类别"), this, [this] {
+        AddItemType();
+    });
     mnuAddType->setObjectName(QStringLiteral("mnuAddType"));
-    mnuEditType = PopupMenuTree->addAction(QStringLiteral("修改类别"), this, [this] { EditItemType(); });
+    mnuEditType = PopupMenuTree->addAction(QStringLiteral("修改类别"), this, [this] {
+        EditItemType();
+    });
     mnuEditType->setObjectName(QStringLiteral("mnuEditType"));
-    mnuDelType = PopupMenuTree->addAction(QStringLiteral("删除类别"), this, [this] { DeleteItemType(); });
+    mnuDelType = PopupMenuTree->addAction(QStringLiteral("删除类别"), this, [this] {
+        DeleteItemType();
+    });
     mnuDelType->setObjectName(QStringLiteral("mnuDelType"));
     stDBTree1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(stDBTree1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenuTree->popup(stDBTree1->viewport()->mapToGlobal(at)); });
+    connect(stDBTree1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenuTree->popup(stDBTree1->viewport()->mapToGlobal(at));
+    });
 
     // 统计 prints the barcode labels.
     aTotal->setText(QStringLiteral("打印条码"));
     aTotal->setVisible(true);
     btnTotal->setText(QStringLiteral("打印条码"));
-    mnuUpdateZJM = PopOther->addAction(QStringLiteral("更新助记码"), this, [this] { UpdateMnemonics(); });
+    mnuUpdateZJM = PopOther->addAction(QStringLiteral("更新助记码"), this, [this] {
+        UpdateMnemonics();
+    });
     mnuUpdateZJM->setObjectName(QStringLiteral("mnuUpdateZJM"));
 
     // 其它信息: a bar at the right edge, shown while ticked.
@@ -272,7 +318,10 @@ TfrmHp::TfrmHp(TData &data, QWidget *parent) : TfrmComJbzl(data, parent)
     m_pictInsert->setObjectName(QStringLiteral("HpPict"));
     m_pictInsert->SetConnection(&data.cn);
     m_pictInsert->SetProviderName(QStringLiteral("pTmp"));
-    m_store = std::make_unique<TPictureStore>(data, QStringLiteral("hp_pict"), data.Tmp, m_pictInsert);
+    m_store = std::make_unique<TPictureStore>(data,
+                                              QStringLiteral("hp_pict"),
+                                              data.Tmp,
+                                              m_pictInsert);
     DBGrid1->view()->installEventFilter(this);
     DBGrid1->view()->viewport()->installEventFilter(this);
 }
@@ -290,7 +339,10 @@ void TfrmHp::RegisterWindow()
     });
 }
 
-void TfrmHp::SetItemFilterDialog(ItemFilterDialog dialog) { itemFilterDialog() = std::move(dialog); }
+void TfrmHp::SetItemFilterDialog(ItemFilterDialog dialog)
+{
+    itemFilterDialog() = std::move(dialog);
+}
 
 void TfrmHp::FormCreate()
 {
@@ -302,7 +354,7 @@ QString TfrmHp::categoryTable() const
 {
     TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight();
     return rights && !rights->ItemTypeSource().isEmpty() ? rights->ItemTypeSource()
-                                                           : QStringLiteral(" Pub_ItemType  C");
+                                                         : QStringLiteral(" Pub_ItemType  C");
 }
 
 void TfrmHp::OpenDataSet()
@@ -312,23 +364,27 @@ void TfrmHp::OpenDataSet()
     QString search;
     const QString text = RzBtnNo->text();
     if (!text.isEmpty()) {
-        search = QStringLiteral(" and (bh like ") + QuotedSql(text + QLatin1Char('%')) + QStringLiteral(" or pm like ")
-            + QuotedSql(text + QLatin1Char('%')) + QStringLiteral(" or zjm like ")
-            + QuotedSql(text.toUpper() + QLatin1Char('%')) + QStringLiteral(")");
+        search = QStringLiteral(" and (bh like ") + QuotedSql(text + QLatin1Char('%'))
+                 + QStringLiteral(" or pm like ") + QuotedSql(text + QLatin1Char('%'))
+                 + QStringLiteral(" or zjm like ") + QuotedSql(text.toUpper() + QLatin1Char('%'))
+                 + QStringLiteral(")");
     }
     QString filter;
     const QString info = RzButtonEdit_ItemInfor->text().trimmed();
     if (!info.isEmpty() && info != allItems)
         filter = QStringLiteral(" and (") + info + QStringLiteral(")");
-    ListDataSet->SetCommandText(QStringLiteral(" select H.*, C.TypeName as aHPLBMC from HP H left join ") + categoryTable()
-                                + QStringLiteral(" on H.HPLBID=C.ItemType WHERE 1= 1 ") + search + filter
-                                + QStringLiteral(" order by H.PM"));
+    ListDataSet->SetCommandText(
+        QStringLiteral(" select H.*, C.TypeName as aHPLBMC from HP H left join ") + categoryTable()
+        + QStringLiteral(" on H.HPLBID=C.ItemType WHERE 1= 1 ") + search + filter
+        + QStringLiteral(" order by H.PM"));
     TfrmComJbzl::OpenDataSet();
 }
 
 void TfrmHp::SetTreeParam()
 {
-    stDBTree1->SetFields(QStringLiteral("ItemType"), QStringLiteral("ParentCode"), QStringLiteral("TypeName"),
+    stDBTree1->SetFields(QStringLiteral("ItemType"),
+                         QStringLiteral("ParentCode"),
+                         QStringLiteral("TypeName"),
                          QStringLiteral("TypeName"));
     stDBTree1->SetRootCaption(QStringLiteral("全部"));
     cdsTree->SetProviderName(QStringLiteral("pItemType"));
@@ -340,8 +396,9 @@ void TfrmHp::reopenTree()
     TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight();
     QString query = rights ? rights->ItemTypeSQL() : QString();
     if (query.isEmpty())
-        query = QStringLiteral(" SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C LEFT JOIN Pub_ItemType  A "
-                               "ON C.ParentCode=A.ItemType");
+        query = QStringLiteral(
+            " SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C LEFT JOIN Pub_ItemType  A "
+            "ON C.ParentCode=A.ItemType");
     cdsTree->Close();
     cdsTree->SetCommandText(query);
     cdsTree->Open();
@@ -359,14 +416,15 @@ void TfrmHp::OpenTreeDataSet(bool all)
         if (key.isEmpty())
             return;
         where = QStringLiteral(" Where (C.ItemType= ") + key
-            + QStringLiteral(" or C.ItemType In( select ItemType from Pub_ItemType where ParentCode=") + key
-            + QStringLiteral("))");
+                + QStringLiteral(
+                    " or C.ItemType In( select ItemType from Pub_ItemType where ParentCode=")
+                + key + QStringLiteral("))");
     }
     WaitCursor wait;
     ListDataSet->Close();
-    ListDataSet->SetCommandText(QStringLiteral(" select H.*, C.TypeName as aHPLBMC  from HP H Inner join ")
-                                + categoryTable() + QStringLiteral("  on H.HPLBID=C.ItemType ") + where
-                                + QStringLiteral(" order by H.BH"));
+    ListDataSet->SetCommandText(
+        QStringLiteral(" select H.*, C.TypeName as aHPLBMC  from HP H Inner join ") + categoryTable()
+        + QStringLiteral("  on H.HPLBID=C.ItemType ") + where + QStringLiteral(" order by H.BH"));
     ListDataSet->Open();
     SetButton();
 }
@@ -389,7 +447,9 @@ void TfrmHp::LoadEditForm(const QString &mode)
 void TfrmHp::aDelExecute()
 {
     if (ListDataSet && ListDataSet->Active() && !ListDataSet->IsEmpty()
-        && CheckReferences(Data(), QStringLiteral("HP"), ListDataSet->FieldByName(QStringLiteral("ID"))->AsString()))
+        && CheckReferences(Data(),
+                           QStringLiteral("HP"),
+                           ListDataSet->FieldByName(QStringLiteral("ID"))->AsString()))
         return;
     TfrmComJbzl::aDelExecute();
 }
@@ -401,8 +461,9 @@ void TfrmHp::aTotalExecute()
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("BarcodePreview"));
     preview.setWindowTitle(QStringLiteral("打印条码"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&labels](QPrinter *target) { TBarcodeLabels::Paint(labels, target); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&labels](QPrinter *target) {
+        TBarcodeLabels::Paint(labels, target);
+    });
     ModalService::showModal(&preview);
 }
 
@@ -413,10 +474,13 @@ void TfrmHp::AddItemType()
     TfrmItemTypeEdit dialog(QStringLiteral("I"), QString(), this);
     if (ModalService::showModal(&dialog) != QDialog::Accepted)
         return;
-    const QVariant next = LookupValue(Data(), QStringLiteral("select Max(ItemType)+1 from ") + QStringLiteral("Pub_ItemType"));
+    const QVariant next = LookupValue(Data(),
+                                      QStringLiteral("select Max(ItemType)+1 from ")
+                                          + QStringLiteral("Pub_ItemType"));
     const int key = next.isNull() || next.toInt() < 1 ? 1 : next.toInt();
-    Data().ExecSQLQuiet(QStringLiteral("insert into Pub_ItemType(ItemType,TypeName) values(") + QString::number(key)
-                            + QStringLiteral(",") + QuotedSql(dialog.Name()) + QStringLiteral(")"),
+    Data().ExecSQLQuiet(QStringLiteral("insert into Pub_ItemType(ItemType,TypeName) values(")
+                            + QString::number(key) + QStringLiteral(",") + QuotedSql(dialog.Name())
+                            + QStringLiteral(")"),
                         Data().GetTmpDataSet());
     reopenTree();
 }
@@ -430,8 +494,8 @@ void TfrmHp::EditItemType()
     TfrmItemTypeEdit dialog(QStringLiteral("E"), node->text(0), this);
     if (ModalService::showModal(&dialog) != QDialog::Accepted)
         return;
-    Data().ExecSQLQuiet(QStringLiteral("update Pub_ItemType set TypeName=") + QuotedSql(dialog.Name())
-                            + QStringLiteral(" where ItemType=") + key,
+    Data().ExecSQLQuiet(QStringLiteral("update Pub_ItemType set TypeName=")
+                            + QuotedSql(dialog.Name()) + QStringLiteral(" where ItemType=") + key,
                         Data().GetTmpDataSet());
     reopenTree();
 }
@@ -448,7 +512,8 @@ void TfrmHp::DeleteItemType()
     }
     if (CheckReferences(Data(), QStringLiteral("ItemType"), key))
         return;
-    Data().ExecSQLQuiet(QStringLiteral("delete from  Pub_ItemType  where ItemType=") + key, Data().GetTmpDataSet());
+    Data().ExecSQLQuiet(QStringLiteral("delete from  Pub_ItemType  where ItemType=") + key,
+                        Data().GetTmpDataSet());
     reopenTree();
 }
 
@@ -459,8 +524,10 @@ void TfrmHp::UpdateMnemonics()
     if (data.OpenSQL(data.Tmp, QStringLiteral("select id,PM from hp"), true)) {
         for (data.Tmp->First(); !data.Tmp->Eof(); data.Tmp->Next()) {
             data.ExecSQLQuiet(QStringLiteral("update hp set ZJM=")
-                                  + QuotedSql(Mnemonic(data.Tmp->FieldByName(QStringLiteral("PM"))->AsString()))
-                                  + QStringLiteral(" where id=") + data.Tmp->FieldByName(QStringLiteral("id"))->AsString(),
+                                  + QuotedSql(Mnemonic(
+                                      data.Tmp->FieldByName(QStringLiteral("PM"))->AsString()))
+                                  + QStringLiteral(" where id=")
+                                  + data.Tmp->FieldByName(QStringLiteral("id"))->AsString(),
                               data.Tmpl);
         }
         data.Tmp->Close();
@@ -507,12 +574,15 @@ bool TfrmHp::event(QEvent *e)
         ListDeactivated();
     else if (e->type() == QEvent::ParentChange) {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-            connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates old, Qt::WindowStates now) {
-                if (now.testFlag(Qt::WindowActive) && !old.testFlag(Qt::WindowActive))
-                    ListActivated();
-                else if (!now.testFlag(Qt::WindowActive) && old.testFlag(Qt::WindowActive))
-                    ListDeactivated();
-            });
+            connect(sub,
+                    &QMdiSubWindow::windowStateChanged,
+                    this,
+                    [this](Qt::WindowStates old, Qt::WindowStates now) {
+                        if (now.testFlag(Qt::WindowActive) && !old.testFlag(Qt::WindowActive))
+                            ListActivated();
+                        else if (!now.testFlag(Qt::WindowActive) && old.testFlag(Qt::WindowActive))
+                            ListDeactivated();
+                    });
         }
     }
     return TfrmComJbzl::event(e);

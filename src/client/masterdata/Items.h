@@ -38,7 +38,8 @@ private:
 class TBarcodeLabels
 {
 public:
-    struct Label {
+    struct Label
+    {
         QString name;
         QString barcode;
         double price = 0;
@@ -74,13 +75,13 @@ public:
     using ItemFilterDialog = std::function<bool(TfrmHp *window, QString *condition)>;
     static void SetItemFilterDialog(ItemFilterDialog dialog);
 
-    QLabel *lbl_ItemInfor = nullptr;             // "货品信息："
-    DBButtonEdit *RzButtonEdit_ItemInfor = nullptr;  // "所有", or the filter's condition
+    QLabel *lbl_ItemInfor = nullptr;                // "货品信息："
+    DBButtonEdit *RzButtonEdit_ItemInfor = nullptr; // "所有", or the filter's condition
     QMenu *PopupMenuTree = nullptr;
     QAction *mnuAddType = nullptr, *mnuEditType = nullptr, *mnuDelType = nullptr;
-    QAction *mnuUpdateZJM = nullptr;   // "更新助记码"
-    QAction *mnuOtherInfo = nullptr;   // "其它信息(&I)"
-    QWidget *RightBar = nullptr;       // the splitter bar at the right edge
+    QAction *mnuUpdateZJM = nullptr; // "更新助记码"
+    QAction *mnuOtherInfo = nullptr; // "其它信息(&I)"
+    QWidget *RightBar = nullptr;     // the splitter bar at the right edge
 
     TPictureStore *PictureStore() const { return m_store.get(); }
     TFrmShowPic *PictureWindow() const { return m_showPic; }

@@ -5,15 +5,15 @@
 #include "client/masterdata/AreaTree.h"
 #include "client/masterdata/ComEdit.h"
 #include "client/masterdata/Customers.h"
-#include "client/masterdata/Dictionary.h"
 #include "client/masterdata/DepartTree.h"
+#include "client/masterdata/Dictionary.h"
 #include "client/masterdata/EmployeeEdit.h"
 #include "client/masterdata/Employees.h"
 #include "client/masterdata/ItemTypeTree.h"
 #include "client/masterdata/Items.h"
 #include "client/masterdata/Mnemonic.h"
-#include "client/masterdata/Suppliers.h"
 #include "client/masterdata/StockCode.h"
+#include "client/masterdata/Suppliers.h"
 
 void RegisterMasterDataWindows()
 {

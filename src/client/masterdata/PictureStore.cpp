@@ -16,25 +16,34 @@ TPictureStore::Opener &opener()
     static TPictureStore::Opener instance;
     return instance;
 }
-}
+} // namespace
 
-void TPictureStore::SetOpener(Opener open) { opener() = std::move(open); }
-
-TPictureStore::TPictureStore(TData &data, const QString &tableName, DataSet *scratch, DataSet *insert)
-    : m_data(data), m_table(tableName), m_scratch(scratch), m_insert(insert)
+void TPictureStore::SetOpener(Opener open)
 {
+    opener() = std::move(open);
 }
+
+TPictureStore::TPictureStore(TData &data,
+                             const QString &tableName,
+                             DataSet *scratch,
+                             DataSet *insert)
+    : m_data(data)
+    , m_table(tableName)
+    , m_scratch(scratch)
+    , m_insert(insert)
+{}
 
 TPictureStore::TPictureStore(TData &data, const QString &tableName, DataSet *insert)
     : TPictureStore(data, tableName, data.Tmp, insert)
-{
-}
+{}
 
 bool TPictureStore::Delete(const QString &owner)
 {
     if (owner.trimmed().isEmpty())
         return true;
-    return m_data.OpenSQL(m_scratch, QStringLiteral("delete from ") + m_table + QStringLiteral(" where  ygid=") + owner,
+    return m_data.OpenSQL(m_scratch,
+                          QStringLiteral("delete from ") + m_table + QStringLiteral(" where  ygid=")
+                              + owner,
                           false);
 }
 
@@ -51,18 +60,23 @@ bool TPictureStore::Store(const QString &owner, const QString &fileName)
     try {
         int id = 1;
         if (m_data.OpenSQL(m_scratch,
-                           QStringLiteral("select iif(isnull(max(ID)), 1, max(ID)+1) as picid from ") + m_table, true)) {
+                           QStringLiteral(
+                               "select iif(isnull(max(ID)), 1, max(ID)+1) as picid from ")
+                               + m_table,
+                           true)) {
             if (!m_scratch->IsEmpty())
                 id = m_scratch->FieldByName(QStringLiteral("picid"))->AsInteger();
             m_scratch->Close();
         }
         m_insert->Close();
-        m_insert->SetCommandText(QStringLiteral("select * from ") + m_table + QStringLiteral(" where id = -1"));
+        m_insert->SetCommandText(QStringLiteral("select * from ") + m_table
+                                 + QStringLiteral(" where id = -1"));
         m_insert->Open();
         m_insert->Append();
         m_insert->FieldByName(QStringLiteral("id"))->SetValue(id);
         m_insert->FieldByName(QStringLiteral("pict"))->SetValue(bytes);
-        m_insert->FieldByName(QStringLiteral("Ext"))->SetValue(QLatin1Char('.') + QFileInfo(fileName).suffix().toLower());
+        m_insert->FieldByName(QStringLiteral("Ext"))
+            ->SetValue(QLatin1Char('.') + QFileInfo(fileName).suffix().toLower());
         m_insert->FieldByName(QStringLiteral("ygid"))->SetValue(owner.toInt());
         m_insert->Post();
         stored = m_insert->ApplyUpdates(0) == 0;
@@ -85,15 +99,22 @@ bool TPictureStore::Load(const QString &owner, DBImage *image)
     image->ClearPicture();
     if (owner.trimmed().isEmpty())
         return false;
-    if (!m_data.OpenSQL(m_scratch, QStringLiteral("select * from ") + m_table + QStringLiteral(" where ygid =") + owner,
+    if (!m_data.OpenSQL(m_scratch,
+                        QStringLiteral("select * from ") + m_table + QStringLiteral(" where ygid =")
+                            + owner,
                         true))
         return false;
     bool shown = false;
     if (!m_scratch->IsEmpty()) {
-        const QString ext = m_scratch->FieldByName(QStringLiteral("Ext"))->AsString().trimmed().toLower();
+        const QString ext
+            = m_scratch->FieldByName(QStringLiteral("Ext"))->AsString().trimmed().toLower();
         // Only the kinds the store writes are shown.
-        if (ext == QLatin1String(".bmp") || ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
-            shown = image->SetPicture(m_scratch->FieldByName(QStringLiteral("pict"))->Value().toByteArray(), ext);
+        if (ext == QLatin1String(".bmp") || ext == QLatin1String(".jpg")
+            || ext == QLatin1String(".jpeg"))
+            shown = image->SetPicture(m_scratch->FieldByName(QStringLiteral("pict"))
+                                          ->Value()
+                                          .toByteArray(),
+                                      ext);
         if (shown) {
             image->raise();
             image->setVisible(true);

@@ -10,9 +10,9 @@ namespace SqlScriptExport {
 bool IsRefusedTable(const QString &tableName)
 {
     return tableName.contains(QLatin1String("MSys"), Qt::CaseInsensitive)
-        || tableName.contains(QLatin1String("vi_"), Qt::CaseInsensitive)
-        || tableName.compare(QLatin1String("QY3"), Qt::CaseInsensitive) == 0
-        || tableName.compare(QLatin1String("QY1"), Qt::CaseInsensitive) == 0;
+           || tableName.contains(QLatin1String("vi_"), Qt::CaseInsensitive)
+           || tableName.compare(QLatin1String("QY3"), Qt::CaseInsensitive) == 0
+           || tableName.compare(QLatin1String("QY1"), Qt::CaseInsensitive) == 0;
 }
 
 namespace {
@@ -23,7 +23,7 @@ QString valueText(const Field &field)
     switch (field.DataType()) {
     case FieldDataType::Memo:
     case FieldDataType::Blob:
-        return QString();  // the caller writes null
+        return QString(); // the caller writes null
     default:
         break;
     }
@@ -42,7 +42,7 @@ QString valueText(const Field &field)
     }
 }
 
-}  // namespace
+} // namespace
 
 void TableScript(DataSet &dataSet, const QString &tableName, QStringList &lines)
 {
@@ -57,18 +57,20 @@ void TableScript(DataSet &dataSet, const QString &tableName, QStringList &lines)
     QStringList names;
     for (const Field *field : dataSet.Fields())
         names << field->FieldName();
-    const QString columnList =
-        QStringLiteral("insert into ") + tableName + QLatin1Char('(') + names.join(QLatin1Char(',')) + QStringLiteral(") ");
+    const QString columnList = QStringLiteral("insert into ") + tableName + QLatin1Char('(')
+                               + names.join(QLatin1Char(',')) + QStringLiteral(") ");
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
         QString line = columnList;
         bool first = true;
         for (const Field *field : dataSet.Fields()) {
-            const bool alwaysNull =
-                field->DataType() == FieldDataType::Memo || field->DataType() == FieldDataType::Blob;
+            const bool alwaysNull = field->DataType() == FieldDataType::Memo
+                                    || field->DataType() == FieldDataType::Blob;
             if (first)
-                line += QStringLiteral("Values(") + (alwaysNull ? QStringLiteral("Null") : valueText(*field));
+                line += QStringLiteral("Values(")
+                        + (alwaysNull ? QStringLiteral("Null") : valueText(*field));
             else
-                line += QLatin1Char(',') + (alwaysNull ? QStringLiteral("null") : valueText(*field));
+                line += QLatin1Char(',')
+                        + (alwaysNull ? QStringLiteral("null") : valueText(*field));
             first = false;
         }
         line += QStringLiteral(") \r\n");
@@ -93,4 +95,4 @@ bool SaveToFile(const QStringList &lines, const QString &fileName)
     return file.commit();
 }
 
-}  // namespace SqlScriptExport
+} // namespace SqlScriptExport

@@ -27,4 +27,4 @@ QByteArray FileText(const QStringList &lines);
 // cannot be written.
 bool SaveToFile(const QStringList &lines, const QString &fileName);
 
-}  // namespace SqlScriptExport
+} // namespace SqlScriptExport

@@ -8,11 +8,12 @@
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBGridEh.h"
 
-TfrmStockCode::TfrmStockCode(TData &data, QWidget *parent) : TfrmComJbzl(data, parent)
+TfrmStockCode::TfrmStockCode(TData &data, QWidget *parent)
+    : TfrmComJbzl(data, parent)
 {
     setObjectName(QStringLiteral("frmStockCode"));
     setWindowTitle(QStringLiteral("仓库资料"));
-    Panel1->hide();  // no search row
+    Panel1->hide(); // no search row
     DBGrid1->SetDataSource(data.dataSource(QStringLiteral("sCk")));
     DBGrid1->AddColumn(QStringLiteral("ID"), QStringLiteral("序号"), 60);
     DBGrid1->AddColumn(QStringLiteral("MC"), QStringLiteral("名称"), 160);
@@ -54,7 +55,9 @@ void TfrmStockCode::LoadEditForm(const QString &mode)
 void TfrmStockCode::aDelExecute()
 {
     if (ListDataSet && ListDataSet->Active() && !ListDataSet->IsEmpty()
-        && CheckReferences(Data(), QStringLiteral("CK"), ListDataSet->FieldByName(QStringLiteral("ID"))->AsString()))
+        && CheckReferences(Data(),
+                           QStringLiteral("CK"),
+                           ListDataSet->FieldByName(QStringLiteral("ID"))->AsString()))
         return;
     TfrmComJbzl::aDelExecute();
 }

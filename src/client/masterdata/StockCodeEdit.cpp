@@ -47,7 +47,8 @@ void TfrmStockEdit::FormShow()
 {
     RequiredFields = QStringLiteral("MC;BMID");
     TableName = QStringLiteral("CK");
-    if (DataSet *departments = Data().dataSet(QStringLiteral("Bm")); departments && !departments->Active())
+    if (DataSet *departments = Data().dataSet(QStringLiteral("Bm"));
+        departments && !departments->Active())
         departments->Open();
     // The required-field message names the box as the window labels it.
     if (DataSet *stock = EditSource()->DataSet()) {
@@ -68,14 +69,18 @@ void TfrmStockEdit::sDataChange(Field *field)
     DataSet *departments = RzDBLookupCombo_BM->ListDataSet();
     if (!departments || !departments->Active())
         return;
-    bmmc->SetValue(field->IsNull() ? QVariant()
-                                   : departments->Lookup(QStringLiteral("ID"), field->Value(), QStringLiteral("MC")));
+    bmmc->SetValue(
+        field->IsNull()
+            ? QVariant()
+            : departments->Lookup(QStringLiteral("ID"), field->Value(), QStringLiteral("MC")));
 }
 
 void TfrmStockEdit::SetDuplicateValue()
 {
     QString name = EditDataSet()->FieldByName(QStringLiteral("MC"))->AsString();
     name.replace(QLatin1Char('\''), QStringLiteral("''"));
-    DuplicateCheck = QStringLiteral("【仓库名称】|select MC from CK where  MC= '") + name + QStringLiteral("'")
-        + QStringLiteral(" and id <> ") + QString::number(EditDataSet()->FieldByName(QStringLiteral("ID"))->AsInteger());
+    DuplicateCheck = QStringLiteral("【仓库名称】|select MC from CK where  MC= '") + name
+                     + QStringLiteral("'") + QStringLiteral(" and id <> ")
+                     + QString::number(
+                         EditDataSet()->FieldByName(QStringLiteral("ID"))->AsInteger());
 }

@@ -14,7 +14,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-TfrmVendCustEdit::TfrmVendCustEdit(TData &data, DataSet *dataSet, const QString &mode, QWidget *parent)
+TfrmVendCustEdit::TfrmVendCustEdit(TData &data,
+                                   DataSet *dataSet,
+                                   const QString &mode,
+                                   QWidget *parent)
     : TfrmComEdit(data, dataSet, mode, parent)
 {
     SetComponentName(QStringLiteral("frmVendCustEdit"));
@@ -56,7 +59,9 @@ TfrmVendCustEdit::TfrmVendCustEdit(TData &data, DataSet *dataSet, const QString 
     btnNewDq->setFocusPolicy(Qt::NoFocus);
     areaLayout->addWidget(RzDBLookupCombo_DQ, 1);
     areaLayout->addWidget(btnNewDq);
-    connect(btnNewDq, &QToolButton::clicked, this, [this] { PartnerEdit::ShowAreaWindow(Data(), this); });
+    connect(btnNewDq, &QToolButton::clicked, this, [this] {
+        PartnerEdit::ShowAreaWindow(Data(), this);
+    });
 
     RzDBEdit_DZ = edit(page, "RzDBEdit_DZ", QStringLiteral("DZ"));
     RzDBEdit_DH = edit(page, "RzDBEdit_DH", QStringLiteral("DH"));
@@ -120,7 +125,9 @@ void TfrmVendCustEdit::sDataChange(Field *field)
 
 void TfrmVendCustEdit::SetDuplicateValue()
 {
-    DuplicateCheck = PartnerEdit::DuplicateRule(QStringLiteral("【供应商简称】"), QStringLiteral("Gys"), EditDataSet());
+    DuplicateCheck = PartnerEdit::DuplicateRule(QStringLiteral("【供应商简称】"),
+                                                QStringLiteral("Gys"),
+                                                EditDataSet());
 }
 
 void TfrmVendCustEdit::NameBoxLeft()

@@ -15,16 +15,18 @@ class TfrmVendCustEdit : public TfrmComEdit
 public:
     TfrmVendCustEdit(TData &data, DataSet *dataSet, const QString &mode, QWidget *parent = nullptr);
 
-    DBEdit *RzDBEdit_Name = nullptr;   // 简称 MC
+    DBEdit *RzDBEdit_Name = nullptr; // 简称 MC
     DBEdit *RzDBEdit_ZJM = nullptr;
     DBEdit *RzDBEdit_QC = nullptr;
-    DBLookupCombo *RzDBLookupCombo_DQ = nullptr;  // 所属地区 (DQID)
-    QToolButton *btnNewDq = nullptr;   // opens "地区资料"
-    DBEdit *RzDBEdit_DZ = nullptr, *RzDBEdit_DH = nullptr, *RzDBEdit_WZ = nullptr, *RzDBEdit_CZ = nullptr,
-           *RzDBEdit_LXR = nullptr, *RzDBEdit_YB = nullptr, *RzDBEdit_QCJE = nullptr, *RzDBEdit_DY = nullptr;
+    DBLookupCombo *RzDBLookupCombo_DQ = nullptr; // 所属地区 (DQID)
+    QToolButton *btnNewDq = nullptr;             // opens "地区资料"
+    DBEdit *RzDBEdit_DZ = nullptr, *RzDBEdit_DH = nullptr, *RzDBEdit_WZ = nullptr,
+           *RzDBEdit_CZ = nullptr, *RzDBEdit_LXR = nullptr, *RzDBEdit_YB = nullptr,
+           *RzDBEdit_QCJE = nullptr, *RzDBEdit_DY = nullptr;
     DBCheckBox *RzDBCheckBox_ZT = nullptr;
-    QWidget *TabSheet_YHXX = nullptr;  // "银行信息"
-    DBEdit *RzDBEdit_YHZH = nullptr, *RzDBEdit_KHYH = nullptr, *RzDBEdit_NSH = nullptr, *RzDBEdit_BZ = nullptr;
+    QWidget *TabSheet_YHXX = nullptr; // "银行信息"
+    DBEdit *RzDBEdit_YHZH = nullptr, *RzDBEdit_KHYH = nullptr, *RzDBEdit_NSH = nullptr,
+           *RzDBEdit_BZ = nullptr;
 
     // The short-name box was left: fills the full name and the mnemonic
     // code when they are empty.

@@ -13,29 +13,34 @@
 
 namespace {
 
-const QString supplierSelect = QStringLiteral(
-    " select G.*,QMJE-YXJE as aSJJE, C.MC as aDQMC from GYS G left join DQ C on G.DQID=C.ID where 1=1 ");
+const QString supplierSelect = QStringLiteral(" select G.*,QMJE-YXJE as aSJJE, C.MC as aDQMC from "
+                                              "GYS G left join DQ C on G.DQID=C.ID where 1=1 ");
 
-}  // namespace
+} // namespace
 
-TfrmVendCust::TfrmVendCust(TData &data, QWidget *parent) : TfrmComJbzl(data, parent)
+TfrmVendCust::TfrmVendCust(TData &data, QWidget *parent)
+    : TfrmComJbzl(data, parent)
 {
     setObjectName(QStringLiteral("frmVendCust"));
     setWindowTitle(QStringLiteral("供应商资料"));
     DBGrid1->SetDataSource(data.dataSource(QStringLiteral("sGys")));
-    struct Column {
+    struct Column
+    {
         const char *field;
         QString title;
         bool visible;
     };
-    const QList<Column> columns = {
-        {"BH", QString(), true},    {"MC", QString(), true},   {"QC", QString(), true},
-        {"ZJM", QStringLiteral("助记码"), true},                {"aDQMC", QString(), true},
-        {"LXR", QString(), true},   {"DH", QString(), true},   {"CZ", QString(), true},
-        {"DZ", QString(), true},    {"YB", QString(), true},   {"WZ", QString(), true},
-        {"DY", QString(), true},    {"KHYH", QString(), false}, {"YHZH", QString(), false},
-        {"NSH", QString(), false},  {"YXJE", QString(), false}, {"QCJE", QString(), true},
-        {"aSJJE", QString(), false}, {"ZT", QString(), true},  {"BZ", QString(), true}};
+    const QList<Column> columns
+        = {{"BH", QString(), true},    {"MC", QString(), true},
+           {"QC", QString(), true},    {"ZJM", QStringLiteral("助记码"), true},
+           {"aDQMC", QString(), true}, {"LXR", QString(), true},
+           {"DH", QString(), true},    {"CZ", QString(), true},
+           {"DZ", QString(), true},    {"YB", QString(), true},
+           {"WZ", QString(), true},    {"DY", QString(), true},
+           {"KHYH", QString(), false}, {"YHZH", QString(), false},
+           {"NSH", QString(), false},  {"YXJE", QString(), false},
+           {"QCJE", QString(), true},  {"aSJJE", QString(), false},
+           {"ZT", QString(), true},    {"BZ", QString(), true}};
     for (const Column &c : columns)
         DBGrid1->AddColumn(QLatin1String(c.field), c.title)->SetVisible(c.visible);
 }
@@ -59,7 +64,10 @@ void TfrmVendCust::FormCreate()
     }
 }
 
-void TfrmVendCust::SetTreeParam() { PartnerList::SetAreaTree(*this); }
+void TfrmVendCust::SetTreeParam()
+{
+    PartnerList::SetAreaTree(*this);
+}
 
 void TfrmVendCust::OpenDataSet()
 {
@@ -67,8 +75,10 @@ void TfrmVendCust::OpenDataSet()
         return;
     ListDataSet->Close();
     ListDataSet->SetCommandText(supplierSelect
-                                + SearchCondition(QStringLiteral("g.bh"), QStringLiteral("g.MC"),
-                                                  QStringLiteral("g.zjm"), RzBtnNo->text())
+                                + SearchCondition(QStringLiteral("g.bh"),
+                                                  QStringLiteral("g.MC"),
+                                                  QStringLiteral("g.zjm"),
+                                                  RzBtnNo->text())
                                 + QStringLiteral(" order by G.BH"));
     TfrmComJbzl::OpenDataSet();
 }
@@ -78,7 +88,8 @@ void TfrmVendCust::OpenTreeDataSet(bool all)
     if (!ListDataSet)
         return;
     ListDataSet->Close();
-    ListDataSet->SetCommandText(supplierSelect + PartnerList::AreaCondition(*this, all, QStringLiteral("C.ID"))
+    ListDataSet->SetCommandText(supplierSelect
+                                + PartnerList::AreaCondition(*this, all, QStringLiteral("C.ID"))
                                 + QStringLiteral(" order by G.BH"));
     TfrmComJbzl::OpenDataSet();
 }
@@ -86,7 +97,9 @@ void TfrmVendCust::OpenTreeDataSet(bool all)
 void TfrmVendCust::aDelExecute()
 {
     if (ListDataSet && ListDataSet->Active() && !ListDataSet->IsEmpty()
-        && CheckReferences(Data(), QStringLiteral("PUR"), ListDataSet->FieldByName(QStringLiteral("ID"))->AsString()))
+        && CheckReferences(Data(),
+                           QStringLiteral("PUR"),
+                           ListDataSet->FieldByName(QStringLiteral("ID"))->AsString()))
         return;
     TfrmComJbzl::aDelExecute();
 }

@@ -29,17 +29,25 @@
 
 namespace {
 
-MessageService &messages() { return MessageService::instance(); }
+MessageService &messages()
+{
+    return MessageService::instance();
+}
 
 bool askYesNo(const QString &text, const QString &caption)
 {
-    return messages().question(text, caption, {MessageService::Button::Yes, MessageService::Button::No},
-                               MessageService::Button::No) == MessageService::Button::Yes;
+    return messages().question(text,
+                               caption,
+                               {MessageService::Button::Yes, MessageService::Button::No},
+                               MessageService::Button::No)
+           == MessageService::Button::Yes;
 }
 
-}  // namespace
+} // namespace
 
-TTreeModelFrm::TTreeModelFrm(TData &data, QWidget *parent) : TFrmVxBase(parent), m_data(data)
+TTreeModelFrm::TTreeModelFrm(TData &data, QWidget *parent)
+    : TFrmVxBase(parent)
+    , m_data(data)
 {
     dsMast = new DataSource(this);
 
@@ -134,8 +142,12 @@ TTreeModelFrm::TTreeModelFrm(TData &data, QWidget *parent) : TFrmVxBase(parent),
     connect(aSelectExit, &QAction::triggered, this, &TTreeModelFrm::SelectExit);
     connect(acReturn, &QAction::triggered, this, [this] { Return(); });
     connect(acPrior, &QAction::triggered, this, &TTreeModelFrm::PriorRecord);
-    connect(DBGrid1, &TDBGridEh::rowActivated, this, [this] { SelectMode ? SelectExit() : Modify(); });
-    connect(stDBTree1, &DBTreeView::nodeSelected, this, [this](QTreeWidgetItem *node) { LocateGridRecord(node); });
+    connect(DBGrid1, &TDBGridEh::rowActivated, this, [this] {
+        SelectMode ? SelectExit() : Modify();
+    });
+    connect(stDBTree1, &DBTreeView::nodeSelected, this, [this](QTreeWidgetItem *node) {
+        LocateGridRecord(node);
+    });
     connect(dsMast, &DataSource::stateChanged, this, &TTreeModelFrm::UpdateToolbar);
     connect(dsMast, &DataSource::dataChanged, this, [this] { UpdateToolbar(); });
     connect(dsMast, &DataSource::recordChanged, this, [this] { TreeDataSetChanged(); });
@@ -143,7 +155,10 @@ TTreeModelFrm::TTreeModelFrm(TData &data, QWidget *parent) : TFrmVxBase(parent),
 
 TTreeModelFrm::~TTreeModelFrm() = default;
 
-DataSet *TTreeModelFrm::MastDataSet() const { return dsMast->DataSet(); }
+DataSet *TTreeModelFrm::MastDataSet() const
+{
+    return dsMast->DataSet();
+}
 
 bool TTreeModelFrm::IsEditing() const
 {
@@ -168,9 +183,7 @@ void TTreeModelFrm::SetUpDataSet()
 {
     DataSet *ds = MastDataSet();
     DataSetEvents &ev = ds->Events();
-    ev.BeforeInsert = [this](DataSet &) {
-        m_rememberedKey.clear();
-    };
+    ev.BeforeInsert = [this](DataSet &) { m_rememberedKey.clear(); };
     ev.AfterInsert = [this](DataSet &) {
         if (m_inInsert)
             return;
@@ -220,7 +233,10 @@ void TTreeModelFrm::UpdateToolbar()
 
 void TTreeModelFrm::LocateGridRecord(QTreeWidgetItem *) {}
 
-void TTreeModelFrm::Modify() { RzPageTree->setCurrentWidget(TabSheetZL); }
+void TTreeModelFrm::Modify()
+{
+    RzPageTree->setCurrentWidget(TabSheetZL);
+}
 
 void TTreeModelFrm::InsertRecord()
 {
@@ -243,8 +259,9 @@ void TTreeModelFrm::InsertRecord()
 
 QVariant TTreeModelFrm::NewKey()
 {
-    return LookupValue(m_data, QStringLiteral("select iif(isnull(max(%1)), 1, max(%1)+1) from ").arg(KeyField) +
-                                   TableName);
+    return LookupValue(m_data,
+                       QStringLiteral("select iif(isnull(max(%1)), 1, max(%1)+1) from ").arg(KeyField)
+                           + TableName);
 }
 
 void TTreeModelFrm::InitNewRecord(QTreeWidgetItem *parentNode)
@@ -413,7 +430,10 @@ void TTreeModelFrm::Print()
     printer.preview(this);
 }
 
-void TTreeModelFrm::ExportExcel() { GridExport::exportToFile(this, DBGrid1->ToGridTable(windowTitle()), windowTitle()); }
+void TTreeModelFrm::ExportExcel()
+{
+    GridExport::exportToFile(this, DBGrid1->ToGridTable(windowTitle()), windowTitle());
+}
 
 bool TTreeModelFrm::ExportSqlTextCheck()
 {
@@ -506,7 +526,9 @@ void TTreeModelFrm::keyPressEvent(QKeyEvent *event)
 
 // ---------------------------------------------------------------- picker
 
-TSearchModalFrm::TSearchModalFrm(TData &data, QWidget *parent) : TFrmRoot(parent), m_data(data)
+TSearchModalFrm::TSearchModalFrm(TData &data, QWidget *parent)
+    : TFrmRoot(parent)
+    , m_data(data)
 {
     setObjectName(QStringLiteral("TSearchModalFrm"));
     setWindowTitle(QStringLiteral("查找模板"));
@@ -594,7 +616,8 @@ bool TSearchModalFrm::PickSelected()
             // A descendant as the parent would close a circle of parent codes.
             QTreeWidgetItem *self = Tree->NodeForKey(m_excludedKey);
             if (self && Tree->SubtreeKeys(self).contains(key, Qt::CaseInsensitive)) {
-                MessageService::instance().warning(QStringLiteral("不能选择下级节点作为上级节点！"));
+                MessageService::instance().warning(
+                    QStringLiteral("不能选择下级节点作为上级节点！"));
                 return false;
             }
         }
@@ -613,16 +636,20 @@ void TSearchModalFrm::done(int result)
     TFrmRoot::done(result);
 }
 
-TSearchItemTypeFrm::TSearchItemTypeFrm(TData &data, QWidget *parent) : TSearchModalFrm(data, parent)
+TSearchItemTypeFrm::TSearchItemTypeFrm(TData &data, QWidget *parent)
+    : TSearchModalFrm(data, parent)
 {
     setObjectName(QStringLiteral("TSearchItemTypeFrm"));
     setWindowTitle(QStringLiteral("选择货品类别"));
     Tree->SetCollapseSiblings(false);
 }
 
-TTreeModelFrm::DetailBoxes TTreeModelFrm::BuildDetailPage(const QString &keyField, const QString &keyLabel,
-                                                         const QString &nameField, const QString &nameLabel,
-                                                         const QString &parentLabel, int nameWidth)
+TTreeModelFrm::DetailBoxes TTreeModelFrm::BuildDetailPage(const QString &keyField,
+                                                          const QString &keyLabel,
+                                                          const QString &nameField,
+                                                          const QString &nameLabel,
+                                                          const QString &parentLabel,
+                                                          int nameWidth)
 {
     DBGrid1->AddColumn(keyField, keyLabel, 80);
     DBGrid1->AddColumn(nameField, nameLabel, nameWidth);
@@ -638,8 +665,11 @@ TTreeModelFrm::DetailBoxes TTreeModelFrm::BuildDetailPage(const QString &keyFiel
     };
     boxes.key = bind(new DBEdit(TabSheetZL), QStringLiteral("ed") + keyField, keyField);
     boxes.name = bind(new DBEdit(TabSheetZL), QStringLiteral("ed") + nameField, nameField);
-    ParentBox = bind(new DBButtonEdit(TabSheetZL), QStringLiteral("edParentName"), QStringLiteral("ParentName"));
-    boxes.notInUse = bind(new DBCheckBox(QStringLiteral("非使用中"), TabSheetZL), QStringLiteral("cbZT"),
+    ParentBox = bind(new DBButtonEdit(TabSheetZL),
+                     QStringLiteral("edParentName"),
+                     QStringLiteral("ParentName"));
+    boxes.notInUse = bind(new DBCheckBox(QStringLiteral("非使用中"), TabSheetZL),
+                          QStringLiteral("cbZT"),
                           QStringLiteral("ZT"));
     auto *form = new QFormLayout;
     form->addRow(keyLabel, boxes.key);

@@ -40,38 +40,38 @@ public:
     // Components
     DBTreeView *stDBTree1 = nullptr;
     QTabWidget *RzPageTree = nullptr;
-    QWidget *TabSheetLB = nullptr;  // "列表"
-    QWidget *TabSheetZL = nullptr;  // "详细资料": the kind puts its boxes here
+    QWidget *TabSheetLB = nullptr; // "列表"
+    QWidget *TabSheetZL = nullptr; // "详细资料": the kind puts its boxes here
     TDBGridEh *DBGrid1 = nullptr;
     QToolBar *ToolBar = nullptr;
     DataSource *dsMast = nullptr;
     QAction *acModify = nullptr, *acInsert = nullptr, *acSave = nullptr, *asCancelDS = nullptr,
             *acDelete = nullptr, *acSearch = nullptr, *acAll = nullptr, *acPrint = nullptr,
-            *acExportExcel = nullptr, *acExportSql = nullptr, *aSelectExit = nullptr, *acReturn = nullptr,
-            *acPrior = nullptr;
-    QToolButton *btnExport = nullptr;  // "数据导出"
+            *acExportExcel = nullptr, *acExportSql = nullptr, *aSelectExit = nullptr,
+            *acReturn = nullptr, *acPrior = nullptr;
+    QToolButton *btnExport = nullptr; // "数据导出"
     QMenu *mnuExport = nullptr;
 
     // Window properties
-    QString TableName;         // the tree's table: new keys, the SQL-text export
+    QString TableName; // the tree's table: new keys, the SQL-text export
     bool SelectMode = false;
     bool Selected = false;
     QString SelectedID, SelectedName;
     QString RememberedKey() const { return m_rememberedKey; }
 
     // Settings of the kind
-    QString KeyField;        // "ID", "ItemType"
-    QString NameField;       // "MC", "TypeName"
+    QString KeyField;  // "ID", "ItemType"
+    QString NameField; // "MC", "TypeName"
     QString ParentField = QStringLiteral("ParentCode");
     QString ParentNameField = QStringLiteral("ParentName");
-    QString ClashSQL;        // "select ID from Dq where 1=1 and ID =  "
-    QString ClashMessage;    // "已有同名类型代码，请重新设置代码"
-    QString RootKey;         // a key that cannot be deleted ("1"), empty for none
-    QString ReferenceKind;   // the reference check before a delete ("DQ")
-    QString PickerName;      // the parent picker's tree ("Dq")
-    QWidget *KeyBox = nullptr;   // the code box (focused on clashes and failed saves)
+    QString ClashSQL;          // "select ID from Dq where 1=1 and ID =  "
+    QString ClashMessage;      // "已有同名类型代码，请重新设置代码"
+    QString RootKey;           // a key that cannot be deleted ("1"), empty for none
+    QString ReferenceKind;     // the reference check before a delete ("DQ")
+    QString PickerName;        // the parent picker's tree ("Dq")
+    QWidget *KeyBox = nullptr; // the code box (focused on clashes and failed saves)
     QWidget *NameBox = nullptr;
-    DBButtonEdit *ParentBox = nullptr;  // opens the parent picker
+    DBButtonEdit *ParentBox = nullptr; // opens the parent picker
 
     void SetSelectMode(bool selectMode);
     bool IsEditing() const;
@@ -84,7 +84,7 @@ public:
     bool DeleteRecord();
     void Print();
     void ExportExcel();
-    bool ExportSqlTextCheck();  // the messages before the SQL-text export
+    bool ExportSqlTextCheck(); // the messages before the SQL-text export
     void SelectExit();
     bool Return();
     void PriorRecord();
@@ -100,13 +100,18 @@ protected:
     // The usual detail page of a tree kind: the code and name boxes, the
     // parent box that opens the picker and the "非使用中" check box, with the
     // same four grid columns; sets KeyBox, NameBox and ParentBox.
-    struct DetailBoxes {
+    struct DetailBoxes
+    {
         DBEdit *key = nullptr;
         DBEdit *name = nullptr;
         DBCheckBox *notInUse = nullptr;
     };
-    DetailBoxes BuildDetailPage(const QString &keyField, const QString &keyLabel, const QString &nameField,
-                                const QString &nameLabel, const QString &parentLabel, int nameWidth);
+    DetailBoxes BuildDetailPage(const QString &keyField,
+                                const QString &keyLabel,
+                                const QString &nameField,
+                                const QString &nameLabel,
+                                const QString &parentLabel,
+                                int nameWidth);
 
     // Kind hooks, in slot order
     virtual void GetSearchModalValue() {}
@@ -159,8 +164,8 @@ public:
     QString PickedName() const { return m_pickedName; }
 
     DBTreeView *Tree = nullptr;
-    QPushButton *btnOk = nullptr;      // "选中退出"
-    QPushButton *btnCancel = nullptr;  // "取消(&C)"
+    QPushButton *btnOk = nullptr;     // "选中退出"
+    QPushButton *btnCancel = nullptr; // "取消(&C)"
     DataSet *TreeDataSet() const { return m_dataSet; }
 
     // "选中退出": takes the selected node; false (and the dialog stays) when

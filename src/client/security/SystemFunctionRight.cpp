@@ -39,19 +39,24 @@ void appendOnce(QStringList &list, const QString &text)
         list.append(text);
 }
 
-}  // namespace
+} // namespace
 
-TSystemFunctionRight::TSystemFunctionRight() { resetDataPermissions(); }
+TSystemFunctionRight::TSystemFunctionRight()
+{
+    resetDataPermissions();
+}
 
 void TSystemFunctionRight::resetDataPermissions()
 {
-    m_warehouseSQL = QStringLiteral(" select b.mc as bmmc,c.* from CK  C  left join BM B on c.bmid=b.id ");
+    m_warehouseSQL = QStringLiteral(
+        " select b.mc as bmmc,c.* from CK  C  left join BM B on c.bmid=b.id ");
     m_warehouseSource = QStringLiteral(" CK C ");
-    m_deptSQL = QStringLiteral(" SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID");
+    m_deptSQL = QStringLiteral(
+        " SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID");
     m_deptSource = QStringLiteral(" BM C ");
     m_employeeNamesSQL = QStringLiteral("select XM from YG  order by XM ");
-    m_itemTypeSQL = QStringLiteral(
-        " SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C LEFT JOIN Pub_ItemType  A ON C.ParentCode=A.ItemType");
+    m_itemTypeSQL = QStringLiteral(" SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C "
+                                   "LEFT JOIN Pub_ItemType  A ON C.ParentCode=A.ItemType");
     m_itemTypeSource = QStringLiteral(" Pub_ItemType  C");
     m_deptIDs = QStringLiteral(" select id from bm ");
     m_deptNames = QStringLiteral(" select mc from bm ");
@@ -59,8 +64,11 @@ void TSystemFunctionRight::resetDataPermissions()
     m_defaultWarehouseID = 0;
 }
 
-void TSystemFunctionRight::SetUser(const QString &id, const QString &code, const QString &name,
-                                   const QString &password, const QString &groupIds)
+void TSystemFunctionRight::SetUser(const QString &id,
+                                   const QString &code,
+                                   const QString &name,
+                                   const QString &password,
+                                   const QString &groupIds)
 {
     m_userID = id;
     m_userCode = code;
@@ -69,7 +77,10 @@ void TSystemFunctionRight::SetUser(const QString &id, const QString &code, const
     m_userGroups = groupIds;
 }
 
-bool TSystemFunctionRight::IsSys() const { return m_userCode.toUpper() == QLatin1String("SYS"); }
+bool TSystemFunctionRight::IsSys() const
+{
+    return m_userCode.toUpper() == QLatin1String("SYS");
+}
 
 QString TSystemFunctionRight::groupList() const
 {
@@ -104,14 +115,18 @@ void TSystemFunctionRight::LoadSettings(TData &data)
     }
     bool ok = false;
 
-    const QStringList margins = fieldText(ds, QStringLiteral("fExcelPageSetup")).split(QLatin1Char(','));
+    const QStringList margins = fieldText(ds, QStringLiteral("fExcelPageSetup"))
+                                    .split(QLatin1Char(','));
     if (margins.size() > 5) {
-        double *targets[] = {&m_excelPageSetup.TopMargin,    &m_excelPageSetup.BottomMargin,
-                             &m_excelPageSetup.LeftMargin,   &m_excelPageSetup.RightMargin,
-                             &m_excelPageSetup.HeaderMargin, &m_excelPageSetup.FooterMargin};
+        double *targets[] = {&m_excelPageSetup.TopMargin,
+                             &m_excelPageSetup.BottomMargin,
+                             &m_excelPageSetup.LeftMargin,
+                             &m_excelPageSetup.RightMargin,
+                             &m_excelPageSetup.HeaderMargin,
+                             &m_excelPageSetup.FooterMargin};
         for (int i = 0; i < 6; ++i) {
             const double value = margins.at(i).trimmed().toDouble(&ok);
-            if (ok)  // a part that is no number keeps its default
+            if (ok) // a part that is no number keeps its default
                 *targets[i] = value;
         }
     }
@@ -134,7 +149,8 @@ void TSystemFunctionRight::LoadSettings(TData &data)
         const QString caption = fieldText(ds, QStringLiteral("HP_SX%1").arg(n));
         if (caption.isEmpty())
             continue;
-        m_itemAttributes.append({QStringLiteral("HP_SX%1").arg(n), QStringLiteral("SX%1").arg(n), caption});
+        m_itemAttributes.append(
+            {QStringLiteral("HP_SX%1").arg(n), QStringLiteral("SX%1").arg(n), caption});
         m_itemAttributeFields += QStringLiteral(",SX%1").arg(n);
     }
     ds->Close();
@@ -146,7 +162,9 @@ QStringList TSystemFunctionRight::groupDepartments()
 {
     QStringList departments;
     DataSet *ds = m_data->Tmpf;
-    if (m_data->OpenSQL(ds, QStringLiteral("select bmid from AppUserGroup where id in ") + groupList(), true)) {
+    if (m_data->OpenSQL(ds,
+                        QStringLiteral("select bmid from AppUserGroup where id in ") + groupList(),
+                        true)) {
         for (ds->First(); !ds->Eof(); ds->Next()) {
             const QString bmid = fieldText(ds, QStringLiteral("bmid")).trimmed();
             if (!bmid.isEmpty())
@@ -169,7 +187,8 @@ QString TSystemFunctionRight::departmentList(const QString &column)
             parts.append(subtree);
     }
     if (parts.isEmpty())
-        return column.compare(QLatin1String("mc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("''") : NoDepartment;
+        return column.compare(QLatin1String("mc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("''")
+                                                                             : NoDepartment;
     return parts.join(QLatin1Char(','));
 }
 
@@ -185,20 +204,24 @@ void TSystemFunctionRight::LoadRights(TData &data, const QString &treeTable)
         m_deptIDs = departmentList(QStringLiteral("id"));
 
         if (m_dataRights) {
-            m_warehouseSQL = QStringLiteral(" select b.mc as bmmc,c.* from CK  C  left join BM B on c.bmid=b.id where BMID in (")
+            m_warehouseSQL = QStringLiteral(" select b.mc as bmmc,c.* from CK  C  left join BM B "
+                                            "on c.bmid=b.id where BMID in (")
                              + m_deptIDs + QStringLiteral(") ");
             m_warehouseSource = QStringLiteral(" (") + m_warehouseSQL + QStringLiteral(") C ");
             m_employeeNamesSQL = QStringLiteral(" select XM from YG where bmid in(") + m_deptIDs
                                  + QStringLiteral(") order by XM ");
-            m_deptSQL = QStringLiteral(" SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  A ON C.ParentCode=A.ID where C.ID in (")
+            m_deptSQL = QStringLiteral(" SELECT A.MC  AS ParentName, C.* FROM BM C LEFT JOIN  BM  "
+                                       "A ON C.ParentCode=A.ID where C.ID in (")
                         + m_deptIDs + QStringLiteral(") ");
             m_deptSource = QStringLiteral("(") + m_deptSQL + QStringLiteral(") C ");
         }
 
         DataSet *ds = data.Tmpl;
-        if (data.OpenSQL(ds, QStringLiteral(" select distinct a.ObjectName,b.FuncNodeName from Sys_GroupFuncRight a left join ")
-                                 + treeTable + QStringLiteral(" b on a.FuncNodeNo=b.FuncNodeNo")
-                                 + QStringLiteral(" where UserGroupNo in ") + groups,
+        if (data.OpenSQL(ds,
+                         QStringLiteral(" select distinct a.ObjectName,b.FuncNodeName from "
+                                        "Sys_GroupFuncRight a left join ")
+                             + treeTable + QStringLiteral(" b on a.FuncNodeNo=b.FuncNodeNo")
+                             + QStringLiteral(" where UserGroupNo in ") + groups,
                          true)) {
             for (ds->First(); !ds->Eof(); ds->Next()) {
                 m_rightObjects.append(fieldText(ds, QStringLiteral("ObjectName")));
@@ -207,7 +230,10 @@ void TSystemFunctionRight::LoadRights(TData &data, const QString &treeTable)
             ds->Close();
         }
 
-        m_itemTypeSQL = QStringLiteral(" SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C LEFT JOIN Pub_ItemType  A ON C.ParentCode=A.ItemType where C.ItemType not in (select ItemType from Sys_GroupUnRight_HPLB where UserGroupNo in ")
+        m_itemTypeSQL = QStringLiteral(
+                            " SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C LEFT JOIN "
+                            "Pub_ItemType  A ON C.ParentCode=A.ItemType where C.ItemType not in "
+                            "(select ItemType from Sys_GroupUnRight_HPLB where UserGroupNo in ")
                         + groups + QStringLiteral(")");
         m_itemTypeSource = QStringLiteral("(") + m_itemTypeSQL + QStringLiteral(") C ");
     }
@@ -222,13 +248,16 @@ void TSystemFunctionRight::LoadRights(TData &data, const QString &treeTable)
     }
 }
 
-QString TSystemFunctionRight::SubtreeValues(const QString &rootID, const QString &column, const QString &statement)
+QString TSystemFunctionRight::SubtreeValues(const QString &rootID,
+                                            const QString &column,
+                                            const QString &statement)
 {
-    struct Row {
+    struct Row
+    {
         QString id, parent, value;
     };
     QVector<Row> rows;
-    QHash<QString, QString> parentOf;  // by lower-case ID
+    QHash<QString, QString> parentOf; // by lower-case ID
     if (!m_data || rootID.trimmed().isEmpty())
         return QString();
     DataSet *ds = m_data->Tmp;
@@ -236,7 +265,8 @@ QString TSystemFunctionRight::SubtreeValues(const QString &rootID, const QString
         return QString();
     const bool quoted = column.compare(QLatin1String("mc"), Qt::CaseInsensitive) == 0;
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        Row row{fieldText(ds, QStringLiteral("ID")), fieldText(ds, QStringLiteral("ParentCode")),
+        Row row{fieldText(ds, QStringLiteral("ID")),
+                fieldText(ds, QStringLiteral("ParentCode")),
                 fieldText(ds, column)};
         if (quoted)
             row.value = QuotedSql(row.value);
@@ -248,12 +278,13 @@ QString TSystemFunctionRight::SubtreeValues(const QString &rootID, const QString
     const QString root = rootID.trimmed().toLower();
     auto below = [&](const Row &row) {
         QString current = row.parent.trimmed();
-        QSet<QString> seen;  // a ParentCode loop ends the walk: such rows are not below
+        QSet<QString> seen; // a ParentCode loop ends the walk: such rows are not below
         while (true) {
             const QString key = current.toLower();
             if (key == root)
                 return true;
-            if (key.isEmpty() || key == QLatin1String("0") || seen.contains(key) || !parentOf.contains(key))
+            if (key.isEmpty() || key == QLatin1String("0") || seen.contains(key)
+                || !parentOf.contains(key))
                 return false;
             seen.insert(key);
             current = parentOf.value(key).trimmed();
@@ -335,7 +366,8 @@ void TSystemFunctionRight::ApplyNavigationRights(QWidget *navigationWindow)
     if (!sys)
         for (QAction *action : navigationWindow->findChildren<QAction *>())
             if (action->objectName().startsWith(QLatin1String("mnu")))
-                action->setEnabled(m_rightObjects.contains(action->objectName(), Qt::CaseInsensitive));
+                action->setEnabled(
+                    m_rightObjects.contains(action->objectName(), Qt::CaseInsensitive));
 }
 
 // --- bill windows
@@ -375,8 +407,10 @@ WindowRights TSystemFunctionRight::LoadWindowRights(const QString &objectName, D
         dataSet = m_data->Tmpl;
     if (dataSet && m_data
         && m_data->OpenSQL(dataSet,
-                           QStringLiteral(" select FuncItems from Sys_GroupFuncRight  where UserGroupNo in ") + groupList()
-                               + QStringLiteral(" and ObjectName = '") + objectName + QStringLiteral("'"),
+                           QStringLiteral(
+                               " select FuncItems from Sys_GroupFuncRight  where UserGroupNo in ")
+                               + groupList() + QStringLiteral(" and ObjectName = '") + objectName
+                               + QStringLiteral("'"),
                            true)) {
         if (!dataSet->IsEmpty()) {
             dataSet->First();

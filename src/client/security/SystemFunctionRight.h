@@ -9,7 +9,8 @@ class TData;
 class QWidget;
 
 // Page margins of the bill worksheet, in centimetres.
-struct TExcelPageSetup {
+struct TExcelPageSetup
+{
     double TopMargin = 1.5;
     double BottomMargin = 1.5;
     double LeftMargin = 1.0;
@@ -19,20 +20,22 @@ struct TExcelPageSetup {
 };
 
 // An item attribute in use: key "HP_SX"n, field name "SX"n, its caption.
-struct TItemAttribute {
+struct TItemAttribute
+{
     QString Key;
     QString FieldName;
     QString Caption;
 };
 
 // The function items a user holds for one function (a bill window).
-struct WindowRights {
+struct WindowRights
+{
     bool CanInsert = false;
     bool CanDelete = false;
     bool CanAudit = false;
     bool CanUnAudit = false;
     bool CanPrint = false;
-    QStringList AllowedAuditLevels;  // "1" (the plain audit item), "2" … "10"
+    QStringList AllowedAuditLevels; // "1" (the plain audit item), "2" … "10"
 };
 
 // The permission object: the logged-in user, the company settings read at
@@ -48,14 +51,17 @@ public:
     TSystemFunctionRight();
 
     // --- login
-    void SetUser(const QString &id, const QString &code, const QString &name, const QString &password,
+    void SetUser(const QString &id,
+                 const QString &code,
+                 const QString &name,
+                 const QString &password,
                  const QString &groupIds);
     bool IsSys() const;
     QString UserID() const { return m_userID; }
     QString UserCode() const { return m_userCode; }
     QString UserName() const { return m_userName; }
     QString UserPassword() const { return m_userPassword; }
-    QString UserGroups() const { return m_userGroups; }  // "(1,3)"
+    QString UserGroups() const { return m_userGroups; } // "(1,3)"
 
     // The company settings from CompanyInfo; keeps the defaults when there is no row.
     void LoadSettings(TData &data);
@@ -72,7 +78,7 @@ public:
     bool GapFreeBillNo() const { return m_gapFreeBillNo; }
     const TExcelPageSetup &ExcelPageSetup() const { return m_excelPageSetup; }
     const QVector<TItemAttribute> &ItemAttributes() const { return m_itemAttributes; }
-    QString ItemAttributeFields() const { return m_itemAttributeFields; }  // ",SX1,SX3"
+    QString ItemAttributeFields() const { return m_itemAttributeFields; } // ",SX1,SX3"
 
     // --- main window creation
     // The functions of the user's groups and the data-permission statements.
@@ -88,8 +94,8 @@ public:
     const QStringList &RightObjects() const { return m_rightObjects; }
     const QStringList &RightNodeNames() const { return m_rightNodeNames; }
     const QStringList &UsableMenus() const { return m_usableMenus; }
-    bool HasRight(const QString &objectName) const;      // granted to one of the groups (SYS: always)
-    bool MenuUsable(const QString &objectName) const;    // in UsableMenus
+    bool HasRight(const QString &objectName) const;   // granted to one of the groups (SYS: always)
+    bool MenuUsable(const QString &objectName) const; // in UsableMenus
     int DefaultWarehouseID() const { return m_defaultWarehouseID; }
 
     QString WarehouseSQL() const { return m_warehouseSQL; }
@@ -129,8 +135,8 @@ public:
 
 private:
     void resetDataPermissions();
-    QString groupList() const;        // the user's groups, or a list no group matches
-    QStringList groupDepartments();   // bmid of each of the user's groups, empty ones left out
+    QString groupList() const;      // the user's groups, or a list no group matches
+    QStringList groupDepartments(); // bmid of each of the user's groups, empty ones left out
     QString departmentList(const QString &column);
 
     TData *m_data = nullptr;

@@ -1,9 +1,12 @@
 #include "client/ui/DBCheckBox.h"
 
-DBCheckBox::DBCheckBox(QWidget *parent) : DBCheckBox(QString(), parent) {}
+DBCheckBox::DBCheckBox(QWidget *parent)
+    : DBCheckBox(QString(), parent)
+{}
 
 DBCheckBox::DBCheckBox(const QString &text, QWidget *parent)
-    : QCheckBox(text, parent), m_link(new FieldDataLink(this, {}))
+    : QCheckBox(text, parent)
+    , m_link(new FieldDataLink(this, {}))
 {
     connect(m_link, &FieldDataLink::fieldChanged, this, &DBCheckBox::showField);
     connect(m_link, &FieldDataLink::editingChanged, this, &DBCheckBox::showField);

@@ -18,7 +18,10 @@ namespace {
 
 constexpr int KeyRole = Qt::UserRole + 1;
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 bool isNavigationKey(const QKeyEvent *event)
 {
@@ -57,13 +60,14 @@ void keepFocus(QWidget *widget)
     });
 }
 
-}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // DBComboBox
 
 DBComboBox::DBComboBox(QWidget *parent)
-    : QComboBox(parent), m_link(new FieldDataLink(this, [this] { return m_link->WriteText(Text()); }))
+    : QComboBox(parent)
+    , m_link(new FieldDataLink(this, [this] { return m_link->WriteText(Text()); }))
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -81,7 +85,10 @@ void DBComboBox::SetStyle(Style style)
     updateEditable();
 }
 
-QString DBComboBox::Text() const { return lineEdit()->text(); }
+QString DBComboBox::Text() const
+{
+    return lineEdit()->text();
+}
 
 void DBComboBox::Reset()
 {
@@ -89,7 +96,10 @@ void DBComboBox::Reset()
     showField();
 }
 
-bool DBComboBox::editable() const { return m_link->Bound() ? m_link->CanModify() : !m_link->ControlReadOnly(); }
+bool DBComboBox::editable() const
+{
+    return m_link->Bound() ? m_link->CanModify() : !m_link->ControlReadOnly();
+}
 
 void DBComboBox::syncIndex(const QString &text)
 {
@@ -152,7 +162,8 @@ void DBComboBox::onTextEdited()
 
 bool DBComboBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && m_style == Style::DropDownList
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress
+        && m_style == Style::DropDownList
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && editable()) {
         showPopup();
         return true;
@@ -179,10 +190,11 @@ void DBComboBox::keyPressEvent(QKeyEvent *event)
                 event->accept();
                 return;
             }
-            event->ignore();  // Enter goes on to the window
+            event->ignore(); // Enter goes on to the window
             return;
         }
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_link->Modified()) {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+            && m_link->Modified()) {
             Reset();
             event->accept();
             return;
@@ -210,11 +222,11 @@ void DBComboBox::wheelEvent(QWheelEvent *event)
 // DBLookupCombo
 
 DBLookupCombo::DBLookupCombo(QWidget *parent)
-    : QComboBox(parent),
-      m_link(new FieldDataLink(this, {})),
-      m_listSource(new ::DataSource(this)),
-      m_model(new QStandardItemModel(this)),
-      m_view(new QTreeView(this))
+    : QComboBox(parent)
+    , m_link(new FieldDataLink(this, {}))
+    , m_listSource(new ::DataSource(this))
+    , m_model(new QStandardItemModel(this))
+    , m_view(new QTreeView(this))
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
@@ -248,7 +260,10 @@ void DBLookupCombo::SetStyle(Style style)
     updateEditable();
 }
 
-::DataSet *DBLookupCombo::ListDataSet() const { return m_listSource->DataSet(); }
+::DataSet *DBLookupCombo::ListDataSet() const
+{
+    return m_listSource->DataSet();
+}
 
 void DBLookupCombo::SetListDataSet(::DataSet *dataSet)
 {
@@ -279,7 +294,8 @@ QVector<DBLookupCombo::Column> DBLookupCombo::effectiveColumns() const
     QVector<Column> columns = m_columns;
     bool hasListField = false;
     for (const Column &column : std::as_const(columns))
-        hasListField = hasListField || column.fieldName.compare(m_listField, Qt::CaseInsensitive) == 0;
+        hasListField = hasListField
+                       || column.fieldName.compare(m_listField, Qt::CaseInsensitive) == 0;
     if (!hasListField)
         columns.append(Column{m_listField, QString(), 0});
     return columns;
@@ -301,7 +317,10 @@ QVariant DBLookupCombo::KeyValue() const
     return field && m_link->Active() ? field->Value() : QVariant();
 }
 
-QString DBLookupCombo::DisplayText() const { return lineEdit()->text(); }
+QString DBLookupCombo::DisplayText() const
+{
+    return lineEdit()->text();
+}
 
 bool DBLookupCombo::canPick() const
 {
@@ -325,7 +344,10 @@ void DBLookupCombo::RefreshList()
     showField();
 }
 
-int DBLookupCombo::ListRowCount() const { return m_model->rowCount(); }
+int DBLookupCombo::ListRowCount() const
+{
+    return m_model->rowCount();
+}
 
 QVariant DBLookupCombo::ListKey(int row) const
 {
@@ -380,14 +402,16 @@ void DBLookupCombo::loadList()
     for (int i = 0; i < columns.size(); ++i) {
         int chars = columns.at(i).width;
         if (chars <= 0) {
-            const ::Field *field = list && list->Active() ? list->FindField(columns.at(i).fieldName) : nullptr;
+            const ::Field *field = list && list->Active() ? list->FindField(columns.at(i).fieldName)
+                                                          : nullptr;
             chars = field ? qBound(4, field->DisplayWidth(), 40) : 12;
         }
         const int width = chars * metrics.averageCharWidth() + 12;
         m_view->setColumnWidth(i, width);
         total += width;
     }
-    m_view->setMinimumWidth(qMax(total + m_view->verticalScrollBar()->sizeHint().width() + 4, width()));
+    m_view->setMinimumWidth(
+        qMax(total + m_view->verticalScrollBar()->sizeHint().width() + 4, width()));
     setCurrentIndex(rowForKey(KeyValue()));
     lineEdit()->setText(shown);
 }
@@ -477,7 +501,8 @@ void DBLookupCombo::showPopup()
 
 bool DBLookupCombo::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && m_style == Style::DropDownList
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress
+        && m_style == Style::DropDownList
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && canPick()) {
         showPopup();
         return true;
@@ -489,7 +514,7 @@ void DBLookupCombo::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
     if (m_link->Bound() && event->reason() != Qt::PopupFocusReason && m_style == Style::DropDown)
-        showField();  // a search text is not a value
+        showField(); // a search text is not a value
 }
 
 void DBLookupCombo::keyPressEvent(QKeyEvent *event)

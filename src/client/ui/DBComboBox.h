@@ -75,10 +75,11 @@ class DBLookupCombo : public QComboBox
 {
     Q_OBJECT
 public:
-    struct Column {
+    struct Column
+    {
         QString fieldName;
         QString title;
-        int width = 0;  // in characters; 0: the field's display width
+        int width = 0; // in characters; 0: the field's display width
     };
     enum class Style { DropDownList, DropDown };
 
@@ -108,8 +109,8 @@ public:
     QVector<Column> DropDownColumns() const { return m_columns; }
     void SetDropDownColumns(const QVector<Column> &columns);
 
-    QVariant KeyValue() const;     // the field's value; Null when unbound
-    QString DisplayText() const;   // the name shown for it
+    QVariant KeyValue() const;   // the field's value; Null when unbound
+    QString DisplayText() const; // the name shown for it
     // Writes key as a pick does; false when refused.
     bool SelectKey(const QVariant &key);
     // Reads the list rows now (they are read lazily otherwise).

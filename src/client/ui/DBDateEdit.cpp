@@ -13,7 +13,10 @@ namespace {
 // The lowest date of the box stands for "no date" and shows as a blank.
 const QDate emptyDate(1899, 12, 30);
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 bool startsValue(const QKeyEvent *event)
 {
@@ -28,9 +31,11 @@ bool startsValue(const QKeyEvent *event)
     }
 }
 
-}
+} // namespace
 
-DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent), m_link(new FieldDataLink(this, [this] { return writeDate(); }))
+DBDateEdit::DBDateEdit(QWidget *parent)
+    : QDateEdit(parent)
+    , m_link(new FieldDataLink(this, [this] { return writeDate(); }))
 {
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setMinimumDate(emptyDate);
@@ -51,9 +56,15 @@ DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent), m_link(new FieldDat
     connect(calendar, &QCalendarWidget::activated, this, picked);
 }
 
-QDate DBDateEdit::Date() const { return date() == emptyDate ? QDate() : date(); }
+QDate DBDateEdit::Date() const
+{
+    return date() == emptyDate ? QDate() : date();
+}
 
-void DBDateEdit::SetDate(const QDate &value) { setDate(value.isValid() ? value : emptyDate); }
+void DBDateEdit::SetDate(const QDate &value)
+{
+    setDate(value.isValid() ? value : emptyDate);
+}
 
 void DBDateEdit::Reset()
 {
@@ -61,7 +72,10 @@ void DBDateEdit::Reset()
     showField();
 }
 
-bool DBDateEdit::editable() const { return m_link->Bound() ? m_link->CanModify() : !m_link->ControlReadOnly(); }
+bool DBDateEdit::editable() const
+{
+    return m_link->Bound() ? m_link->CanModify() : !m_link->ControlReadOnly();
+}
 
 void DBDateEdit::show(const QDate &value)
 {
@@ -86,7 +100,10 @@ void DBDateEdit::showField()
     updateEditable();
 }
 
-void DBDateEdit::updateEditable() { QDateEdit::setReadOnly(!editable()); }
+void DBDateEdit::updateEditable()
+{
+    QDateEdit::setReadOnly(!editable());
+}
 
 void DBDateEdit::onDateChanged()
 {
@@ -142,7 +159,8 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
                 event->accept();
                 return;
             }
-        } else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_link->Modified()) {
+        } else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+                   && m_link->Modified()) {
             Reset();
             event->accept();
             return;
@@ -158,7 +176,7 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
             setDate(QDate::currentDate());
             setSelectedSection(QDateTimeEdit::YearSection);
             if (event->text().isEmpty() || !event->text().at(0).isDigit()) {
-                event->accept();  // a step key only brings today
+                event->accept(); // a step key only brings today
                 return;
             }
         }

@@ -19,7 +19,10 @@ namespace {
 class NumberTextValidator : public QValidator
 {
 public:
-    explicit NumberTextValidator(DBNumberEdit *edit) : QValidator(edit), m_edit(edit) {}
+    explicit NumberTextValidator(DBNumberEdit *edit)
+        : QValidator(edit)
+        , m_edit(edit)
+    {}
     State validate(QString &input, int &) const override
     {
         return DBNumberEdit::AcceptsText(input, m_edit->AllowDecimals()) ? Acceptable : Invalid;
@@ -44,14 +47,19 @@ QIcon ellipsisIcon(const QWidget *widget)
     return QIcon(pixmap);
 }
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // DBEdit
 
-DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(new FieldDataLink(this, [this] { return writeText(); }))
+DBEdit::DBEdit(QWidget *parent)
+    : QLineEdit(parent)
+    , m_link(new FieldDataLink(this, [this] { return writeText(); }))
 {
     connect(m_link, &FieldDataLink::fieldChanged, this, &DBEdit::showField);
     connect(m_link, &FieldDataLink::editingChanged, this, &DBEdit::updateEditable);
@@ -108,9 +116,15 @@ void DBEdit::onTextEdited()
     }
 }
 
-bool DBEdit::writeText() { return m_link->WriteText(text()); }
+bool DBEdit::writeText()
+{
+    return m_link->WriteText(text());
+}
 
-void DBEdit::refuseKey() { QApplication::beep(); }
+void DBEdit::refuseKey()
+{
+    QApplication::beep();
+}
 
 void DBEdit::keepFocus()
 {
@@ -157,7 +171,8 @@ void DBEdit::keyPressEvent(QKeyEvent *event)
                 event->accept();
                 return;
             }
-        } else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_link->Modified()) {
+        } else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+                   && m_link->Modified()) {
             Reset();
             selectAll();
             event->accept();
@@ -170,7 +185,8 @@ void DBEdit::keyPressEvent(QKeyEvent *event)
 // ---------------------------------------------------------------------------
 // DBNumberEdit
 
-DBNumberEdit::DBNumberEdit(QWidget *parent) : DBEdit(parent)
+DBNumberEdit::DBNumberEdit(QWidget *parent)
+    : DBEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new NumberTextValidator(this));
@@ -179,7 +195,9 @@ DBNumberEdit::DBNumberEdit(QWidget *parent) : DBEdit(parent)
 bool DBNumberEdit::AllowDecimals() const
 {
     const ::Field *field = Field();
-    return !field || (field->DataType() != FieldDataType::Integer && field->DataType() != FieldDataType::SmallInt);
+    return !field
+           || (field->DataType() != FieldDataType::Integer
+               && field->DataType() != FieldDataType::SmallInt);
 }
 
 bool DBNumberEdit::AcceptsText(const QString &text, bool allowDecimals)
@@ -194,11 +212,12 @@ bool DBNumberEdit::AcceptsText(const QString &text, bool allowDecimals)
 void DBNumberEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString typed = event->text();
-    const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool shortcut = event->modifiers()
+                          & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (!typed.isEmpty() && !shortcut && !isReadOnly()) {
         for (QChar c : typed) {
             if (!c.isPrint())
-                continue;  // Backspace, Delete, Enter, Esc, Tab: no text
+                continue; // Backspace, Delete, Enter, Esc, Tab: no text
             QChar key = c;
             if (!NumericKeyFilter(key)) {
                 refuseKey();
@@ -228,7 +247,9 @@ void DBNumberEdit::keyPressEvent(QKeyEvent *event)
 // ---------------------------------------------------------------------------
 // DBButtonEdit
 
-DBButtonEdit::DBButtonEdit(QWidget *parent) : DBEdit(parent), m_button(new QAction(this))
+DBButtonEdit::DBButtonEdit(QWidget *parent)
+    : DBEdit(parent)
+    , m_button(new QAction(this))
 {
     m_button->setIcon(ellipsisIcon(this));
     m_button->setObjectName(QStringLiteral("ButtonAction"));

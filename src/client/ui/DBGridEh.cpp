@@ -24,9 +24,9 @@
 
 namespace {
 
-constexpr int TextPadding = 3;     // between a cell's edge and its text
+constexpr int TextPadding = 3; // between a cell's edge and its text
 constexpr int IndicatorWidth = 12;
-constexpr int MarkerWidth = 8;     // the order triangle on a title
+constexpr int MarkerWidth = 8; // the order triangle on a title
 constexpr int MaxDefaultChars = 40;
 
 // Titles that share the line `level` and every line above it; the last line
@@ -49,9 +49,11 @@ void drawTriangle(QPainter &painter, const QRect &box, bool up, const QColor &co
     const int top = box.center().y() - h / 2;
     QPolygon polygon;
     if (up)
-        polygon << QPoint(box.left(), top + h) << QPoint(box.left() + w, top + h) << QPoint(box.left() + w / 2, top);
+        polygon << QPoint(box.left(), top + h) << QPoint(box.left() + w, top + h)
+                << QPoint(box.left() + w / 2, top);
     else
-        polygon << QPoint(box.left(), top) << QPoint(box.left() + w, top) << QPoint(box.left() + w / 2, top + h);
+        polygon << QPoint(box.left(), top) << QPoint(box.left() + w, top)
+                << QPoint(box.left() + w / 2, top + h);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -60,7 +62,10 @@ void drawTriangle(QPainter &painter, const QRect &box, bool up, const QColor &co
     painter.restore();
 }
 
-void drawEditButton(QPainter &painter, const QRect &rect, EditButtonStyle style, const QWidget *widget)
+void drawEditButton(QPainter &painter,
+                    const QRect &rect,
+                    EditButtonStyle style,
+                    const QWidget *widget)
 {
     QStyle *qstyle = widget ? widget->style() : QApplication::style();
     QStyleOptionButton option;
@@ -82,7 +87,7 @@ void drawEditButton(QPainter &painter, const QRect &rect, EditButtonStyle style,
     painter.restore();
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // The cell editor: a line edit with the column's edit buttons at its right.
@@ -91,7 +96,8 @@ class TDBGridEh::Editor : public QLineEdit
 {
 public:
     Editor(TDBGridEh *grid, int column, const QVector<EditButtonStyle> &buttons, QWidget *parent)
-        : QLineEdit(parent), m_grid(grid)
+        : QLineEdit(parent)
+        , m_grid(grid)
     {
         setFrame(false);
         const int width = grid->buttonWidth();
@@ -103,7 +109,9 @@ public:
                 button->setArrowType(Qt::DownArrow);
             else
                 button->setText(QStringLiteral("…"));
-            connect(button, &QToolButton::clicked, this, [grid, column, i] { grid->fireEditButton(column, i); });
+            connect(button, &QToolButton::clicked, this, [grid, column, i] {
+                grid->fireEditButton(column, i);
+            });
             m_buttons.append(button);
         }
         setTextMargins(0, 0, int(m_buttons.size()) * width, 0);
@@ -129,14 +137,21 @@ private:
 class TDBGridEh::Delegate : public QStyledItemDelegate
 {
 public:
-    explicit Delegate(TDBGridEh *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit Delegate(TDBGridEh *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {}
 
     QLineEdit *openEditor() const { return m_editor.data(); }
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent,
+                          const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override
     {
         const GridColumn *column = m_grid->Column(index.column());
-        auto *editor = new Editor(m_grid, index.column(), column ? column->EditButtons() : QVector<EditButtonStyle>(),
+        auto *editor = new Editor(m_grid,
+                                  index.column(),
+                                  column ? column->EditButtons() : QVector<EditButtonStyle>(),
                                   parent);
         if (column) {
             editor->setAlignment(column->Alignment());
@@ -164,23 +179,29 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (m_committing || static_cast<QLineEdit *>(editor)->isModified())
-            return;  // what the user typed stays until it is taken or refused
+            return; // what the user typed stays until it is taken or refused
         static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
     }
 
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    void setModelData(QWidget *editor,
+                      QAbstractItemModel *model,
+                      const QModelIndex &index) const override
     {
         m_committing = true;
         m_committed = model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
         m_committing = false;
     }
 
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    void updateEditorGeometry(QWidget *editor,
+                              const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
     {
         editor->setGeometry(option.rect);
     }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter,
+               const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
     {
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
@@ -191,12 +212,15 @@ public:
             CellParams params{QColor(), QColor(), cell.font};
             m_grid->m_model->readRow(row, [&] { m_grid->m_onGetCellParams(row, column, params); });
             if (params.text.isValid())
-                cell.palette.setColor(selected ? QPalette::HighlightedText : QPalette::Text, params.text);
+                cell.palette.setColor(selected ? QPalette::HighlightedText : QPalette::Text,
+                                      params.text);
             if (params.background.isValid() && !selected)
                 cell.backgroundBrush = params.background;
             cell.font = params.font;
         }
-        const int buttons = column && m_grid->showsButtons(row, index.column()) ? int(column->EditButtons().size()) : 0;
+        const int buttons = column && m_grid->showsButtons(row, index.column())
+                                ? int(column->EditButtons().size())
+                                : 0;
         QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
         QStyleOptionViewItem background = cell;
         background.text.clear();
@@ -206,18 +230,23 @@ public:
         if (m_grid->m_onDrawColumnCell && column) {
             painter->save();
             painter->setClipRect(cell.rect);
-            m_grid->m_model->readRow(row, [&] { drawn = m_grid->m_onDrawColumnCell(*painter, cell.rect, row, column, selected); });
+            m_grid->m_model->readRow(row, [&] {
+                drawn = m_grid->m_onDrawColumnCell(*painter, cell.rect, row, column, selected);
+            });
             painter->restore();
         }
         if (!drawn) {
             cell.backgroundBrush = Qt::NoBrush;
-            cell.state &= ~QStyle::State_Selected;  // the background is there already
+            cell.state &= ~QStyle::State_Selected; // the background is there already
             if (selected)
                 cell.palette.setColor(QPalette::Text, cell.palette.color(QPalette::HighlightedText));
             style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
         }
         for (int i = 0; i < buttons; ++i)
-            drawEditButton(*painter, m_grid->buttonRect(option.rect, i), column->EditButtons().at(i), cell.widget);
+            drawEditButton(*painter,
+                           m_grid->buttonRect(option.rect, i),
+                           column->EditButtons().at(i),
+                           cell.widget);
     }
 
     // Hands the editor's text to the model; false when it was refused.
@@ -244,7 +273,7 @@ protected:
                     return true;
                 }
                 if (!commit(editor))
-                    return true;  // refused: the editor stays with the text
+                    return true; // refused: the editor stays with the text
                 Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
                 m_grid->advanceByEnter();
                 return true;
@@ -252,8 +281,10 @@ protected:
             case Qt::Key_Backtab:
                 if (!commit(editor))
                     return true;
-                Q_EMIT closeEditor(editor, key->key() == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem
-                                                                     : QAbstractItemDelegate::EditPreviousItem);
+                Q_EMIT closeEditor(editor,
+                                   key->key() == Qt::Key_Tab
+                                       ? QAbstractItemDelegate::EditNextItem
+                                       : QAbstractItemDelegate::EditPreviousItem);
                 return true;
             case Qt::Key_Escape:
                 Q_EMIT closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
@@ -263,11 +294,11 @@ protected:
             }
         } else if (event->type() == QEvent::FocusOut) {
             if (m_committing || m_grid->m_inButton || m_grid->m_closing || !editor->isActiveWindow())
-                return false;  // a message box, or another window: the editor stays
+                return false; // a message box, or another window: the editor stays
             const QWidget *focus = QApplication::focusWidget();
             if (focus && editor->isAncestorOf(focus))
                 return false;
-            commit(editor);  // a refused text has been reported and is dropped
+            commit(editor); // a refused text has been reported and is dropped
             Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
             return false;
         }
@@ -287,7 +318,9 @@ private:
 class TDBGridEh::Header : public QHeaderView
 {
 public:
-    explicit Header(TDBGridEh *grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+    explicit Header(TDBGridEh *grid)
+        : QHeaderView(Qt::Horizontal, grid)
+        , m_grid(grid)
     {
         setSectionsClickable(true);
         setSectionsMovable(true);
@@ -339,16 +372,24 @@ protected:
             const QStringList &parts = lines.at(s);
             const int top = ownTop(logical);
             const bool pressed = logical == m_pressed && column->TitleButton();
-            drawCell(painter, QRect(x, top, w, height - top), parts.last(), column->TitleAlignment(),
-                     column->GetSortMarker(), pressed);
+            drawCell(painter,
+                     QRect(x, top, w, height - top),
+                     parts.last(),
+                     column->TitleAlignment(),
+                     column->GetSortMarker(),
+                     pressed);
             for (int level = 0; level + 1 < parts.size(); ++level) {
                 if (s > 0 && sharesLevel(lines.at(s - 1), parts, level))
-                    continue;  // drawn with the column on the left
+                    continue; // drawn with the column on the left
                 int right = x + w;
                 for (int t = s + 1; t < shown.size() && sharesLevel(parts, lines.at(t), level); ++t)
                     right = sectionViewportPosition(shown.at(t)) + sectionSize(shown.at(t));
-                drawCell(painter, QRect(x, levelTop(level), right - x, levelTop(level + 1) - levelTop(level)),
-                         parts.at(level), Qt::AlignCenter, SortMarker::None, false);
+                drawCell(painter,
+                         QRect(x, levelTop(level), right - x, levelTop(level + 1) - levelTop(level)),
+                         parts.at(level),
+                         Qt::AlignCenter,
+                         SortMarker::None,
+                         false);
             }
         }
     }
@@ -369,8 +410,12 @@ protected:
     }
 
 private:
-    void drawCell(QPainter &painter, const QRect &rect, const QString &text, Qt::Alignment alignment,
-                  SortMarker marker, bool pressed) const
+    void drawCell(QPainter &painter,
+                  const QRect &rect,
+                  const QString &text,
+                  Qt::Alignment alignment,
+                  SortMarker marker,
+                  bool pressed) const
     {
         const QPalette &pal = palette();
         painter.fillRect(rect, pressed ? pal.button().color().darker(112) : pal.button().color());
@@ -382,12 +427,17 @@ private:
         painter.drawLine(rect.bottomLeft(), rect.bottomRight());
         QRect textRect = rect.adjusted(TextPadding, 1, -TextPadding, -1);
         if (marker != SortMarker::None) {
-            const QRect box(textRect.right() - MarkerWidth + 1, rect.top(), MarkerWidth, rect.height());
+            const QRect box(textRect.right() - MarkerWidth + 1,
+                            rect.top(),
+                            MarkerWidth,
+                            rect.height());
             drawTriangle(painter, box, marker == SortMarker::Up, pal.color(QPalette::Dark));
             textRect.setRight(box.left() - 2);
         }
         painter.setPen(pal.color(QPalette::ButtonText));
-        painter.drawText(textRect, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextWordWrap,
+        painter.drawText(textRect,
+                         int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter
+                             | Qt::TextWordWrap,
                          text);
     }
 
@@ -403,14 +453,19 @@ private:
 class TDBGridEh::Indicator : public QHeaderView
 {
 public:
-    explicit Indicator(TDBGridEh *grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
+    explicit Indicator(TDBGridEh *grid)
+        : QHeaderView(Qt::Vertical, grid)
+        , m_grid(grid)
     {
         setSectionResizeMode(QHeaderView::Fixed);
         setSectionsClickable(false);
         setHighlightSections(false);
     }
 
-    QSize sizeHint() const override { return QSize(IndicatorWidth, QHeaderView::sizeHint().height()); }
+    QSize sizeHint() const override
+    {
+        return QSize(IndicatorWidth, QHeaderView::sizeHint().height());
+    }
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override
@@ -427,7 +482,10 @@ protected:
         const QColor ink = pal.color(QPalette::ButtonText);
         if (state == DataSetState::Insert || state == DataSetState::Edit) {
             painter->setPen(ink);
-            painter->drawText(rect, Qt::AlignCenter, state == DataSetState::Insert ? QStringLiteral("*") : QStringLiteral("I"));
+            painter->drawText(rect,
+                              Qt::AlignCenter,
+                              state == DataSetState::Insert ? QStringLiteral("*")
+                                                            : QStringLiteral("I"));
             return;
         }
         const int h = qMin(rect.height() - 4, 8);
@@ -452,7 +510,10 @@ private:
 class TDBGridEh::Footer : public QWidget
 {
 public:
-    explicit Footer(TDBGridEh *grid) : QWidget(grid), m_grid(grid) {}
+    explicit Footer(TDBGridEh *grid)
+        : QWidget(grid)
+        , m_grid(grid)
+    {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -471,8 +532,10 @@ protected:
         for (int i = 0; i < m_grid->ColumnCount(); ++i) {
             if (m_grid->m_header->isSectionHidden(i))
                 continue;
-            const QRect cell(left + m_grid->m_header->sectionViewportPosition(i), 0,
-                             m_grid->m_header->sectionSize(i), height());
+            const QRect cell(left + m_grid->m_header->sectionViewportPosition(i),
+                             0,
+                             m_grid->m_header->sectionSize(i),
+                             height());
             painter.setPen(pal.color(QPalette::Mid));
             painter.drawLine(cell.topRight(), cell.bottomRight());
             const QString text = m_grid->m_model->footerText(i);
@@ -480,7 +543,8 @@ protected:
                 continue;
             painter.setPen(pal.color(QPalette::WindowText));
             painter.drawText(cell.adjusted(TextPadding, 1, -TextPadding, 0),
-                             int(m_grid->Column(i)->FooterAlignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                             int(m_grid->Column(i)->FooterAlignment() & Qt::AlignHorizontal_Mask)
+                                 | Qt::AlignVCenter,
                              text);
         }
     }
@@ -495,7 +559,10 @@ private:
 class TDBGridEh::View : public QTableView
 {
 public:
-    explicit View(TDBGridEh *grid) : QTableView(grid), m_grid(grid) {}
+    explicit View(TDBGridEh *grid)
+        : QTableView(grid)
+        , m_grid(grid)
+    {}
 
     void refreshGeometries() { updateGeometries(); }
     bool editing() const { return state() == QAbstractItemView::EditingState; }
@@ -534,7 +601,9 @@ protected:
             break;
         case Qt::Key_Escape:
             if (const ::DataSet *dataSet = m_grid->DataSet();
-                dataSet && (dataSet->State() == DataSetState::Edit || dataSet->State() == DataSetState::Insert)) {
+                dataSet
+                && (dataSet->State() == DataSetState::Edit
+                    || dataSet->State() == DataSetState::Insert)) {
                 m_grid->cancelRecord();
                 event->accept();
                 return;
@@ -548,13 +617,13 @@ protected:
 
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
     {
-        QTableView::currentChanged(current, previous);  // hands an open editor's text over
+        QTableView::currentChanged(current, previous); // hands an open editor's text over
         if (!m_grid->m_syncingView && !m_grid->m_moving && current.isValid()
             && current.row() != m_grid->m_model->currentRow()) {
             m_grid->m_moving = true;
             m_grid->m_model->moveToRow(current.row());
             m_grid->m_moving = false;
-            m_grid->syncViewToCursor(m_grid->m_model->currentRow());  // where the dataset really is
+            m_grid->syncViewToCursor(m_grid->m_model->currentRow()); // where the dataset really is
         }
         if (current.column() != previous.column()) {
             if (previous.isValid())
@@ -619,7 +688,9 @@ private:
 
 // ---------------------------------------------------------------------------
 
-TDBGridEh::TDBGridEh(QWidget *parent) : QFrame(parent), m_footerColor(0xE7, 0xEF, 0xEF)
+TDBGridEh::TDBGridEh(QWidget *parent)
+    : QFrame(parent)
+    , m_footerColor(0xE7, 0xEF, 0xEF)
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     QFont gridFont = font();
@@ -744,7 +815,10 @@ GridColumn *TDBGridEh::AddColumn(const QString &fieldName, const QString &title,
     return InsertColumn(-1, fieldName, title, width);
 }
 
-GridColumn *TDBGridEh::InsertColumn(int at, const QString &fieldName, const QString &title, int width)
+GridColumn *TDBGridEh::InsertColumn(int at,
+                                    const QString &fieldName,
+                                    const QString &title,
+                                    int width)
 {
     GridColumn *column = m_model->newColumn(at, fieldName);
     if (!title.isEmpty())
@@ -801,7 +875,8 @@ int TDBGridEh::defaultColumnWidth(int index) const
     const GridColumn *column = Column(index);
     const QFontMetrics cells = m_view->fontMetrics();
     const Field *field = column->GetField();
-    int width = field ? qMin(field->DisplayWidth(), MaxDefaultChars) * cells.horizontalAdvance(QLatin1Char('0'))
+    int width = field ? qMin(field->DisplayWidth(), MaxDefaultChars)
+                            * cells.horizontalAdvance(QLatin1Char('0'))
                       : 64;
     const QFontMetrics titles = m_header->fontMetrics();
     for (const QString &line : column->TitleLines())
@@ -815,7 +890,7 @@ void TDBGridEh::applyColumns()
         return;
     m_applying = true;
     const int count = ColumnCount();
-    for (int i = 0; i < count; ++i) {  // the header shows the columns in their own order
+    for (int i = 0; i < count; ++i) { // the header shows the columns in their own order
         const int visual = m_header->visualIndex(i);
         if (visual != i && visual >= 0)
             m_header->moveSection(visual, i);
@@ -860,7 +935,7 @@ void TDBGridEh::onSectionMoved(int logical, int oldVisual, int newVisual)
     if (m_applying)
         return;
     m_applying = true;
-    m_header->moveSection(newVisual, oldVisual);  // the columns move, and the header follows them
+    m_header->moveSection(newVisual, oldVisual); // the columns move, and the header follows them
     m_applying = false;
     MoveColumn(oldVisual, newVisual);
 }
@@ -870,7 +945,8 @@ void TDBGridEh::onSectionResized(int logical, int oldSize, int newSize)
     Q_UNUSED(oldSize);
     if (m_applying || !Column(logical))
         return;
-    const int width = m_autoFit && m_fitScale > 0 ? int(std::lround(newSize / m_fitScale)) : newSize;
+    const int width = m_autoFit && m_fitScale > 0 ? int(std::lround(newSize / m_fitScale))
+                                                  : newSize;
     Column(logical)->SetWidth(width);
 }
 
@@ -880,7 +956,7 @@ void TDBGridEh::onTitleClicked(int logical)
     if (!column)
         return;
     if (m_header->pressPos().y() < m_header->ownTop(logical))
-        return;  // a title line shared with the neighbours is no button
+        return; // a title line shared with the neighbours is no button
     Q_EMIT titleClicked(logical);
     if (m_sortOnTitleClick && column->TitleButton())
         m_model->sortByTitle(logical);
@@ -917,11 +993,13 @@ bool TDBGridEh::ReadOnly() const
 void TDBGridEh::SetReadOnly(bool readOnly)
 {
     if (readOnly && IsEditing())
-        Q_EMIT m_delegate->closeEditor(m_delegate->openEditor(), QAbstractItemDelegate::RevertModelCache);
+        Q_EMIT m_delegate->closeEditor(m_delegate->openEditor(),
+                                       QAbstractItemDelegate::RevertModelCache);
     m_model->setReadOnly(readOnly);
-    m_view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_view->setEditTriggers(
+        readOnly ? QAbstractItemView::NoEditTriggers
+                 : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                       | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_view->viewport()->update();
 }
 
@@ -933,7 +1011,8 @@ bool TDBGridEh::editable() const
 void TDBGridEh::SetRowSelect(bool rowSelect)
 {
     m_rowSelect = rowSelect;
-    m_view->setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    m_view->setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows
+                                           : QAbstractItemView::SelectItems);
     syncViewToCursor(m_model->currentRow());
 }
 
@@ -1158,7 +1237,7 @@ bool TDBGridEh::appendRow()
         return false;
     if (dataSet->State() == DataSetState::Insert && !dataSet->Modified()
         && m_model->insertRow() == m_model->rowCount() - 1)
-        return true;  // already on a new, untouched row at the end
+        return true; // already on a new, untouched row at the end
     return m_model->tryDataSetAction([dataSet] { dataSet->Append(); });
 }
 
@@ -1257,7 +1336,8 @@ void TDBGridEh::SaveLayout(IniFile &ini, const QString &section) const
     ini.writeInteger(section, QStringLiteral("Count"), ColumnCount());
     for (int i = 0; i < ColumnCount(); ++i) {
         const GridColumn *column = Column(i);
-        ini.writeString(section, QStringLiteral("Column%1").arg(i + 1),
+        ini.writeString(section,
+                        QStringLiteral("Column%1").arg(i + 1),
                         QStringLiteral("%1,%2,%3")
                             .arg(column->FieldName())
                             .arg(ColumnWidth(i))
@@ -1272,10 +1352,11 @@ bool TDBGridEh::RestoreLayout(const IniFile &ini, const QString &section)
         return false;
     int position = 0;
     for (int i = 1; i <= count; ++i) {
-        const QStringList parts = ini.readString(section, QStringLiteral("Column%1").arg(i)).split(QLatin1Char(','));
+        const QStringList parts = ini.readString(section, QStringLiteral("Column%1").arg(i))
+                                      .split(QLatin1Char(','));
         GridColumn *column = parts.size() == 3 ? ColumnByFieldName(parts.at(0)) : nullptr;
         if (!column || column->Index() < position)
-            continue;  // a field the grid does not show, or named twice
+            continue; // a field the grid does not show, or named twice
         MoveColumn(column->Index(), position++);
         bool ok = false;
         const int width = parts.at(1).trimmed().toInt(&ok);

@@ -48,7 +48,10 @@ public:
     GridColumn *Column(int index) const;
     GridColumn *ColumnByFieldName(const QString &fieldName) const;
     GridColumn *AddColumn(const QString &fieldName, const QString &title = QString(), int width = 0);
-    GridColumn *InsertColumn(int at, const QString &fieldName, const QString &title = QString(), int width = 0);
+    GridColumn *InsertColumn(int at,
+                             const QString &fieldName,
+                             const QString &title = QString(),
+                             int width = 0);
     void RemoveColumn(int index);
     void ClearColumns();
     void MoveColumn(int from, int to);
@@ -115,7 +118,8 @@ public:
 
     // How a cell looks, asked for every cell drawn while the fields read its
     // row: a text or background colour, a font (invalid colours: the grid's).
-    struct CellParams {
+    struct CellParams
+    {
         QColor text;
         QColor background;
         QFont font;
@@ -124,8 +128,8 @@ public:
     void SetOnGetCellParams(GetCellParamsHandler handler);
     // Draws a cell's content in rect over the background the grid has drawn,
     // while the fields read its row; false leaves the content to the grid.
-    using DrawColumnCellHandler =
-        std::function<bool(QPainter &painter, const QRect &rect, int row, GridColumn *column, bool selected)>;
+    using DrawColumnCellHandler = std::function<
+        bool(QPainter &painter, const QRect &rect, int row, GridColumn *column, bool selected)>;
     void SetOnDrawColumnCell(DrawColumnCellHandler handler);
 
     QVariant FooterValue(int column) const;
@@ -202,15 +206,15 @@ private:
     int m_enterColumnLimit = -1;
     bool m_sortOnTitleClick = false;
     bool m_autoFit = false;
-    double m_fitScale = 1.0;     // section size per column width while fitting
+    double m_fitScale = 1.0; // section size per column width while fitting
     int m_rowHeight = 0;
     bool m_titleFontSet = false;
     bool m_showFooter = false;
     QColor m_footerColor;
-    bool m_applying = false;     // the grid itself sets section sizes and order
-    bool m_syncingView = false;  // the view follows the dataset
-    bool m_moving = false;       // the dataset follows the view
-    QString m_buttonEditText;    // the editor's text while its button is being handled
+    bool m_applying = false;    // the grid itself sets section sizes and order
+    bool m_syncingView = false; // the view follows the dataset
+    bool m_moving = false;      // the dataset follows the view
+    QString m_buttonEditText;   // the editor's text while its button is being handled
     bool m_inButton = false;
     bool m_closing = false;
     GetCellParamsHandler m_onGetCellParams;

@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QSaveFile>
 
-DBImage::DBImage(QWidget *parent) : QFrame(parent), m_link(new FieldDataLink(this, {}))
+DBImage::DBImage(QWidget *parent)
+    : QFrame(parent)
+    , m_link(new FieldDataLink(this, {}))
 {
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
@@ -35,8 +37,8 @@ bool DBImage::Decode(const QByteArray &bytes, const QString &ext, QImage *image)
     const QString suffix = ext.trimmed().toLower();
     if (suffix == QLatin1String(".bmp") || suffix == QLatin1String("bmp"))
         format = "bmp";
-    else if (suffix == QLatin1String(".jpg") || suffix == QLatin1String(".jpeg") || suffix == QLatin1String("jpg")
-             || suffix == QLatin1String("jpeg"))
+    else if (suffix == QLatin1String(".jpg") || suffix == QLatin1String(".jpeg")
+             || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
         format = "jpeg";
     else if (!suffix.isEmpty())
         return false;
@@ -71,7 +73,10 @@ bool DBImage::SetPicture(const QByteArray &bytes, const QString &ext)
     return decoded;
 }
 
-void DBImage::ClearPicture() { SetPicture(QByteArray()); }
+void DBImage::ClearPicture()
+{
+    SetPicture(QByteArray());
+}
 
 void DBImage::showField()
 {
@@ -91,7 +96,7 @@ bool DBImage::LoadFromFile(const QString &fileName)
     QFile file(fileName);
     const QString suffix = QLatin1Char('.') + QFileInfo(fileName).suffix().toLower();
     const bool known = suffix == QLatin1String(".jpg") || suffix == QLatin1String(".jpeg")
-        || suffix == QLatin1String(".bmp");
+                       || suffix == QLatin1String(".bmp");
     QByteArray bytes;
     if (known && file.open(QIODevice::ReadOnly))
         bytes = file.readAll();

@@ -6,7 +6,8 @@
 #include <QTimer>
 
 DBMemo::DBMemo(QWidget *parent)
-    : QPlainTextEdit(parent), m_link(new FieldDataLink(this, [this] { return m_link->WriteText(toPlainText()); }))
+    : QPlainTextEdit(parent)
+    , m_link(new FieldDataLink(this, [this] { return m_link->WriteText(toPlainText()); }))
 {
     setTabChangesFocus(true);
     connect(m_link, &FieldDataLink::fieldChanged, this, &DBMemo::showField);

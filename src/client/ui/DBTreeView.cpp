@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int KeyRole = Qt::UserRole + 1;    // the key as text
-constexpr int ValueRole = Qt::UserRole + 2;  // the key as the field holds it
+constexpr int KeyRole = Qt::UserRole + 1;   // the key as text
+constexpr int ValueRole = Qt::UserRole + 2; // the key as the field holds it
 constexpr int ImageRole = Qt::UserRole + 3;
 
 QString keyText(const QVariant &key)
@@ -25,9 +25,10 @@ QString keyText(const QVariant &key)
     return key.toString().trimmed();
 }
 
-}
+} // namespace
 
-struct DBTreeView::Row {
+struct DBTreeView::Row
+{
     QVariant key;
     QString keyText;
     QString parentText;
@@ -35,7 +36,8 @@ struct DBTreeView::Row {
     QVariant sort;
 };
 
-DBTreeView::DBTreeView(QWidget *parent) : QTreeWidget(parent)
+DBTreeView::DBTreeView(QWidget *parent)
+    : QTreeWidget(parent)
 {
     setColumnCount(1);
     setHeaderHidden(true);
@@ -67,7 +69,9 @@ void DBTreeView::SetDataSource(::DataSource *source)
     Rebuild();
 }
 
-void DBTreeView::SetFields(const QString &keyField, const QString &parentField, const QString &displayField,
+void DBTreeView::SetFields(const QString &keyField,
+                           const QString &parentField,
+                           const QString &displayField,
                            const QString &sortField)
 {
     m_keyField = keyField;
@@ -145,7 +149,7 @@ void DBTreeView::Rebuild()
     ::DataSet *dataSet = m_source ? m_source->DataSet() : nullptr;
     const bool active = m_source && m_source->State() != DataSetState::Inactive;
     if (active && editing()) {
-        m_dirty = true;  // moving through the rows would post the record
+        m_dirty = true; // moving through the rows would post the record
         return;
     }
 
@@ -175,7 +179,8 @@ void DBTreeView::Rebuild()
         keyField = dataSet->FindField(m_keyField);
         ::Field *parentField = dataSet->FindField(m_parentField);
         ::Field *displayField = dataSet->FindField(m_displayField);
-        ::Field *sortField = dataSet->FindField(m_sortField.isEmpty() ? m_displayField : m_sortField);
+        ::Field *sortField = dataSet->FindField(m_sortField.isEmpty() ? m_displayField
+                                                                      : m_sortField);
         if (keyField) {
             m_building = true;
             try {
@@ -202,8 +207,9 @@ void DBTreeView::Rebuild()
     }
     m_dirty = false;
 
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row &a, const Row &b) { return CompareFieldValues(a.sort, b.sort) < 0; });
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return CompareFieldValues(a.sort, b.sort) < 0;
+    });
     QHash<QString, int> indexOf;
     for (int i = 0; i < rows.size(); ++i) {
         const QString key = rows.at(i).keyText.toLower();
@@ -220,7 +226,7 @@ void DBTreeView::Rebuild()
             parentOf[i] = p;
     }
     // Cut every circle of parents where it closes.
-    QVector<char> mark(rows.size(), 0);  // 0 unvisited, 1 on the current path, 2 done
+    QVector<char> mark(rows.size(), 0); // 0 unvisited, 1 on the current path, 2 done
     for (int i = 0; i < rows.size(); ++i) {
         QVector<int> path;
         int at = i;
@@ -363,7 +369,8 @@ QStringList DBTreeView::CheckedKeys(bool withPartial) const
     for (QTreeWidgetItemIterator it(const_cast<DBTreeView *>(this)); *it; ++it) {
         const QString key = NodeKeyText(*it);
         const Qt::CheckState state = (*it)->checkState(0);
-        if (!key.isEmpty() && (state == Qt::Checked || (withPartial && state == Qt::PartiallyChecked)))
+        if (!key.isEmpty()
+            && (state == Qt::Checked || (withPartial && state == Qt::PartiallyChecked)))
             keys.append(key);
     }
     return keys;
@@ -379,8 +386,9 @@ void DBTreeView::updateImage(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    const ImageIndex index = item->childCount() == 0 ? LeafImage
-                                                     : (item->isExpanded() ? ExpandedImage : CollapsedImage);
+    const ImageIndex index = item->childCount() == 0
+                                 ? LeafImage
+                                 : (item->isExpanded() ? ExpandedImage : CollapsedImage);
     m_settingImage = true;
     item->setData(0, ImageRole, int(index));
     item->setIcon(0, m_images[index]);
@@ -483,8 +491,10 @@ void DBTreeView::onFieldChanged(::Field *field)
         return;
     const QString name = field->FieldName();
     const QString sort = m_sortField.isEmpty() ? m_displayField : m_sortField;
-    if (name.compare(m_keyField, Qt::CaseInsensitive) == 0 || name.compare(m_parentField, Qt::CaseInsensitive) == 0
-        || name.compare(m_displayField, Qt::CaseInsensitive) == 0 || name.compare(sort, Qt::CaseInsensitive) == 0)
+    if (name.compare(m_keyField, Qt::CaseInsensitive) == 0
+        || name.compare(m_parentField, Qt::CaseInsensitive) == 0
+        || name.compare(m_displayField, Qt::CaseInsensitive) == 0
+        || name.compare(sort, Qt::CaseInsensitive) == 0)
         m_dirty = true;
 }
 

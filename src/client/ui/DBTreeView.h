@@ -40,7 +40,9 @@ public:
     QString DisplayField() const { return m_displayField; }
     QString SortField() const { return m_sortField; }
     // Sets the four fields at once (sortField empty: the display field).
-    void SetFields(const QString &keyField, const QString &parentField, const QString &displayField,
+    void SetFields(const QString &keyField,
+                   const QString &parentField,
+                   const QString &displayField,
                    const QString &sortField = QString());
     void SetKeyField(const QString &fieldName);
     void SetParentField(const QString &fieldName);
@@ -65,7 +67,7 @@ public:
     QTreeWidgetItem *RootNode() const { return m_root; }
     bool IsRootNode(const QTreeWidgetItem *node) const { return node && node == m_root; }
     QTreeWidgetItem *NodeForKey(const QVariant &key) const;
-    QVariant NodeKey(const QTreeWidgetItem *node) const;  // Null for the root
+    QVariant NodeKey(const QTreeWidgetItem *node) const; // Null for the root
     QString NodeKeyText(const QTreeWidgetItem *node) const;
     QVariant SelectedKey() const { return NodeKey(currentItem()); }
     ImageIndex NodeImage(const QTreeWidgetItem *node) const;
@@ -112,7 +114,7 @@ private:
     QIcon m_images[3];
 
     QTreeWidgetItem *m_root = nullptr;
-    QHash<QString, QTreeWidgetItem *> m_nodes;  // by lower-case key text
+    QHash<QString, QTreeWidgetItem *> m_nodes; // by lower-case key text
     bool m_built = false;
     bool m_dirty = false;
     bool m_building = false;

@@ -14,7 +14,10 @@ QList<FieldDataLink *> &allLinks()
     return links;
 }
 
-bool isNull(const QVariant &value) { return !value.isValid() || value.isNull(); }
+bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
 
 bool isNumber(const QVariant &value)
 {
@@ -41,15 +44,20 @@ int compareText(const QString &a, const QString &b)
     return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
 }
 
-}
+} // namespace
 
 FieldDataLink::FieldDataLink(QWidget *control, std::function<bool()> write)
-    : QObject(control), m_control(control), m_write(std::move(write))
+    : QObject(control)
+    , m_control(control)
+    , m_write(std::move(write))
 {
     allLinks().append(this);
 }
 
-FieldDataLink::~FieldDataLink() { allLinks().removeOne(this); }
+FieldDataLink::~FieldDataLink()
+{
+    allLinks().removeOne(this);
+}
 
 void FieldDataLink::SetDataSource(::DataSource *source)
 {
@@ -85,7 +93,10 @@ void FieldDataLink::SetFieldName(const QString &fieldName)
     reload();
 }
 
-::DataSet *FieldDataLink::DataSet() const { return m_source ? m_source->DataSet() : nullptr; }
+::DataSet *FieldDataLink::DataSet() const
+{
+    return m_source ? m_source->DataSet() : nullptr;
+}
 
 ::Field *FieldDataLink::Field() const
 {
@@ -95,7 +106,10 @@ void FieldDataLink::SetFieldName(const QString &fieldName)
     return dataSet->FindField(m_fieldName);
 }
 
-bool FieldDataLink::Active() const { return m_source && m_source->State() != DataSetState::Inactive; }
+bool FieldDataLink::Active() const
+{
+    return m_source && m_source->State() != DataSetState::Inactive;
+}
 
 bool FieldDataLink::Editing() const
 {
@@ -226,7 +240,7 @@ void FieldDataLink::onStateChanged()
     if (m_quiet)
         return;
     if (!Editing())
-        m_modified = false;  // posted or cancelled: what was typed is gone with it
+        m_modified = false; // posted or cancelled: what was typed is gone with it
     Q_EMIT editingChanged();
 }
 

@@ -34,9 +34,9 @@ public:
 
     bool Bound() const { return !m_source.isNull(); }
     ::DataSet *DataSet() const;
-    ::Field *Field() const;  // null when unbound, closed or no such field
-    bool Active() const;     // the source is enabled and its dataset open
-    bool Editing() const;    // the dataset is in edit or insert state
+    ::Field *Field() const; // null when unbound, closed or no such field
+    bool Active() const;    // the source is enabled and its dataset open
+    bool Editing() const;   // the dataset is in edit or insert state
 
     // The control's own read-only switch, on top of the field's.
     bool ControlReadOnly() const { return m_readOnly; }
@@ -74,7 +74,6 @@ private:
     bool write(const std::function<void(::Field &)> &set, bool keepInputOnRefusal);
 
 public:
-
     // Shows a refusal (DataError or other exception) to the user; an
     // AbortError shows nothing.
     static void ShowError(std::exception_ptr error);
@@ -97,7 +96,7 @@ private:
     QString m_fieldName;
     bool m_readOnly = false;
     bool m_modified = false;
-    bool m_quiet = false;  // notices are ours (Edit, WriteValue): no reload
+    bool m_quiet = false; // notices are ours (Edit, WriteValue): no reload
 };
 
 // Visits every visible record of dataSet in order, the cursor standing on

@@ -72,7 +72,7 @@ void ensureFilter()
     }
 }
 
-}
+} // namespace
 
 void switchEnterAsTab(QWidget *form, bool on)
 {
@@ -85,7 +85,8 @@ bool isEnterAsTab(const QWidget *form)
     return form->property(EnterAsTabProperty).toBool();
 }
 
-TFrmRoot::TFrmRoot(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+TFrmRoot::TFrmRoot(QWidget *parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
 {
     switchEnterAsTab(this, true);
 }
@@ -100,7 +101,8 @@ void TFrmRoot::setEnterAsTab(bool on)
     switchEnterAsTab(this, on);
 }
 
-TFrmVxBase::TFrmVxBase(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags)
+TFrmVxBase::TFrmVxBase(QWidget *parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
 {
     switchEnterAsTab(this, true);
 }

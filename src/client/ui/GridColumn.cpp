@@ -5,9 +5,10 @@
 #include "client/data/NumberFormat.h"
 #include "client/ui/GridModel.h"
 
-GridColumn::GridColumn(GridModel *model, const QString &fieldName) : m_model(model), m_fieldName(fieldName.trimmed())
-{
-}
+GridColumn::GridColumn(GridModel *model, const QString &fieldName)
+    : m_model(model)
+    , m_fieldName(fieldName.trimmed())
+{}
 
 int GridColumn::Index() const
 {

@@ -11,9 +11,9 @@ class GridModel;
 // What the footer cell of a column shows.
 enum class FooterValueType {
     None,
-    StaticText,  // FooterText as it stands ("合计")
-    Sum,         // the field's sum over the dataset's visible rows
-    Count,       // how many visible rows have a value in the field
+    StaticText, // FooterText as it stands ("合计")
+    Sum,        // the field's sum over the dataset's visible rows
+    Count,      // how many visible rows have a value in the field
 };
 
 // The order marker on a column title.
@@ -83,7 +83,10 @@ public:
     void SetFooterAlignment(Qt::Alignment alignment);
 
     // The first edit button; clicking it raises TDBGridEh::editButtonClicked.
-    EditButtonStyle ButtonStyle() const { return m_buttons.isEmpty() ? EditButtonStyle::None : m_buttons.first(); }
+    EditButtonStyle ButtonStyle() const
+    {
+        return m_buttons.isEmpty() ? EditButtonStyle::None : m_buttons.first();
+    }
     void SetButtonStyle(EditButtonStyle style);
     // Adds a button right of the others and returns its number (the first
     // button is 0); clicking it raises TDBGridEh::extraEditButtonClicked.

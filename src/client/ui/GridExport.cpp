@@ -19,7 +19,10 @@ namespace {
 const QByteArray utf8Bom("\xEF\xBB\xBF");
 const QByteArray crlf("\r\n");
 
-QString flatTitle(const QString &title) { return QString(title).replace(QLatin1Char('|'), QLatin1Char('-')); }
+QString flatTitle(const QString &title)
+{
+    return QString(title).replace(QLatin1Char('|'), QLatin1Char('-'));
+}
 
 QStringList flatTitles(const GridTable &table)
 {
@@ -106,11 +109,13 @@ QByteArray htmlBytes(const GridTable &table)
 {
     const int columns = table.columnCount();
     QString out;
-    out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n"
-                          "</head>\n<body>\n")
+    out += QStringLiteral(
+               "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\"/>\n<title>%1</title>\n"
+               "</head>\n<body>\n")
                .arg(table.caption.toHtmlEscaped());
-    out += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse:collapse;"
-                          "font-family:'宋体','Noto Serif CJK SC',serif;font-size:9pt\">\n");
+    out += QStringLiteral(
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse:collapse;"
+        "font-family:'宋体','Noto Serif CJK SC',serif;font-size:9pt\">\n");
     auto row = [&](const QStringList &cells, const QString &tag, bool titles) {
         out += QStringLiteral("<tr>");
         for (int c = 0; c < columns; ++c) {
@@ -119,8 +124,8 @@ QByteArray htmlBytes(const GridTable &table)
                 out += QStringLiteral(" style=\"width:%1px\"").arg(table.width(c));
             else
                 out += QStringLiteral(" align=\"%1\"").arg(htmlAlign(table.alignment(c)));
-            out += QLatin1Char('>') + htmlText(GridTable::cell(cells, c)) + QStringLiteral("</") + tag +
-                   QLatin1Char('>');
+            out += QLatin1Char('>') + htmlText(GridTable::cell(cells, c)) + QStringLiteral("</")
+                   + tag + QLatin1Char('>');
         }
         out += QStringLiteral("</tr>\n");
     };
@@ -182,13 +187,14 @@ QByteArray rtfBytes(const GridTable &table)
     for (int c = 0; c < columns; ++c) {
         right += table.width(c) * twipsPerPixel * scale;
         cellDefs += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                    "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
-                    QByteArray::number(qRound(right));
+                    "\\clbrdrr\\brdrs\\brdrw10\\cellx"
+                    + QByteArray::number(qRound(right));
     }
 
     QByteArray out;
     // The font is 宋体 (its name in the GB2312 code page).
-    out += "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\n";
+    out += "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset134 "
+           "\\'cb\\'ce\\'cc\\'e5;}}\n";
     out += "\\paperw11906\\paperh16838\\margl720\\margr720\\margt1080\\margb1080\n";
     if (!table.caption.isEmpty())
         out += "\\pard\\qc\\b\\fs28 " + rtfText(table.caption) + "\\b0\\par\n";
@@ -200,7 +206,9 @@ QByteArray rtfBytes(const GridTable &table)
         for (int c = 0; c < columns; ++c) {
             const Qt::Alignment alignment = titles ? Qt::AlignHCenter : table.alignment(c);
             out += "\\pard\\intbl";
-            out += (alignment & Qt::AlignRight) ? "\\qr" : (alignment & Qt::AlignHCenter) ? "\\qc" : "\\ql";
+            out += (alignment & Qt::AlignRight)     ? "\\qr"
+                   : (alignment & Qt::AlignHCenter) ? "\\qc"
+                                                    : "\\ql";
             out += "\\fs18 ";
             QString text = GridTable::cell(cells, c);
             text.remove(QLatin1Char('\r'));
@@ -225,7 +233,8 @@ QByteArray rtfBytes(const GridTable &table)
 // digits than a double keeps.
 std::optional<std::pair<double, QString>> displayedNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^-?(\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.(\\d+))?$"));
+    static const QRegularExpression number(
+        QStringLiteral("^-?(\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.(\\d+))?$"));
     const QRegularExpressionMatch match = number.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -240,7 +249,8 @@ std::optional<std::pair<double, QString>> displayedNumber(const QString &text)
     const double value = plain.toDouble(&ok);
     if (!ok)
         return std::nullopt;
-    QString format = match.captured(1).contains(QLatin1Char(',')) ? QStringLiteral("#,##0") : QStringLiteral("0");
+    QString format = match.captured(1).contains(QLatin1Char(',')) ? QStringLiteral("#,##0")
+                                                                  : QStringLiteral("0");
     if (const int decimals = int(match.capturedLength(2)); decimals > 0)
         format += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
     return std::make_pair(value, format);
@@ -282,7 +292,8 @@ bool writeWorkbook(const GridTable &table, const QString &path, QString *error)
     // Formats by (alignment, bold, wrap, number format); the workbook owns them.
     QHash<QString, lxw_format *> formats;
     auto format = [&](uint8_t align, bool bold, bool wrap, const QString &numberFormat) {
-        const QString key = QStringLiteral("%1/%2/%3/%4").arg(align).arg(bold).arg(wrap).arg(numberFormat);
+        const QString key
+            = QStringLiteral("%1/%2/%3/%4").arg(align).arg(bold).arg(wrap).arg(numberFormat);
         if (lxw_format *known = formats.value(key))
             return known;
         lxw_format *made = workbook_add_format(workbook);
@@ -305,7 +316,11 @@ bool writeWorkbook(const GridTable &table, const QString &path, QString *error)
             result = e;
     };
     for (int c = 0; c < columns; ++c)
-        keep(worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), uint32_t(table.width(c)), nullptr));
+        keep(worksheet_set_column_pixels(sheet,
+                                         lxw_col_t(c),
+                                         lxw_col_t(c),
+                                         uint32_t(table.width(c)),
+                                         nullptr));
 
     auto writeRow = [&](lxw_row_t row, const QStringList &cells, bool titles, bool bold) {
         for (int c = 0; c < columns; ++c) {
@@ -317,14 +332,23 @@ bool writeWorkbook(const GridTable &table, const QString &path, QString *error)
             const lxw_col_t col = lxw_col_t(c);
             if (!titles && (alignment & Qt::AlignRight)) {
                 if (const auto number = displayedNumber(text)) {
-                    keep(worksheet_write_number(sheet, row, col, number->first,
-                                                format(LXW_ALIGN_RIGHT, bold, false, number->second)));
+                    keep(
+                        worksheet_write_number(sheet,
+                                               row,
+                                               col,
+                                               number->first,
+                                               format(LXW_ALIGN_RIGHT, bold, false, number->second)));
                     continue;
                 }
             }
             const QByteArray utf8 = text.left(32767).toUtf8();
-            keep(worksheet_write_string(sheet, row, col, utf8.constData(),
-                                        format(workbookAlign(alignment), bold, text.contains(QLatin1Char('\n')),
+            keep(worksheet_write_string(sheet,
+                                        row,
+                                        col,
+                                        utf8.constData(),
+                                        format(workbookAlign(alignment),
+                                               bold,
+                                               text.contains(QLatin1Char('\n')),
                                                QString())));
         }
     };
@@ -362,15 +386,18 @@ std::optional<QByteArray> workbookBytes(const GridTable &table, QString *error)
     return file.readAll();
 }
 
-}  // namespace
+} // namespace
 
 namespace GridExport {
 
 QStringList fileTypes()
 {
-    return {QStringLiteral("Microsoft Excel (*.xls)"),         QStringLiteral("Comma separated values (*.csv)"),
-            QStringLiteral("HTML file (*.htm)"),               QStringLiteral("Rich Text Format (*.rtf)"),
-            QStringLiteral("Microsoft Excel Workbook (*.xls)"), QStringLiteral("Text files (*.txt)")};
+    return {QStringLiteral("Microsoft Excel (*.xls)"),
+            QStringLiteral("Comma separated values (*.csv)"),
+            QStringLiteral("HTML file (*.htm)"),
+            QStringLiteral("Rich Text Format (*.rtf)"),
+            QStringLiteral("Microsoft Excel Workbook (*.xls)"),
+            QStringLiteral("Text files (*.txt)")};
 }
 
 Format formatOfFileType(int index)
@@ -467,4 +494,4 @@ bool exportToFile(QWidget *parent, const GridTable &table, const QString &captio
     return save(table, fileNameFor(dialog.selectedFiles().first(), format), format);
 }
 
-}  // namespace GridExport
+} // namespace GridExport

@@ -38,8 +38,14 @@ QString extension(Format format);
 // "list.HTM" stays.
 QString fileNameFor(const QString &chosen, Format format);
 
-inline QString noDataMessage() { return QStringLiteral("没有数据,不能导出！"); }
-inline QString writeFailedMessage() { return QStringLiteral("生成文件时发生错误，请确保文件路径正确且没被锁定!"); }
+inline QString noDataMessage()
+{
+    return QStringLiteral("没有数据,不能导出！");
+}
+inline QString writeFailedMessage()
+{
+    return QStringLiteral("生成文件时发生错误，请确保文件路径正确且没被锁定!");
+}
 
 // Writes the file (whole or not at all: an existing file is replaced only
 // when the new one is complete). False when it cannot be written; error,
@@ -52,4 +58,4 @@ bool save(const GridTable &table, const QString &fileName, Format format);
 // save under fileNameFor. False when nothing was written.
 bool exportToFile(QWidget *parent, const GridTable &table, const QString &caption);
 
-}  // namespace GridExport
+} // namespace GridExport

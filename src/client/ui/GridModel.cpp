@@ -6,7 +6,9 @@
 #include "client/data/MessageService.h"
 #include "client/data/NumberFormat.h"
 
-GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+GridModel::GridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{}
 
 GridModel::~GridModel() = default;
 
@@ -69,7 +71,8 @@ GridColumn *GridModel::newColumn(int at, const QString &fieldName)
     if (at < 0 || at > count)
         at = count;
     beginInsertColumns(QModelIndex(), at, at);
-    m_columns.insert(m_columns.begin() + at, std::unique_ptr<GridColumn>(new GridColumn(this, fieldName)));
+    m_columns.insert(m_columns.begin() + at,
+                     std::unique_ptr<GridColumn>(new GridColumn(this, fieldName)));
     endInsertColumns();
     Q_EMIT columnsChanged();
     Q_EMIT footerChanged();
@@ -188,7 +191,7 @@ void GridModel::onStateChanged()
         if (!m_columns.empty())
             Q_EMIT headerDataChanged(Qt::Horizontal, 0, gridColumnCount() - 1);
         Q_EMIT titlesChanged();
-        Q_EMIT columnsChanged();  // widths taken from the fields
+        Q_EMIT columnsChanged(); // widths taken from the fields
     }
     Q_EMIT dataSetStateChanged();
     Q_EMIT footerChanged();
@@ -234,11 +237,12 @@ void GridModel::syncRows()
         m_syncAgain = false;
         DataSet *dataSet = this->dataSet();
         const bool active = isActive();
-        const int count = active ? dataSet->RecordCount() : 0;  // may fetch, and tell us again
+        const int count = active ? dataSet->RecordCount() : 0; // may fetch, and tell us again
         if (m_syncAgain)
             continue;
-        const int insertRow =
-            active && dataSet->State() == DataSetState::Insert ? qBound(0, dataSet->RecNo() - 1, count) : -1;
+        const int insertRow = active && dataSet->State() == DataSetState::Insert
+                                  ? qBound(0, dataSet->RecNo() - 1, count)
+                                  : -1;
         const int total = count + (insertRow >= 0 ? 1 : 0);
         const bool wasInserting = m_insertRow >= 0;
         if (total == m_rowCount && (insertRow == m_insertRow || (wasInserting && insertRow < 0))) {
@@ -258,7 +262,7 @@ void GridModel::syncRows()
             endRemoveRows();
         } else if (insertRow < 0 && !wasInserting && total == m_rowCount - 1 && m_cursorRow >= 0
                    && m_cursorRow < m_rowCount) {
-            beginRemoveRows(QModelIndex(), m_cursorRow, m_cursorRow);  // the deleted record
+            beginRemoveRows(QModelIndex(), m_cursorRow, m_cursorRow); // the deleted record
             m_rowCount = total;
             endRemoveRows();
         } else {
@@ -317,7 +321,7 @@ bool GridModel::readRow(int row, const std::function<void()> &read) const
         const int viewIndex = viewIndexOf(row);
         return viewIndex >= 0 && dataSet()->PeekRow(viewIndex, read);
     } catch (const std::exception &) {
-        return false;  // a text handler that fails shows nothing rather than stopping the painting
+        return false; // a text handler that fails shows nothing rather than stopping the painting
     }
 }
 
@@ -382,9 +386,9 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     const GridColumn *column = gridColumn(index.column());
     const QString text = value.toString();
     if (index.row() != currentRow())
-        return false;  // the dataset has moved on: the edit belonged to another record
+        return false; // the dataset has moved on: the edit belonged to another record
     if (cellEditText(index.row(), index.column()) == text)
-        return true;  // nothing typed: the record is not put into edit state
+        return true; // nothing typed: the record is not put into edit state
     return tryDataSetAction([&] {
         if (!m_source->Edit())
             Abort();
@@ -455,7 +459,7 @@ bool GridModel::moveToRow(int row)
             } else {
                 dataSet->Cancel();
                 if (row > inserted)
-                    --target;  // the rows below close up
+                    --target; // the rows below close up
             }
             break;
         }
@@ -504,7 +508,8 @@ QVariant GridModel::footerValue(int column) const
             return QVariant();
         const QVariant sum = dataSet->Sum(field->FieldName());
         if (sum.typeId() == QMetaType::Double)
-            return NumberFormat::roundTo(sum.toDouble(), 4);  // sums are kept as currency is: four decimals
+            return NumberFormat::roundTo(sum.toDouble(),
+                                         4); // sums are kept as currency is: four decimals
         return sum;
     } catch (const DataError &) {
         return QVariant();
@@ -524,8 +529,8 @@ QString GridModel::footerText(int column) const
         return value.toString();
     case FooterValueType::Count:
         return gridColumn->FooterDisplayFormat().isEmpty()
-            ? QString::number(value.toInt())
-            : NumberFormat::formatNumber(value.toDouble(), gridColumn->FooterDisplayFormat());
+                   ? QString::number(value.toInt())
+                   : NumberFormat::formatNumber(value.toDouble(), gridColumn->FooterDisplayFormat());
     default: {
         QString format = gridColumn->FooterDisplayFormat();
         if (format.isEmpty())

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-
 // The rows of a dataset as a table model: one row per visible record in the
 // dataset's order (plus the record being inserted, where it will go), one
 // column per grid column. Cells read the records without moving the cursor;
@@ -36,7 +35,7 @@ public:
     GridColumn *gridColumn(int index) const;
     GridColumn *columnByFieldName(const QString &fieldName) const;
     int indexOf(const GridColumn *column) const;
-    GridColumn *newColumn(int at, const QString &fieldName);  // at < 0: at the end
+    GridColumn *newColumn(int at, const QString &fieldName); // at < 0: at the end
     void deleteColumn(int index);
     void clearColumns();
     void relocateColumn(int from, int to);
@@ -81,7 +80,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section,
+                        Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
 Q_SIGNALS:
     // The dataset's cursor is on another row (or the rows were read anew).
@@ -107,7 +108,7 @@ private:
     QString read(int row, const std::function<QString()> &get) const;
 
     QPointer<::DataSource> m_source;
-    QPointer<::DataSet> m_dataSet;  // the one whose fields the columns read
+    QPointer<::DataSet> m_dataSet; // the one whose fields the columns read
     std::vector<std::unique_ptr<GridColumn>> m_columns;
     bool m_readOnly = false;
     int m_rowCount = 0;

@@ -22,12 +22,15 @@ constexpr double cellPaddingX = 1.0;
 constexpr double cellPaddingY = 0.6;
 constexpr double gridLineWidth = 0.15;
 constexpr double headerRuleWidth = 0.3;
-constexpr double headerRuleGap = 1.0;   // header text to its rule
-constexpr double bodyGap = 2.5;         // rule to grid, grid to page footer
+constexpr double headerRuleGap = 1.0; // header text to its rule
+constexpr double bodyGap = 2.5;       // rule to grid, grid to page footer
 
 const QColor titleFill(0xE8, 0xE8, 0xE8);
 
-double mm(const QPaintDevice *device, double millimetres) { return millimetres * device->logicalDpiY() / 25.4; }
+double mm(const QPaintDevice *device, double millimetres)
+{
+    return millimetres * device->logicalDpiY() / 25.4;
+}
 
 // Line breaks become the layout's own separator; carriage returns go.
 QString layoutString(QString text)
@@ -58,15 +61,23 @@ double breakLines(QTextLayout &layout, double width, Qt::Alignment alignment)
     return y;
 }
 
-double textHeight(const QString &text, const QFont &font, QPaintDevice *device, double width,
+double textHeight(const QString &text,
+                  const QFont &font,
+                  QPaintDevice *device,
+                  double width,
                   Qt::Alignment alignment)
 {
     QTextLayout layout(layoutString(text), font, device);
-    return std::max(breakLines(layout, std::max(width, 1.0), alignment), QFontMetricsF(font, device).height());
+    return std::max(breakLines(layout, std::max(width, 1.0), alignment),
+                    QFontMetricsF(font, device).height());
 }
 
 // The text wrapped in the rectangle, centred vertically, cut at its edges.
-void drawText(QPainter &painter, QPaintDevice *device, const QRectF &rect, const QString &text, const QFont &font,
+void drawText(QPainter &painter,
+              QPaintDevice *device,
+              const QRectF &rect,
+              const QString &text,
+              const QFont &font,
               Qt::Alignment alignment)
 {
     if (text.isEmpty())
@@ -78,25 +89,28 @@ void drawText(QPainter &painter, QPaintDevice *device, const QRectF &rect, const
         painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);
     }
-    layout.draw(&painter, QPointF(rect.left(), rect.top() + std::max(0.0, (rect.height() - height) / 2)));
+    layout.draw(&painter,
+                QPointF(rect.left(), rect.top() + std::max(0.0, (rect.height() - height) / 2)));
     if (overflows)
         painter.restore();
 }
 
 // A title's levels ("金额|一月") one above the other.
-QString titleText(const QString &title) { return QString(title).replace(QLatin1Char('|'), QLatin1Char('\n')); }
+QString titleText(const QString &title)
+{
+    return QString(title).replace(QLatin1Char('|'), QLatin1Char('\n'));
+}
 
-}  // namespace
+} // namespace
 
 GridPrinter::GridPrinter(GridTable table)
-    : m_table(std::move(table)),
-      m_pageFooter(QStringLiteral("第&[Page]页，共&[Pages]页")),
-      m_headerFont(font(QStringLiteral("宋体"), 12, true)),
-      m_footerFont(font(QStringLiteral("宋体"), 10)),
-      m_bodyFont(font(QStringLiteral("宋体"), 9)),
-      m_margins(12, 15, 12, 15)
-{
-}
+    : m_table(std::move(table))
+    , m_pageFooter(QStringLiteral("第&[Page]页，共&[Pages]页"))
+    , m_headerFont(font(QStringLiteral("宋体"), 12, true))
+    , m_footerFont(font(QStringLiteral("宋体"), 10))
+    , m_bodyFont(font(QStringLiteral("宋体"), 9))
+    , m_margins(12, 15, 12, 15)
+{}
 
 void GridPrinter::setPageHeader(const QString &text)
 {
@@ -106,9 +120,13 @@ void GridPrinter::setPageHeader(const QString &text)
 
 QFont GridPrinter::font(const QString &family, double pointSize, bool bold)
 {
-    static const QStringList serifNames = {QStringLiteral("宋体"), QStringLiteral("新宋体"), QStringLiteral("SimSun"),
+    static const QStringList serifNames = {QStringLiteral("宋体"),
+                                           QStringLiteral("新宋体"),
+                                           QStringLiteral("SimSun"),
                                            QStringLiteral("NSimSun")};
-    static const QStringList sansNames = {QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("微软雅黑"),
+    static const QStringList sansNames = {QStringLiteral("黑体"),
+                                          QStringLiteral("SimHei"),
+                                          QStringLiteral("微软雅黑"),
                                           QStringLiteral("Microsoft YaHei")};
     QString mapped = family;
     if (serifNames.contains(family, Qt::CaseInsensitive))
@@ -146,7 +164,10 @@ GridPrinter::Layout GridPrinter::layout(QPrinter *printer) const
     double top = 0;
     const QString header = pageHeader();
     if (!header.isEmpty()) {
-        const double height = textHeight(expandMacros(header, 888, 888), m_headerFont, device, page.width(),
+        const double height = textHeight(expandMacros(header, 888, 888),
+                                         m_headerFont,
+                                         device,
+                                         page.width(),
                                          Qt::AlignHCenter);
         result.header = QRectF(0, 0, page.width(), height);
         result.ruleY = height + mm(device, headerRuleGap);
@@ -156,7 +177,10 @@ GridPrinter::Layout GridPrinter::layout(QPrinter *printer) const
     }
     double bottom = page.height();
     if (!m_pageFooter.isEmpty()) {
-        const double height = textHeight(expandMacros(m_pageFooter, 888, 888), m_footerFont, device, page.width(),
+        const double height = textHeight(expandMacros(m_pageFooter, 888, 888),
+                                         m_footerFont,
+                                         device,
+                                         page.width(),
                                          Qt::AlignHCenter);
         result.footer = QRectF(0, page.height() - height, page.width(), height);
         bottom = result.footer.top() - mm(device, bodyGap);
@@ -178,10 +202,15 @@ GridPrinter::Layout GridPrinter::layout(QPrinter *printer) const
     auto rowHeight = [&](const QStringList &cells, const QFont &font, bool titles) {
         double height = QFontMetricsF(font, device).height();
         for (int c = 0; c < columns; ++c) {
-            const QString text = titles ? titleText(GridTable::cell(cells, c)) : GridTable::cell(cells, c);
+            const QString text = titles ? titleText(GridTable::cell(cells, c))
+                                        : GridTable::cell(cells, c);
             if (!text.isEmpty())
-                height = std::max(height, textHeight(text, font, device, result.columnWidths[c] - 2 * padX,
-                                                     titles ? Qt::AlignHCenter : m_table.alignment(c)));
+                height = std::max(height,
+                                  textHeight(text,
+                                             font,
+                                             device,
+                                             result.columnWidths[c] - 2 * padX,
+                                             titles ? Qt::AlignHCenter : m_table.alignment(c)));
         }
         return height + 2 * padY;
     };
@@ -221,7 +250,10 @@ GridPrinter::Layout GridPrinter::layout(QPrinter *printer) const
     return result;
 }
 
-void GridPrinter::drawPage(QPainter &painter, QPaintDevice *device, const Layout &layout, int pageIndex) const
+void GridPrinter::drawPage(QPainter &painter,
+                           QPaintDevice *device,
+                           const Layout &layout,
+                           int pageIndex) const
 {
     const int pages = int(layout.pages.size());
     const Layout::Page &page = layout.pages[pageIndex];
@@ -229,14 +261,23 @@ void GridPrinter::drawPage(QPainter &painter, QPaintDevice *device, const Layout
 
     const QString header = pageHeader();
     if (!header.isEmpty()) {
-        drawText(painter, device, layout.header, expandMacros(header, pageIndex + 1, pages), m_headerFont,
+        drawText(painter,
+                 device,
+                 layout.header,
+                 expandMacros(header, pageIndex + 1, pages),
+                 m_headerFont,
                  Qt::AlignHCenter);
         painter.setPen(QPen(Qt::black, mm(device, headerRuleWidth)));
-        painter.drawLine(QPointF(layout.body.left(), layout.ruleY), QPointF(layout.body.right(), layout.ruleY));
+        painter.drawLine(QPointF(layout.body.left(), layout.ruleY),
+                         QPointF(layout.body.right(), layout.ruleY));
     }
     if (!m_pageFooter.isEmpty()) {
         painter.setPen(Qt::black);
-        drawText(painter, device, layout.footer, expandMacros(m_pageFooter, pageIndex + 1, pages), m_footerFont,
+        drawText(painter,
+                 device,
+                 layout.footer,
+                 expandMacros(m_pageFooter, pageIndex + 1, pages),
+                 m_footerFont,
                  Qt::AlignHCenter);
     }
 
@@ -250,22 +291,28 @@ void GridPrinter::drawPage(QPainter &painter, QPaintDevice *device, const Layout
     titleFont.setBold(true);
 
     double y = layout.body.top();
-    auto drawRow = [&](const QStringList &cells, double height, const QFont &font, bool titles, bool filled) {
-        double x = layout.body.left();
-        for (int c = 0; c < columns; ++c) {
-            const QRectF cell(x, y, layout.columnWidths[c], height);
-            if (filled)
-                painter.fillRect(cell, titleFill);
-            painter.setPen(gridPen);
-            painter.drawRect(cell);
-            painter.setPen(Qt::black);
-            const QString text = titles ? titleText(GridTable::cell(cells, c)) : GridTable::cell(cells, c);
-            drawText(painter, device, cell.adjusted(padX, padY, -padX, -padY), text, font,
-                     titles ? Qt::AlignHCenter : m_table.alignment(c));
-            x += layout.columnWidths[c];
-        }
-        y += height;
-    };
+    auto drawRow =
+        [&](const QStringList &cells, double height, const QFont &font, bool titles, bool filled) {
+            double x = layout.body.left();
+            for (int c = 0; c < columns; ++c) {
+                const QRectF cell(x, y, layout.columnWidths[c], height);
+                if (filled)
+                    painter.fillRect(cell, titleFill);
+                painter.setPen(gridPen);
+                painter.drawRect(cell);
+                painter.setPen(Qt::black);
+                const QString text = titles ? titleText(GridTable::cell(cells, c))
+                                            : GridTable::cell(cells, c);
+                drawText(painter,
+                         device,
+                         cell.adjusted(padX, padY, -padX, -padY),
+                         text,
+                         font,
+                         titles ? Qt::AlignHCenter : m_table.alignment(c));
+                x += layout.columnWidths[c];
+            }
+            y += height;
+        };
 
     drawRow(m_table.titles, layout.titleHeight, titleFont, true, true);
     for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r)
@@ -317,8 +364,9 @@ void GridPrinter::preview(QWidget *parent) const
     printer.setDocName(pageHeader());
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.resize(1000, 760);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *target) {
-        print(target);
-    });
+    QObject::connect(&dialog,
+                     &QPrintPreviewDialog::paintRequested,
+                     &dialog,
+                     [this](QPrinter *target) { print(target); });
     dialog.exec();
 }

@@ -23,21 +23,23 @@ class GridPrinter
 public:
     // Where everything goes, in the printer's device pixels, measured before
     // the first page is drawn.
-    struct Layout {
-        QRectF header;                 // page header text
-        double ruleY = 0;              // the line under the page header
-        QRectF body;                   // the grid
-        QRectF footer;                 // page footer text
-        QVector<double> columnWidths;  // add up to the body's width
+    struct Layout
+    {
+        QRectF header;                // page header text
+        double ruleY = 0;             // the line under the page header
+        QRectF body;                  // the grid
+        QRectF footer;                // page footer text
+        QVector<double> columnWidths; // add up to the body's width
         double titleHeight = 0;
-        QVector<double> rowHeights;    // one per row of the table
-        double footerRowHeight = 0;    // 0 without a footer row
-        struct Page {
+        QVector<double> rowHeights; // one per row of the table
+        double footerRowHeight = 0; // 0 without a footer row
+        struct Page
+        {
             int firstRow = 0;
             int rowCount = 0;
             bool footerRow = false;
         };
-        QVector<Page> pages;           // never empty
+        QVector<Page> pages; // never empty
     };
 
     explicit GridPrinter(GridTable table = GridTable());
@@ -78,7 +80,10 @@ public:
     static QString expandMacros(QString text, int page, int pages);
 
 private:
-    void drawPage(QPainter &painter, QPaintDevice *device, const Layout &layout, int pageIndex) const;
+    void drawPage(QPainter &painter,
+                  QPaintDevice *device,
+                  const Layout &layout,
+                  int pageIndex) const;
 
     GridTable m_table;
     QString m_pageHeader;

@@ -18,7 +18,8 @@
 // the columns' widths on screen in pixels: printing scales them to the page,
 // the workbook and rich-text exports take them as they are. `footer` is the
 // grid's footer row (totals), empty when the grid shows none.
-struct GridTable {
+struct GridTable
+{
     QString caption;
     QStringList titles;
     QVector<int> widths;
@@ -27,13 +28,20 @@ struct GridTable {
     QStringList footer;
 
     int columnCount() const { return int(titles.size()); }
-    int width(int column) const { return column < widths.size() && widths[column] > 0 ? widths[column] : 64; }
+    int width(int column) const
+    {
+        return column < widths.size() && widths[column] > 0 ? widths[column] : 64;
+    }
     Qt::Alignment alignment(int column) const
     {
-        return column < alignments.size() ? alignments[column] & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
+        return column < alignments.size() ? alignments[column] & Qt::AlignHorizontal_Mask
+                                          : Qt::AlignLeft;
     }
     // The text of a cell; rows shorter than the titles read as empty cells.
-    static QString cell(const QStringList &row, int column) { return column < row.size() ? row[column] : QString(); }
+    static QString cell(const QStringList &row, int column)
+    {
+        return column < row.size() ? row[column] : QString();
+    }
 };
 
 namespace GridTableDetail {
@@ -53,7 +61,9 @@ inline int textUnits(const QString &text)
 class ScanGuard
 {
 public:
-    explicit ScanGuard(DataSet &dataSet) : m_dataSet(dataSet), m_mark(dataSet.GetBookmark())
+    explicit ScanGuard(DataSet &dataSet)
+        : m_dataSet(dataSet)
+        , m_mark(dataSet.GetBookmark())
     {
         m_dataSet.DisableControls();
     }
@@ -75,7 +85,7 @@ private:
     DataSet::Bookmark m_mark;
 };
 
-}  // namespace GridTableDetail
+} // namespace GridTableDetail
 
 // The given fields of every visible record of the dataset, in the dataset's
 // order: titles from the fields' display labels, cells from their display
@@ -83,7 +93,8 @@ private:
 // at least the title's), numbers right-aligned and everything else
 // left-aligned. Without fields: the dataset's visible fields in field order.
 // The cursor comes back to the record it was on; no footer is made.
-inline GridTable gridTableFromDataSet(DataSet &dataSet, QVector<Field *> fields = {},
+inline GridTable gridTableFromDataSet(DataSet &dataSet,
+                                      QVector<Field *> fields = {},
                                       const QString &caption = QString())
 {
     if (fields.isEmpty()) {
@@ -96,7 +107,8 @@ inline GridTable gridTableFromDataSet(DataSet &dataSet, QVector<Field *> fields 
     for (const Field *field : fields) {
         const QString label = field->DisplayLabel();
         table.titles << label;
-        const int units = std::max(std::min(field->DisplayWidth(), 60), GridTableDetail::textUnits(label));
+        const int units = std::max(std::min(field->DisplayWidth(), 60),
+                                   GridTableDetail::textUnits(label));
         table.widths << units * 7 + 8;
         table.alignments << (field->IsNumeric() ? Qt::AlignRight : Qt::AlignLeft);
     }

@@ -18,8 +18,14 @@ constexpr int ExtendedYearOffset = 2637;
 // Julian day number of 1970-01-01, ICU's epoch.
 constexpr qint64 UnixEpochJulianDay = 2440588;
 
-QString stemOf(int index) { return QString(QChar(Stems[((index % 10) + 10) % 10])); }
-QString branchOf(int index) { return QString(QChar(Branches[((index % 12) + 12) % 12])); }
+QString stemOf(int index)
+{
+    return QString(QChar(Stems[((index % 10) + 10) % 10]));
+}
+QString branchOf(int index)
+{
+    return QString(QChar(Branches[((index % 12) + 12) % 12]));
+}
 
 // One calendar per thread: creating one is costly, and an ICU calendar is
 // not to be shared between threads.
@@ -27,9 +33,10 @@ icu::Calendar *chineseCalendar()
 {
     thread_local std::unique_ptr<icu::Calendar> calendar = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Calendar> c(icu::Calendar::createInstance(
-            icu::TimeZone::createTimeZone(icu::UnicodeString(u"GMT")),
-            icu::Locale("zh_CN@calendar=chinese"), status));
+        std::unique_ptr<icu::Calendar> c(
+            icu::Calendar::createInstance(icu::TimeZone::createTimeZone(icu::UnicodeString(u"GMT")),
+                                          icu::Locale("zh_CN@calendar=chinese"),
+                                          status));
         if (U_FAILURE(status))
             c.reset();
         return c;
@@ -43,7 +50,7 @@ int dayCycleIndex(const QDate &date)
     return int(((date.toJulianDay() + 49) % 60 + 60) % 60);
 }
 
-}
+} // namespace
 
 LunarDate LunarCalendar::lunarDate(const QDate &date)
 {
@@ -124,8 +131,18 @@ QString LunarCalendar::zodiac(const QDate &date)
 
 QString LunarCalendar::monthName(int month, bool leap)
 {
-    static const char16_t *const names[] = {u"正月", u"二月", u"三月", u"四月", u"五月", u"六月",
-                                            u"七月", u"八月", u"九月", u"十月", u"冬月", u"腊月"};
+    static const char16_t *const names[] = {u"正月",
+                                            u"二月",
+                                            u"三月",
+                                            u"四月",
+                                            u"五月",
+                                            u"六月",
+                                            u"七月",
+                                            u"八月",
+                                            u"九月",
+                                            u"十月",
+                                            u"冬月",
+                                            u"腊月"};
     if (month < 1 || month > 12)
         return QString();
     const QString name = QString::fromUtf16(names[month - 1]);
@@ -162,14 +179,20 @@ QString LunarCalendar::festival(const QDate &date)
     const LunarDate lunar = lunarDate(date);
     if (!lunar.isValid() || lunar.leap)
         return QString();
-    struct Festival {
+    struct Festival
+    {
         int month;
         int day;
         const char16_t *name;
     };
     static const Festival lunarFestivals[] = {
-        {1, 1, u"春节"}, {1, 15, u"元宵节"}, {5, 5, u"端午节"}, {7, 7, u"七夕"},
-        {8, 15, u"中秋节"}, {9, 9, u"重阳节"}, {12, 8, u"腊八节"},
+        {1, 1, u"春节"},
+        {1, 15, u"元宵节"},
+        {5, 5, u"端午节"},
+        {7, 7, u"七夕"},
+        {8, 15, u"中秋节"},
+        {9, 9, u"重阳节"},
+        {12, 8, u"腊八节"},
     };
     for (const Festival &f : lunarFestivals)
         if (lunar.month == f.month && lunar.day == f.day)

@@ -4,12 +4,13 @@
 #include <QString>
 
 // A day of the Chinese lunisolar calendar.
-struct LunarDate {
-    int year = 0;        // the Gregorian year in which this lunar year began (2024 for 甲辰)
-    int cycleYear = 0;   // 1..60 in the sexagenary cycle, 1 = 甲子
-    int month = 0;       // 1..12
-    bool leap = false;   // a leap month repeats the month before it
-    int day = 0;         // 1..30
+struct LunarDate
+{
+    int year = 0;      // the Gregorian year in which this lunar year began (2024 for 甲辰)
+    int cycleYear = 0; // 1..60 in the sexagenary cycle, 1 = 甲子
+    int month = 0;     // 1..12
+    bool leap = false; // a leap month repeats the month before it
+    int day = 0;       // 1..30
 
     bool isValid() const { return month > 0; }
     bool operator==(const LunarDate &) const = default;

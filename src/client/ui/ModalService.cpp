@@ -6,7 +6,8 @@
 
 namespace {
 
-struct ScriptState {
+struct ScriptState
+{
     bool scripted = false;
     QQueue<ModalService::Handler> handlers;
     QStringList shown;
@@ -24,7 +25,7 @@ QString nameOf(const QDialog *dialog)
     return dialog->objectName().isEmpty() ? dialog->windowTitle() : dialog->objectName();
 }
 
-}
+} // namespace
 
 int ModalService::showModal(QDialog *dialog)
 {
@@ -38,7 +39,7 @@ int ModalService::showModal(QDialog *dialog)
     const QString name = nameOf(dialog);
     s.shown << name;
     dialog->setResult(QDialog::Rejected);
-    dialog->show();  // the dialog's show handling runs as it would under exec()
+    dialog->show(); // the dialog's show handling runs as it would under exec()
     if (s.handlers.isEmpty()) {
         s.unexpected << name;
         if (guard)

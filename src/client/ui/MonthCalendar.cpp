@@ -23,7 +23,7 @@ const QColor LunarDayColor(0x70, 0x70, 0x70);
 const QColor TodayFrameColor(0xe0, 0x57, 0x3a);
 const QColor GridLineColor(0xe2, 0xe2, 0xe2);
 
-QString weekdayName(int dayOfWeek)  // 1 Monday … 7 Sunday
+QString weekdayName(int dayOfWeek) // 1 Monday … 7 Sunday
 {
     static const char16_t Names[] = u"一二三四五六日";
     return QString(QChar(Names[dayOfWeek - 1]));
@@ -39,7 +39,10 @@ QFont scaled(QFont font, qreal factor, bool bold = false)
     return font;
 }
 
-QToolButton *navigationButton(QWidget *parent, const QString &name, const QString &text, const QString &tip)
+QToolButton *navigationButton(QWidget *parent,
+                              const QString &name,
+                              const QString &text,
+                              const QString &tip)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -50,9 +53,10 @@ QToolButton *navigationButton(QWidget *parent, const QString &name, const QStrin
     return button;
 }
 
-}
+} // namespace
 
-MonthCalendar::MonthCalendar(QWidget *parent) : QWidget(parent)
+MonthCalendar::MonthCalendar(QWidget *parent)
+    : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -61,13 +65,21 @@ MonthCalendar::MonthCalendar(QWidget *parent) : QWidget(parent)
     m_navigation->setObjectName(QStringLiteral("navigationBar"));
     auto *bar = new QHBoxLayout(m_navigation);
     bar->setContentsMargins(4, 2, 4, 2);
-    m_previousYear = navigationButton(m_navigation, QStringLiteral("btnPreviousYear"), QStringLiteral("«"),
+    m_previousYear = navigationButton(m_navigation,
+                                      QStringLiteral("btnPreviousYear"),
+                                      QStringLiteral("«"),
                                       QStringLiteral("上一年"));
-    m_previousMonth = navigationButton(m_navigation, QStringLiteral("btnPreviousMonth"), QStringLiteral("‹"),
+    m_previousMonth = navigationButton(m_navigation,
+                                       QStringLiteral("btnPreviousMonth"),
+                                       QStringLiteral("‹"),
                                        QStringLiteral("上一月"));
-    m_nextMonth = navigationButton(m_navigation, QStringLiteral("btnNextMonth"), QStringLiteral("›"),
+    m_nextMonth = navigationButton(m_navigation,
+                                   QStringLiteral("btnNextMonth"),
+                                   QStringLiteral("›"),
                                    QStringLiteral("下一月"));
-    m_nextYear = navigationButton(m_navigation, QStringLiteral("btnNextYear"), QStringLiteral("»"),
+    m_nextYear = navigationButton(m_navigation,
+                                  QStringLiteral("btnNextYear"),
+                                  QStringLiteral("»"),
                                   QStringLiteral("下一年"));
     m_title = new QLabel(m_navigation);
     m_title->setObjectName(QStringLiteral("lblTitle"));
@@ -160,7 +172,7 @@ void MonthCalendar::setNavigationBarVisible(bool visible)
 QDate MonthCalendar::firstShownDate() const
 {
     const QDate first(year(), month(), 1);
-    const int weekday = first.dayOfWeek() % 7;  // 0 Sunday
+    const int weekday = first.dayOfWeek() % 7; // 0 Sunday
     return first.addDays(-((weekday - m_startOfWeek + 7) % 7));
 }
 
@@ -214,7 +226,7 @@ void MonthCalendar::fillCells()
         const LunarDate lunar = LunarCalendar::lunarDate(cell.date);
         cell.festival = !festival.isEmpty();
         cell.lunarMonthStart = lunar.day == 1;
-        cell.lunarText = cell.festival ? festival
+        cell.lunarText = cell.festival          ? festival
                          : cell.lunarMonthStart ? LunarCalendar::monthName(lunar.month, lunar.leap)
                                                 : LunarCalendar::dayName(lunar.day);
         m_cells << cell;
@@ -303,7 +315,7 @@ void MonthCalendar::paintEvent(QPaintEvent *)
     const QRect header(grid.left(), grid.top() - headerHeight(), grid.width(), headerHeight());
     painter.fillRect(header, pal.alternateBase());
     for (int column = 0; column < Columns; ++column) {
-        const int dayOfWeek = (m_startOfWeek + column + 6) % 7 + 1;  // 1 Monday … 7 Sunday
+        const int dayOfWeek = (m_startOfWeek + column + 6) % 7 + 1; // 1 Monday … 7 Sunday
         const int left = header.left() + column * header.width() / Columns;
         const int right = header.left() + (column + 1) * header.width() / Columns;
         const QRect r(left, header.top(), right - left, header.height());
@@ -324,14 +336,16 @@ void MonthCalendar::paintEvent(QPaintEvent *)
         painter.drawRect(r);
         const QRect inner = r.adjusted(2, 2, -1, -1);
         if (selected)
-            painter.fillRect(inner, pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+            painter.fillRect(inner,
+                             pal.color(hasFocus() ? QPalette::Active : QPalette::Inactive,
+                                       QPalette::Highlight));
         if (cell.date == now) {
             painter.setPen(QPen(TodayFrameColor, 2));
             painter.drawRect(inner.adjusted(1, 1, -1, -1));
         }
 
         QColor dayColor = weekend ? WeekendColor : pal.color(QPalette::Text);
-        QColor lunarColor = cell.festival         ? FestivalColor
+        QColor lunarColor = cell.festival          ? FestivalColor
                             : cell.lunarMonthStart ? LunarMonthColor
                                                    : LunarDayColor;
         if (!inMonth) {
@@ -347,7 +361,9 @@ void MonthCalendar::paintEvent(QPaintEvent *)
         const QRect lunarPart(inner.left(), split, inner.width(), inner.bottom() - split);
         painter.setFont(dayFont);
         painter.setPen(dayColor);
-        painter.drawText(dayPart, Qt::AlignHCenter | Qt::AlignBottom, QString::number(cell.date.day()));
+        painter.drawText(dayPart,
+                         Qt::AlignHCenter | Qt::AlignBottom,
+                         QString::number(cell.date.day()));
         painter.setFont(lunarFont);
         painter.setPen(lunarColor);
         painter.drawText(lunarPart, Qt::AlignHCenter | Qt::AlignTop, cell.lunarText);
@@ -370,15 +386,33 @@ void MonthCalendar::keyPressEvent(QKeyEvent *event)
 {
     const bool control = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
-    case Qt::Key_Left: moveTo(m_date.addDays(-1)); break;
-    case Qt::Key_Right: moveTo(m_date.addDays(1)); break;
-    case Qt::Key_Up: moveTo(m_date.addDays(-7)); break;
-    case Qt::Key_Down: moveTo(m_date.addDays(7)); break;
-    case Qt::Key_PageUp: control ? showPreviousYear() : showPreviousMonth(); break;
-    case Qt::Key_PageDown: control ? showNextYear() : showNextMonth(); break;
-    case Qt::Key_Home: setDay(1); break;
-    case Qt::Key_End: setDay(m_date.daysInMonth()); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        moveTo(m_date.addDays(-1));
+        break;
+    case Qt::Key_Right:
+        moveTo(m_date.addDays(1));
+        break;
+    case Qt::Key_Up:
+        moveTo(m_date.addDays(-7));
+        break;
+    case Qt::Key_Down:
+        moveTo(m_date.addDays(7));
+        break;
+    case Qt::Key_PageUp:
+        control ? showPreviousYear() : showPreviousMonth();
+        break;
+    case Qt::Key_PageDown:
+        control ? showNextYear() : showNextMonth();
+        break;
+    case Qt::Key_Home:
+        setDay(1);
+        break;
+    case Qt::Key_End:
+        setDay(m_date.daysInMonth());
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     event->accept();
 }
@@ -394,12 +428,14 @@ bool MonthCalendar::event(QEvent *event)
             return true;
         }
         const LunarDate lunar = LunarCalendar::lunarDate(d);
-        QString tip = d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 星期") + weekdayName(d.dayOfWeek())
-                      + QStringLiteral("\n农历") + LunarCalendar::monthName(lunar.month, lunar.leap)
-                      + LunarCalendar::dayName(lunar.day) + QLatin1Char('\n') + LunarCalendar::yearStemBranch(d)
-                      + QStringLiteral("年 ") + LunarCalendar::monthStemBranch(d) + QStringLiteral("月 ")
-                      + LunarCalendar::dayStemBranch(d) + QStringLiteral("日 （") + LunarCalendar::zodiac(d)
-                      + QStringLiteral("年）");
+        QString tip = d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 星期")
+                      + weekdayName(d.dayOfWeek()) + QStringLiteral("\n农历")
+                      + LunarCalendar::monthName(lunar.month, lunar.leap)
+                      + LunarCalendar::dayName(lunar.day) + QLatin1Char('\n')
+                      + LunarCalendar::yearStemBranch(d) + QStringLiteral("年 ")
+                      + LunarCalendar::monthStemBranch(d) + QStringLiteral("月 ")
+                      + LunarCalendar::dayStemBranch(d) + QStringLiteral("日 （")
+                      + LunarCalendar::zodiac(d) + QStringLiteral("年）");
         const QString festival = LunarCalendar::festival(d);
         if (!festival.isEmpty())
             tip += QLatin1Char('\n') + festival;

@@ -83,7 +83,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    struct Cell {
+    struct Cell
+    {
         QDate date;
         QString lunarText;
         bool festival = false;
@@ -99,7 +100,7 @@ private:
     QDate m_date;
     QDate m_today;
     int m_startOfWeek = 0;
-    QVector<Cell> m_cells;  // 42, from firstShownDate()
+    QVector<Cell> m_cells; // 42, from firstShownDate()
 
     QWidget *m_navigation = nullptr;
     QToolButton *m_previousYear = nullptr;

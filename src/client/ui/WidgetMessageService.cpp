@@ -21,14 +21,22 @@ QMessageBox::StandardButton standardButton(MessageService::Button button)
 {
     using B = MessageService::Button;
     switch (button) {
-    case B::Ok: return QMessageBox::Ok;
-    case B::Cancel: return QMessageBox::Cancel;
-    case B::Yes: return QMessageBox::Yes;
-    case B::No: return QMessageBox::No;
-    case B::Abort: return QMessageBox::Abort;
-    case B::Retry: return QMessageBox::Retry;
-    case B::Ignore: return QMessageBox::Ignore;
-    case B::None: break;
+    case B::Ok:
+        return QMessageBox::Ok;
+    case B::Cancel:
+        return QMessageBox::Cancel;
+    case B::Yes:
+        return QMessageBox::Yes;
+    case B::No:
+        return QMessageBox::No;
+    case B::Abort:
+        return QMessageBox::Abort;
+    case B::Retry:
+        return QMessageBox::Retry;
+    case B::Ignore:
+        return QMessageBox::Ignore;
+    case B::None:
+        break;
     }
     return QMessageBox::NoButton;
 }
@@ -37,11 +45,16 @@ QMessageBox::Icon boxIcon(MessageService::Icon icon)
 {
     using I = MessageService::Icon;
     switch (icon) {
-    case I::Information: return QMessageBox::Information;
-    case I::Warning: return QMessageBox::Warning;
-    case I::Error: return QMessageBox::Critical;
-    case I::Question: return QMessageBox::Question;
-    case I::None: break;
+    case I::Information:
+        return QMessageBox::Information;
+    case I::Warning:
+        return QMessageBox::Warning;
+    case I::Error:
+        return QMessageBox::Critical;
+    case I::Question:
+        return QMessageBox::Question;
+    case I::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -67,13 +80,13 @@ QPair<QString, QString> splitFieldValue(const QString &text)
     return {text.left(at), text.mid(at + 3)};
 }
 
-}
+} // namespace
 
 QMessageBox *WidgetMessageService::createBox(const Message &message, QWidget *parent)
 {
     auto *box = new QMessageBox(parent);
     box->setWindowTitle(message.caption);
-    box->setTextFormat(Qt::PlainText);  // texts may hold "<", as SQL does
+    box->setTextFormat(Qt::PlainText); // texts may hold "<", as SQL does
     box->setText(message.text);
     box->setIcon(boxIcon(message.icon));
     const QVector<Button> buttons = shownButtons(message);
@@ -83,7 +96,8 @@ QMessageBox *WidgetMessageService::createBox(const Message &message, QWidget *pa
     return box;
 }
 
-MessageService::Button WidgetMessageService::answerOf(const QMessageBox *box, const QVector<Button> &buttons)
+MessageService::Button WidgetMessageService::answerOf(const QMessageBox *box,
+                                                      const QVector<Button> &buttons)
 {
     if (QAbstractButton *clicked = box ? box->clickedButton() : nullptr) {
         const QMessageBox::StandardButton chosen = box->standardButton(clicked);
@@ -129,7 +143,8 @@ QDialog *WidgetMessageService::createUpdateErrorDialog(const UpdateError &error,
     const int rows = int(qMax(error.oldValues.size(), error.newValues.size()));
     auto *table = new QTableWidget(rows, 3, dialog);
     table->setObjectName(QStringLiteral("gridValues"));
-    table->setHorizontalHeaderLabels({QStringLiteral("字段"), QStringLiteral("原值"), QStringLiteral("新值")});
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("字段"), QStringLiteral("原值"), QStringLiteral("新值")});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -174,7 +189,8 @@ void WidgetMessageService::updateError(const UpdateError &error)
 bool installChineseTranslations(QApplication &application)
 {
     auto *translator = new QTranslator(&application);
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }

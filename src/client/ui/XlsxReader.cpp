@@ -18,7 +18,9 @@ namespace {
 class Archive
 {
 public:
-    explicit Archive(const QString &fileName) : m_zip(unzOpen64(QFile::encodeName(fileName).constData())) {}
+    explicit Archive(const QString &fileName)
+        : m_zip(unzOpen64(QFile::encodeName(fileName).constData()))
+    {}
     ~Archive()
     {
         if (m_zip)
@@ -121,17 +123,20 @@ int rowOf(QStringView reference)
 
 bool isDateFormat(int id, const QString &code)
 {
-    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
+        || (id >= 50 && id <= 58))
         return true;
     if (code.isEmpty())
         return false;
     // Quoted text, escaped characters and colour or condition brackets say
     // nothing about dates; [h], [mm], [ss] (elapsed time) do.
-    static const QRegularExpression noise(QStringLiteral("\"[^\"]*\"|\\\\.|\\[(?![hms]+\\])[^\\]]*\\]"),
+    static const QRegularExpression noise(QStringLiteral(
+                                              "\"[^\"]*\"|\\\\.|\\[(?![hms]+\\])[^\\]]*\\]"),
                                           QRegularExpression::CaseInsensitiveOption);
     QString rest = QString(code).remove(noise);
     rest.remove(QStringLiteral("General"), Qt::CaseInsensitive);
-    static const QRegularExpression dateLetters(QStringLiteral("[dmyhs]"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dateLetters(QStringLiteral("[dmyhs]"),
+                                                QRegularExpression::CaseInsensitiveOption);
     return rest.contains(dateLetters);
 }
 
@@ -148,15 +153,18 @@ QString dateText(double serial, bool date1904)
         return time.toString(QStringLiteral("hh:mm:ss"));
     // Day 60 of the 1900 system is a 29 February that never was; the days
     // before it count from 31 December 1899.
-    QDate base = date1904 ? QDate(1904, 1, 1) : (days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
+    QDate base = date1904 ? QDate(1904, 1, 1)
+                          : (days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
     const QDate date = base.addDays(qint64(days));
     if (seconds == 0)
         return date.toString(QStringLiteral("yyyy-MM-dd"));
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss"));
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+           + time.toString(QStringLiteral("hh:mm:ss"));
 }
 
-struct Styles {
-    QVector<bool> dateStyles;  // per cell format index
+struct Styles
+{
+    QVector<bool> dateStyles; // per cell format index
 };
 
 Styles readStyles(const QByteArray &data)
@@ -184,7 +192,7 @@ Styles readStyles(const QByteArray &data)
     return styles;
 }
 
-}  // namespace
+} // namespace
 
 QStringList XlsxReader::sheetNames() const
 {
@@ -225,7 +233,8 @@ bool XlsxReader::open(const QString &fileName)
     };
 
     // Sheets in workbook order, through the workbook's relationships.
-    struct SheetEntry {
+    struct SheetEntry
+    {
         QString name;
         QString path;
     };
@@ -239,7 +248,8 @@ bool XlsxReader::open(const QString &fileName)
                 xml.readNext();
                 if (xml.isStartElement() && xml.name() == u"Relationship") {
                     QString target = xml.attributes().value(QLatin1String("Target")).toString();
-                    target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+                    target = target.startsWith(QLatin1Char('/')) ? target.mid(1)
+                                                                 : QStringLiteral("xl/") + target;
                     targets.insert(xml.attributes().value(QLatin1String("Id")).toString(), target);
                 }
             }
@@ -258,7 +268,8 @@ bool XlsxReader::open(const QString &fileName)
                     if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
                         id = attribute.value().toString();
                 if (targets.contains(id))
-                    entries << SheetEntry{xml.attributes().value(QLatin1String("name")).toString(), targets.value(id)};
+                    entries << SheetEntry{xml.attributes().value(QLatin1String("name")).toString(),
+                                          targets.value(id)};
             }
         }
         if (xml.hasError())
@@ -322,7 +333,9 @@ bool XlsxReader::open(const QString &fileName)
                     if (rowOf(reference) >= 0)
                         row = rowOf(reference);
                     type = xml.attributes().value(QLatin1String("t")).toString();
-                    style = xml.attributes().hasAttribute(QLatin1String("s")) ? xml.attributes().value(QLatin1String("s")).toInt() : -1;
+                    style = xml.attributes().hasAttribute(QLatin1String("s"))
+                                ? xml.attributes().value(QLatin1String("s")).toInt()
+                                : -1;
                     value.clear();
                 } else if (xml.name() == u"v") {
                     value = xml.readElementText();
@@ -340,7 +353,9 @@ bool XlsxReader::open(const QString &fileName)
                 } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
                     text = type == u"str" ? unescape(value) : value;
                 } else if (type == u"b") {
-                    text = value.isEmpty() ? QString() : value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                    text = value.isEmpty() ? QString()
+                           : value == u"1" ? QStringLiteral("TRUE")
+                                           : QStringLiteral("FALSE");
                 } else if (type == u"d") {
                     text = value.replace(QLatin1Char('T'), QLatin1Char(' '));
                 } else if (!value.isEmpty()) {
@@ -348,7 +363,8 @@ bool XlsxReader::open(const QString &fileName)
                     const double number = value.toDouble(&ok);
                     if (!ok)
                         text = value;
-                    else if (style >= 0 && style < styles.dateStyles.size() && styles.dateStyles[style])
+                    else if (style >= 0 && style < styles.dateStyles.size()
+                             && styles.dateStyles[style])
                         text = dateText(number, date1904);
                     else
                         text = QString::number(number, 'g', 15);

@@ -27,7 +27,8 @@ public:
     QString cell(int sheet, int row, int column) const;
 
 private:
-    struct Sheet {
+    struct Sheet
+    {
         QString name;
         QVector<QStringList> rows;
     };

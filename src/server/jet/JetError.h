@@ -8,10 +8,11 @@ class JetError : public ServerError
 {
 public:
     JetError(const QString &problem, qsizetype position)
-        : ServerError(position >= 0 ? QStringLiteral("%1（第 %2 个字符处）").arg(problem).arg(position + 1) : problem),
-          m_position(position)
-    {
-    }
+        : ServerError(position >= 0
+                          ? QStringLiteral("%1（第 %2 个字符处）").arg(problem).arg(position + 1)
+                          : problem)
+        , m_position(position)
+    {}
     qsizetype position() const { return m_position; }
 
 private:

@@ -66,7 +66,7 @@ struct Value
     qint64 integer = 0;
     double real = 0;
     QString text;
-    sqlite3_value *argument = nullptr;  // handed back untouched, type and all
+    sqlite3_value *argument = nullptr; // handed back untouched, type and all
 
     static Value ofInteger(qint64 v)
     {
@@ -79,7 +79,7 @@ struct Value
     {
         Value r;
         r.kind = Real;
-        r.real = v == 0 ? 0.0 : v;  // no negative zero
+        r.real = v == 0 ? 0.0 : v; // no negative zero
         return r;
     }
     static Value ofText(const QString &v)
@@ -172,7 +172,7 @@ int decimalMagnitude(const std::string &text)
     const std::size_t wholeEnd = point == std::string::npos ? mantissa.size() : point;
     const std::size_t first = mantissa.find_first_not_of("0.");
     if (first == std::string::npos)
-        return std::numeric_limits<int>::min();  // zero
+        return std::numeric_limits<int>::min(); // zero
     if (first < wholeEnd)
         return int(wholeEnd - first) - 1 + exponent;
     return -int(first - wholeEnd) + exponent;
@@ -383,9 +383,12 @@ struct Digits
 Digits digits15(double magnitude)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(magnitude),
-                                      std::chars_format::scientific, 14);
-    const std::string text(buffer, result.ptr);  // "d.dddddddddddddde+XX"
+    const auto result = std::to_chars(buffer,
+                                      buffer + sizeof buffer,
+                                      std::fabs(magnitude),
+                                      std::chars_format::scientific,
+                                      14);
+    const std::string text(buffer, result.ptr); // "d.dddddddddddddde+XX"
     Digits d;
     d.digits = text.substr(0, 1) + text.substr(2, 14);
     std::string exponent = text.substr(text.find('e') + 1);
@@ -411,10 +414,10 @@ struct Fixed
 // Rounds |value| * 10^shift to `places` decimals, from its 15 significant digits.
 Fixed roundFixed(double value, int places, Halves halves, int shift = 0)
 {
-    std::string kept;  // digits whose last one has the weight 10^-places
+    std::string kept; // digits whose last one has the weight 10^-places
     if (value != 0) {
         const Digits d = digits15(value);
-        const long long keep = (long long)d.exponent + shift + places + 1;
+        const long long keep = (long long) d.exponent + shift + places + 1;
         std::string rest;
         if (keep >= 15) {
             kept = d.digits + std::string(std::size_t(keep - 15), '0');
@@ -424,7 +427,7 @@ Fixed roundFixed(double value, int places, Halves halves, int shift = 0)
         }
         bool up = false;
         if (!rest.empty()) {
-            int comparison;  // rest against one half
+            int comparison; // rest against one half
             if (rest[0] != '5')
                 comparison = rest[0] > '5' ? 1 : -1;
             else
@@ -432,7 +435,8 @@ Fixed roundFixed(double value, int places, Halves halves, int shift = 0)
             if (comparison > 0)
                 up = true;
             else if (comparison == 0)
-                up = halves == Halves::AwayFromZero || (!kept.empty() && (kept.back() - '0') % 2 == 1);
+                up = halves == Halves::AwayFromZero
+                     || (!kept.empty() && (kept.back() - '0') % 2 == 1);
         }
         if (up) {
             int i = int(kept.size()) - 1;
@@ -467,8 +471,8 @@ double fixedValue(const Fixed &fixed, bool negative)
 // Dates
 
 const QDate epochDate(1899, 12, 30);
-constexpr double firstSerial = -657435;  // exclusive: 0100-01-01 is -657434
-constexpr double endSerial = 2958466;    // exclusive: 10000-01-01
+constexpr double firstSerial = -657435; // exclusive: 0100-01-01 is -657434
+constexpr double endSerial = 2958466;   // exclusive: 10000-01-01
 constexpr qint64 secondsPerDay = 86400;
 
 bool serialInRange(double serial)
@@ -500,7 +504,8 @@ std::optional<double> parseDateText(const QString &text)
 {
     if (const auto serial = JetDate::parse(text))
         return serial;
-    static const QRegularExpression timeOnly(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*$"));
+    static const QRegularExpression timeOnly(
+        QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*$"));
     QRegularExpressionMatch m = timeOnly.match(text);
     if (m.hasMatch()) {
         const QTime time(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -508,8 +513,9 @@ std::optional<double> parseDateText(const QString &text)
             return std::nullopt;
         return serialOf(epochDate, time);
     }
-    static const QRegularExpression chinese(QStringLiteral(
-        "^\\s*(\\d{4})年(\\d{1,2})月(\\d{1,2})日(?:\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+    static const QRegularExpression chinese(
+        QStringLiteral("^\\s*(\\d{4})年(\\d{1,2})月(\\d{1,2})日(?:\\s*(\\d{1,2}):(\\d{1,2})(?::("
+                       "\\d{1,2}))?)?\\s*$"));
     m = chinese.match(text);
     if (m.hasMatch()) {
         const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -614,7 +620,10 @@ qsizetype findCodePoints(const CodePoints &haystack, const CodePoints &needle, q
 {
     if (start > haystack.size())
         return 0;
-    const auto found = std::search(haystack.begin() + (start - 1), haystack.end(), needle.begin(), needle.end());
+    const auto found = std::search(haystack.begin() + (start - 1),
+                                   haystack.end(),
+                                   needle.begin(),
+                                   needle.end());
     return found == haystack.end() ? 0 : (found - haystack.begin()) + 1;
 }
 
@@ -671,7 +680,8 @@ public:
     }
 
     // Rounded half to even into [minimum, maximum]; outside it "溢出".
-    qint64 whole(int i, qint64 minimum = std::numeric_limits<qint32>::min(),
+    qint64 whole(int i,
+                 qint64 minimum = std::numeric_limits<qint32>::min(),
                  qint64 maximum = std::numeric_limits<qint32>::max()) const
     {
         const Value &v = m_args[i];
@@ -762,11 +772,13 @@ struct Function
     const char *jetName;
     Body body;
     bool deterministic = true;
-    bool isOperator = false;  // its failures read "类型不匹配", as Jet's operators do
+    bool isOperator = false; // its failures read "类型不匹配", as Jet's operators do
 };
 
 Call::Call(const Function &function, sqlite3_context *context, int argc, sqlite3_value **argv)
-    : m_function(function), m_context(context), m_argv(argv)
+    : m_function(function)
+    , m_context(context)
+    , m_argv(argv)
 {
     m_args.reserve(argc);
     for (int i = 0; i < argc; ++i)
@@ -864,21 +876,21 @@ struct NumberItem
 {
     enum Kind { Literal, Digit, Point, Comma, Exponent };
     Kind kind = Literal;
-    QString text;           // Literal; the letter of an Exponent
-    bool zero = false;      // Digit "0" (always shown) rather than "#"
-    bool fraction = false;  // Digit after the decimal point
-    bool plus = false;      // Exponent "E+" rather than "E-"
-    int exponentZeros = 0;  // Exponent: "0" placeholders of the exponent
+    QString text;          // Literal; the letter of an Exponent
+    bool zero = false;     // Digit "0" (always shown) rather than "#"
+    bool fraction = false; // Digit after the decimal point
+    bool plus = false;     // Exponent "E+" rather than "E-"
+    int exponentZeros = 0; // Exponent: "0" placeholders of the exponent
 };
 
 struct NumberFormat
 {
     QList<NumberItem> items;
     int wholeDigits = 0;
-    int shownWhole = 0;  // whole digits from the first "0" on
+    int shownWhole = 0; // whole digits from the first "0" on
     int fractionDigits = 0;
-    int shownFraction = 0;  // fraction digits up to the last "0"
-    int shift = 0;          // +2 per "%", -3 per scaling comma
+    int shownFraction = 0; // fraction digits up to the last "0"
+    int shift = 0;         // +2 per "%", -3 per scaling comma
     bool grouping = false;
     bool scientific = false;
 };
@@ -948,7 +960,9 @@ NumberFormat parseNumberFormat(const QString &section)
         NumberItem &item = f.items[i];
         if (item.kind != NumberItem::Comma)
             continue;
-        auto isWholeDigit = [](const NumberItem &x) { return x.kind == NumberItem::Digit && !x.fraction; };
+        auto isWholeDigit = [](const NumberItem &x) {
+            return x.kind == NumberItem::Digit && !x.fraction;
+        };
         const bool left = std::any_of(f.items.begin(), f.items.begin() + i, isWholeDigit);
         const bool right = std::any_of(f.items.begin() + i + 1, f.items.end(), isWholeDigit);
         if (left && right) {
@@ -993,10 +1007,16 @@ QString formatWithSection(double value, const QString &section, bool withMinus)
         fixed = roundFixed(magnitude, f.fractionDigits, Halves::AwayFromZero, f.shift - exponent);
         if (int(fixed.whole.size()) > wholeSlots) {
             ++exponent;
-            fixed = roundFixed(magnitude, f.fractionDigits, Halves::AwayFromZero, f.shift - exponent);
+            fixed = roundFixed(magnitude,
+                               f.fractionDigits,
+                               Halves::AwayFromZero,
+                               f.shift - exponent);
         }
     } else {
-        fixed = roundFixed(magnitude, f.fractionDigits, Halves::AwayFromZero, f.scientific ? 0 : f.shift);
+        fixed = roundFixed(magnitude,
+                           f.fractionDigits,
+                           Halves::AwayFromZero,
+                           f.scientific ? 0 : f.shift);
     }
     const bool zero = fixed.isZero();
     std::string whole = fixed.whole;
@@ -1075,16 +1095,28 @@ QString formatNumberPattern(double value, const QString &pattern)
     return formatWithSection(value, sections[0], true);
 }
 
-const char16_t *const monthNames[] = {u"一月", u"二月", u"三月", u"四月", u"五月", u"六月",
-                                      u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
-const char16_t *const weekdayNames[] = {u"星期日", u"星期一", u"星期二", u"星期三", u"星期四", u"星期五", u"星期六"};
-const char16_t *const weekdayShortNames[] = {u"周日", u"周一", u"周二", u"周三", u"周四", u"周五", u"周六"};
+const char16_t *const monthNames[] = {u"一月",
+                                      u"二月",
+                                      u"三月",
+                                      u"四月",
+                                      u"五月",
+                                      u"六月",
+                                      u"七月",
+                                      u"八月",
+                                      u"九月",
+                                      u"十月",
+                                      u"十一月",
+                                      u"十二月"};
+const char16_t *const weekdayNames[]
+    = {u"星期日", u"星期一", u"星期二", u"星期三", u"星期四", u"星期五", u"星期六"};
+const char16_t *const weekdayShortNames[]
+    = {u"周日", u"周一", u"周二", u"周三", u"周四", u"周五", u"周六"};
 
 struct DateToken
 {
-    char letter = 0;  // 0: literal text
+    char letter = 0; // 0: literal text
     int count = 0;
-    QString text;     // literal; for 'a' the two markers, "AM|PM"
+    QString text; // literal; for 'a' the two markers, "AM|PM"
     bool minute = false;
 };
 
@@ -1168,7 +1200,9 @@ QString formatDatePattern(double serial, const QString &pattern)
     const QDate date = dt.date();
     const QTime time = dt.time();
     const QList<DateToken> tokens = dateTokens(pattern);
-    const bool twelveHours = std::any_of(tokens.begin(), tokens.end(), [](const DateToken &t) { return t.letter == 'a'; });
+    const bool twelveHours = std::any_of(tokens.begin(), tokens.end(), [](const DateToken &t) {
+        return t.letter == 'a';
+    });
     const int hour = twelveHours ? (time.hour() % 12 == 0 ? 12 : time.hour() % 12) : time.hour();
     QString out;
     for (const DateToken &t : tokens) {
@@ -1180,7 +1214,8 @@ QString formatDatePattern(double serial, const QString &pattern)
             if (t.count == 1)
                 out += QString::number(date.dayOfYear());
             else if (t.count <= 3)
-                out += twoDigits(date.year() % 100) + (t.count == 3 ? QString::number(date.dayOfYear()) : QString());
+                out += twoDigits(date.year() % 100)
+                       + (t.count == 3 ? QString::number(date.dayOfYear()) : QString());
             else
                 out += QString::number(date.year());
             break;
@@ -1208,7 +1243,10 @@ QString formatDatePattern(double serial, const QString &pattern)
             else if (t.count == 5)
                 out += date.toString(QStringLiteral("yyyy-MM-dd"));
             else
-                out += QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+                out += QStringLiteral("%1年%2月%3日")
+                           .arg(date.year())
+                           .arg(date.month())
+                           .arg(date.day());
             break;
         case 'h':
             out += t.count == 1 ? QString::number(hour) : twoDigits(hour);
@@ -1367,7 +1405,11 @@ Value csngBody(Call &call)
     if (v == 0)
         return Value::ofReal(0);
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 6);
+    const auto result = std::to_chars(buffer,
+                                      buffer + sizeof buffer,
+                                      v,
+                                      std::chars_format::scientific,
+                                      6);
     return Value::ofReal(readDecimal(std::string(buffer, result.ptr)));
 }
 
@@ -1384,7 +1426,8 @@ Value cintBody(Call &call)
     call.expect(1, 1);
     if (call.isNull(0))
         return {};
-    return Value::ofInteger(call.whole(0, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
+    return Value::ofInteger(
+        call.whole(0, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
 }
 
 // Currency: four decimals, halves to even.
@@ -1472,7 +1515,7 @@ Value isnumericBody(Call &call)
     try {
         return Value::ofBoolean(numberFromText(v.text).has_value());
     } catch (const CallFailure &) {
-        return Value::ofBoolean(false);  // too large to be a number
+        return Value::ofBoolean(false); // too large to be a number
     }
 }
 
@@ -1522,7 +1565,8 @@ Value midBody(Call &call)
     if (start > s.size())
         return Value::ofText(QString());
     const qsizetype from = qsizetype(start - 1);
-    return Value::ofText(fromCodePoints(s, from, qsizetype(std::min<qint64>(length, s.size() - from))));
+    return Value::ofText(
+        fromCodePoints(s, from, qsizetype(std::min<qint64>(length, s.size() - from))));
 }
 
 Value lenBody(Call &call)
@@ -1626,7 +1670,8 @@ Value instrBody(Call &call)
         haystack = folded(haystack);
         needle = folded(needle);
     }
-    return Value::ofInteger(findCodePoints(haystack, needle, qsizetype(std::min<qint64>(start, haystack.size() + 1))));
+    return Value::ofInteger(
+        findCodePoints(haystack, needle, qsizetype(std::min<qint64>(start, haystack.size() + 1))));
 }
 
 // The longest text SQLite takes on this connection, in bytes.
@@ -1637,7 +1682,10 @@ qint64 lengthLimit(const Call &call)
 
 QString repeated(const Call &call, qint64 count, uint codePoint)
 {
-    const qint64 bytesPerCharacter = codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+    const qint64 bytesPerCharacter = codePoint < 0x80      ? 1
+                                     : codePoint < 0x800   ? 2
+                                     : codePoint < 0x10000 ? 3
+                                                           : 4;
     if (count * bytesPerCharacter > lengthLimit(call))
         throw call.invalid();
     const char32_t c = char32_t(codePoint);
@@ -1858,7 +1906,7 @@ Value wholeDivision(Call &call, bool remainder)
     const qint64 b = call.whole(1, low, high);
     if (b == 0)
         return {};
-    if (b == -1) {  // a / -1 overflows for the smallest a
+    if (b == -1) { // a / -1 overflows for the smallest a
         if (remainder)
             return Value::ofInteger(0);
         if (a == low)
@@ -1937,7 +1985,7 @@ Value timeBody(Call &call)
     return call.dateResult(serialOf(epochDate, localNow().time()));
 }
 
-template <typename Part>
+template<typename Part>
 Value datePartOf(Call &call, Part part)
 {
     call.expect(1, 1);
@@ -2035,13 +2083,19 @@ Value dateaddBody(Call &call)
     QDateTime result;
     switch (interval) {
     case Interval::Year:
-        result = QDateTime(base.date().addYears(int(std::clamp<qint64>(n, -20000, 20000))), base.time(), Qt::UTC);
+        result = QDateTime(base.date().addYears(int(std::clamp<qint64>(n, -20000, 20000))),
+                           base.time(),
+                           Qt::UTC);
         break;
     case Interval::Quarter:
-        result = QDateTime(base.date().addMonths(int(std::clamp<qint64>(n, -100000, 100000) * 3)), base.time(), Qt::UTC);
+        result = QDateTime(base.date().addMonths(int(std::clamp<qint64>(n, -100000, 100000) * 3)),
+                           base.time(),
+                           Qt::UTC);
         break;
     case Interval::Month:
-        result = QDateTime(base.date().addMonths(int(std::clamp<qint64>(n, -300000, 300000))), base.time(), Qt::UTC);
+        result = QDateTime(base.date().addMonths(int(std::clamp<qint64>(n, -300000, 300000))),
+                           base.time(),
+                           Qt::UTC);
         break;
     case Interval::DayOfYear:
     case Interval::Day:
@@ -2271,11 +2325,15 @@ void deliver(sqlite3_context *context, const Value &value)
         break;
     case Value::Text: {
         const QByteArray utf8 = value.text.toUtf8();
-        if (utf8.isEmpty()) {  // empty text, never Null
+        if (utf8.isEmpty()) { // empty text, never Null
             sqlite3_result_text(context, "", 0, SQLITE_STATIC);
             break;
         }
-        sqlite3_result_text64(context, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite3_result_text64(context,
+                              utf8.constData(),
+                              sqlite3_uint64(utf8.size()),
+                              SQLITE_TRANSIENT,
+                              SQLITE_UTF8);
         break;
     }
     case Value::Argument:
@@ -2300,13 +2358,20 @@ void dispatch(sqlite3_context *context, int argc, sqlite3_value **argv)
     }
 }
 
-}
+} // namespace
 
 void registerJetFunctions(sqlite3 *db)
 {
     for (const Function &function : functions) {
         const int flags = SQLITE_UTF8 | (function.deterministic ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(db, function.sqlName, -1, flags, const_cast<Function *>(&function), dispatch,
-                                   nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db,
+                                   function.sqlName,
+                                   -1,
+                                   flags,
+                                   const_cast<Function *>(&function),
+                                   dispatch,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr);
     }
 }

@@ -16,7 +16,7 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || (c.unicode() > 127 && !c.isSpace());
 }
 
-}
+} // namespace
 
 QVector<Token> tokenize(const QString &sql)
 {
@@ -98,8 +98,10 @@ QVector<Token> tokenize(const QString &sql)
             token.text = sql.mid(start, i - start);
         } else {
             token.kind = Token::Symbol;
-            static const QLatin1StringView pairs[] = {QLatin1StringView("<>"), QLatin1StringView("<="),
-                                                      QLatin1StringView(">="), QLatin1StringView("!="),
+            static const QLatin1StringView pairs[] = {QLatin1StringView("<>"),
+                                                      QLatin1StringView("<="),
+                                                      QLatin1StringView(">="),
+                                                      QLatin1StringView("!="),
                                                       QLatin1StringView("||")};
             bool matched = false;
             for (const QLatin1StringView pair : pairs) {
@@ -127,4 +129,4 @@ QVector<Token> tokenize(const QString &sql)
     return tokens;
 }
 
-}
+} // namespace Jet

@@ -7,10 +7,11 @@
 // "strings" with doubled quotes, numbers, #date# literals and operators.
 namespace Jet {
 
-struct Token {
+struct Token
+{
     enum Kind { End, Word, Name, String, Number, Date, Symbol };
     Kind kind = End;
-    QString text;        // a word or symbol as written; a name, string or date without its quotes
+    QString text; // a word or symbol as written; a name, string or date without its quotes
     qsizetype position = 0;
 
     bool isWord(QLatin1StringView word) const
@@ -24,4 +25,4 @@ struct Token {
 // that belongs to no token.
 QVector<Token> tokenize(const QString &sql);
 
-}
+} // namespace Jet

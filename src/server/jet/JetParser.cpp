@@ -11,18 +11,22 @@ namespace {
 const QSet<QString> &reservedWords()
 {
     static const QSet<QString> words{
-        QStringLiteral("select"), QStringLiteral("from"),   QStringLiteral("where"),   QStringLiteral("group"),
-        QStringLiteral("order"),  QStringLiteral("by"),     QStringLiteral("having"),  QStringLiteral("union"),
-        QStringLiteral("all"),    QStringLiteral("distinct"), QStringLiteral("distinctrow"), QStringLiteral("top"),
-        QStringLiteral("into"),   QStringLiteral("as"),     QStringLiteral("on"),      QStringLiteral("inner"),
-        QStringLiteral("left"),   QStringLiteral("right"),  QStringLiteral("outer"),   QStringLiteral("join"),
-        QStringLiteral("and"),    QStringLiteral("or"),     QStringLiteral("xor"),     QStringLiteral("not"),
-        QStringLiteral("like"),   QStringLiteral("between"), QStringLiteral("in"),     QStringLiteral("is"),
-        QStringLiteral("null"),   QStringLiteral("exists"), QStringLiteral("insert"),  QStringLiteral("update"),
-        QStringLiteral("delete"), QStringLiteral("set"),    QStringLiteral("values"),  QStringLiteral("create"),
-        QStringLiteral("drop"),   QStringLiteral("table"),  QStringLiteral("mod"),     QStringLiteral("true"),
-        QStringLiteral("false"),  QStringLiteral("asc"),    QStringLiteral("desc"),    QStringLiteral("alter"),
-        QStringLiteral("percent"), QStringLiteral("eqv"),   QStringLiteral("imp"),
+        QStringLiteral("select"),   QStringLiteral("from"),        QStringLiteral("where"),
+        QStringLiteral("group"),    QStringLiteral("order"),       QStringLiteral("by"),
+        QStringLiteral("having"),   QStringLiteral("union"),       QStringLiteral("all"),
+        QStringLiteral("distinct"), QStringLiteral("distinctrow"), QStringLiteral("top"),
+        QStringLiteral("into"),     QStringLiteral("as"),          QStringLiteral("on"),
+        QStringLiteral("inner"),    QStringLiteral("left"),        QStringLiteral("right"),
+        QStringLiteral("outer"),    QStringLiteral("join"),        QStringLiteral("and"),
+        QStringLiteral("or"),       QStringLiteral("xor"),         QStringLiteral("not"),
+        QStringLiteral("like"),     QStringLiteral("between"),     QStringLiteral("in"),
+        QStringLiteral("is"),       QStringLiteral("null"),        QStringLiteral("exists"),
+        QStringLiteral("insert"),   QStringLiteral("update"),      QStringLiteral("delete"),
+        QStringLiteral("set"),      QStringLiteral("values"),      QStringLiteral("create"),
+        QStringLiteral("drop"),     QStringLiteral("table"),       QStringLiteral("mod"),
+        QStringLiteral("true"),     QStringLiteral("false"),       QStringLiteral("asc"),
+        QStringLiteral("desc"),     QStringLiteral("alter"),       QStringLiteral("percent"),
+        QStringLiteral("eqv"),      QStringLiteral("imp"),
     };
     return words;
 }
@@ -43,20 +47,23 @@ QString describe(const Token &token)
     }
 }
 
-}
+} // namespace
 
 bool isReservedWord(const QString &word)
 {
     return reservedWords().contains(word.toLower());
 }
 
-Parser::DepthGuard::DepthGuard(Parser &p) : parser(p)
+Parser::DepthGuard::DepthGuard(Parser &p)
+    : parser(p)
 {
     if (++parser.m_depth > MaxDepth)
         throw JetError(QStringLiteral("语句嵌套太深"), parser.peek().position);
 }
 
-Parser::Parser(const QString &sql) : m_tokens(tokenize(sql)) {}
+Parser::Parser(const QString &sql)
+    : m_tokens(tokenize(sql))
+{}
 
 const Token &Parser::peek(int ahead) const
 {
@@ -104,7 +111,8 @@ void Parser::expectSymbol(QLatin1StringView symbol)
 
 void Parser::fail(const QString &expected) const
 {
-    throw JetError(QStringLiteral("语法错误：此处应为 %1，却是 %2").arg(expected, describe(peek())), peek().position);
+    throw JetError(QStringLiteral("语法错误：此处应为 %1，却是 %2").arg(expected, describe(peek())),
+                   peek().position);
 }
 
 bool Parser::atName() const
@@ -123,7 +131,8 @@ QString Parser::parseName(const QString &what)
 bool Parser::atClauseEnd() const
 {
     const Token &t = peek();
-    return t.kind == Token::End || t.isSymbol(QLatin1StringView(")")) || t.isSymbol(QLatin1StringView(";"));
+    return t.kind == Token::End || t.isSymbol(QLatin1StringView(")"))
+           || t.isSymbol(QLatin1StringView(";"));
 }
 
 // ---------------------------------------------------------------- statements
@@ -153,7 +162,8 @@ Statement Parser::parseStatement()
     }
     acceptSymbol(QLatin1StringView(";"));
     if (peek().kind != Token::End)
-        throw JetError(QStringLiteral("语法错误：语句结束后还有多余的内容 %1").arg(describe(peek())), peek().position);
+        throw JetError(QStringLiteral("语法错误：语句结束后还有多余的内容 %1").arg(describe(peek())),
+                       peek().position);
     return statement;
 }
 
@@ -292,11 +302,12 @@ TableRefPtr Parser::parseJoin()
         const qsizetype position = peek().position;
         if (acceptWord(QLatin1StringView("inner"))) {
             type = QStringLiteral("inner");
-        } else if (peek().isWord(QLatin1StringView("left")) || peek().isWord(QLatin1StringView("right"))) {
+        } else if (peek().isWord(QLatin1StringView("left"))
+                   || peek().isWord(QLatin1StringView("right"))) {
             type = next().text.toLower();
             acceptWord(QLatin1StringView("outer"));
         } else if (peek().isWord(QLatin1StringView("join"))) {
-            type = QStringLiteral("inner");  // a bare JOIN is an inner join
+            type = QStringLiteral("inner"); // a bare JOIN is an inner join
         } else {
             return left;
         }
@@ -408,8 +419,8 @@ ExprPtr Parser::parseComparison()
         const Token &t = peek();
         const qsizetype position = t.position;
         if (t.kind == Token::Symbol
-            && (t.text == u"=" || t.text == u"<>" || t.text == u"<" || t.text == u">" || t.text == u"<="
-                || t.text == u">=" || t.text == u"!=")) {
+            && (t.text == u"=" || t.text == u"<>" || t.text == u"<" || t.text == u">"
+                || t.text == u"<=" || t.text == u">=" || t.text == u"!=")) {
             const QString op = t.text == u"!=" ? QStringLiteral("<>") : t.text;
             next();
             left = binary(op, left, parseConcat(), position);
@@ -417,7 +428,8 @@ ExprPtr Parser::parseComparison()
         }
         bool negated = false;
         if (t.isWord(QLatin1StringView("not"))
-            && (peek(1).isWord(QLatin1StringView("like")) || peek(1).isWord(QLatin1StringView("between"))
+            && (peek(1).isWord(QLatin1StringView("like"))
+                || peek(1).isWord(QLatin1StringView("between"))
                 || peek(1).isWord(QLatin1StringView("in")))) {
             next();
             negated = true;
@@ -635,7 +647,8 @@ ExprPtr Parser::parsePrimary()
             return e;
         }
         // Left( and Right( are functions, although LEFT and RIGHT are keywords.
-        const bool callOfKeyword = (t.isWord(QLatin1StringView("left")) || t.isWord(QLatin1StringView("right")))
+        const bool callOfKeyword = (t.isWord(QLatin1StringView("left"))
+                                    || t.isWord(QLatin1StringView("right")))
                                    && peek(1).isSymbol(QLatin1StringView("("));
         if (isReservedWord(t.text) && !callOfKeyword)
             fail(QStringLiteral("表达式"));
@@ -664,7 +677,7 @@ ExprPtr Parser::parsePrimary()
         e->kind = Expr::Column;
         e->qualifier = name;
         if (peek().kind == Token::Name || peek().kind == Token::Word)
-            e->text = next().text;  // after a dot any word names a column, reserved or not
+            e->text = next().text; // after a dot any word names a column, reserved or not
         else
             fail(QStringLiteral("字段名"));
         return e;
@@ -699,7 +712,7 @@ Statement Parser::parseInsert()
         next();
         do {
             QString column = parseName(QStringLiteral("字段名"));
-            if (acceptSymbol(QLatin1StringView(".")))  // table.column
+            if (acceptSymbol(QLatin1StringView("."))) // table.column
                 column = parseName(QStringLiteral("字段名"));
             s.columns << column;
         } while (acceptSymbol(QLatin1StringView(",")));
@@ -715,7 +728,8 @@ Statement Parser::parseInsert()
             expectSymbol(QLatin1StringView(")"));
             s.values.append(row);
         } while (acceptSymbol(QLatin1StringView(",")));
-    } else if (peek().isWord(QLatin1StringView("select")) || peek().isSymbol(QLatin1StringView("("))) {
+    } else if (peek().isWord(QLatin1StringView("select"))
+               || peek().isSymbol(QLatin1StringView("("))) {
         s.query = parseQuery();
     } else {
         fail(QStringLiteral("VALUES 或 SELECT"));
@@ -783,8 +797,10 @@ ColumnDef Parser::parseColumnDef()
     QString type = parseName(QStringLiteral("字段类型"));
     // Two-word types: "double precision", "long text".
     if (peek().kind == Token::Word
-        && ((type.compare(u"double", Qt::CaseInsensitive) == 0 && peek().isWord(QLatin1StringView("precision")))
-            || (type.compare(u"long", Qt::CaseInsensitive) == 0 && peek().isWord(QLatin1StringView("text")))))
+        && ((type.compare(u"double", Qt::CaseInsensitive) == 0
+             && peek().isWord(QLatin1StringView("precision")))
+            || (type.compare(u"long", Qt::CaseInsensitive) == 0
+                && peek().isWord(QLatin1StringView("text")))))
         type += QLatin1Char(' ') + next().text;
     def.type = type;
     if (acceptSymbol(QLatin1StringView("("))) {
@@ -793,7 +809,7 @@ ColumnDef Parser::parseColumnDef()
             fail(QStringLiteral("字段宽度"));
         next();
         def.size = size.text.toInt();
-        if (acceptSymbol(QLatin1StringView(",")))  // decimal(10,2)
+        if (acceptSymbol(QLatin1StringView(","))) // decimal(10,2)
             next();
         expectSymbol(QLatin1StringView(")"));
     }
@@ -821,8 +837,10 @@ ColumnDef Parser::parseColumnDef()
                 def.defaultValue = value.text;
             } else if (value.isSymbol(QLatin1StringView("-")) && peek().kind == Token::Number) {
                 def.defaultValue = QLatin1Char('-') + next().text;
-            } else if (value.isWord(QLatin1StringView("true")) || value.isWord(QLatin1StringView("false"))) {
-                def.defaultValue = value.isWord(QLatin1StringView("true")) ? QStringLiteral("-1") : QStringLiteral("0");
+            } else if (value.isWord(QLatin1StringView("true"))
+                       || value.isWord(QLatin1StringView("false"))) {
+                def.defaultValue = value.isWord(QLatin1StringView("true")) ? QStringLiteral("-1")
+                                                                           : QStringLiteral("0");
             } else {
                 throw JetError(QStringLiteral("默认值应为常量"), value.position);
             }
@@ -912,4 +930,4 @@ Statement Parser::parseAlter()
     return s;
 }
 
-}
+} // namespace Jet

@@ -60,7 +60,8 @@ private:
     ColumnDef parseColumnDef();
     QStringList parseNameList();
 
-    struct DepthGuard {
+    struct DepthGuard
+    {
         explicit DepthGuard(Parser &p);
         ~DepthGuard() { --parser.m_depth; }
         Parser &parser;
@@ -73,4 +74,4 @@ private:
 
 bool isReservedWord(const QString &word);
 
-}
+} // namespace Jet

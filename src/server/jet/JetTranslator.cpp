@@ -6,7 +6,10 @@
 
 namespace Jet {
 
-Translator::Translator(Database &db) : m_db(db), m_generation(db.schemaGeneration()) {}
+Translator::Translator(Database &db)
+    : m_db(db)
+    , m_generation(db.schemaGeneration())
+{}
 
 std::shared_ptr<const Translation> Translator::translate(const QString &sql)
 {
@@ -26,4 +29,4 @@ std::shared_ptr<const Translation> Translator::translate(const QString &sql)
     return translation;
 }
 
-}
+} // namespace Jet

@@ -28,4 +28,4 @@ private:
     QHash<QString, std::shared_ptr<const Translation>> m_cache;
 };
 
-}
+} // namespace Jet

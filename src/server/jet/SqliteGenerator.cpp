@@ -68,16 +68,17 @@ bool isNumeric(VType t)
 }
 
 // One generated expression with what is known of it.
-struct Gen {
+struct Gen
+{
     QString sql;
     VType type = VType::Unknown;
-    bool predicate = false;  // SQLite truth (1/0); Jet's value of it is -1/0
-    bool column = false;     // a plain column: compares with the column's collation
+    bool predicate = false; // SQLite truth (1/0); Jet's value of it is -1/0
+    bool column = false;    // a plain column: compares with the column's collation
     bool stringLiteral = false;
-    QString literal;         // the value of a string literal
-    FieldType fieldType = FieldType::Unknown;  // for a plain column: its declared type
-    QString columnName;      // for a plain column
-    QString sourceName;      // for a plain column: its source's name
+    QString literal;                          // the value of a string literal
+    FieldType fieldType = FieldType::Unknown; // for a plain column: its declared type
+    QString columnName;                       // for a plain column
+    QString sourceName;                       // for a plain column: its source's name
 };
 
 QString quoteIdent(const QString &name)
@@ -132,11 +133,14 @@ std::optional<double> parseDateLiteral(const QString &text)
 {
     if (auto serial = JetDate::parse(text))
         return serial;
-    static const QRegularExpression us(QStringLiteral(
-        "^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2,4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*(AM|PM)?)?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression timeOnly(QStringLiteral(
-        "^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*(AM|PM)?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression
+        us(QStringLiteral(
+               "^\\s*(\\d{1,2})/(\\d{1,2})/"
+               "(\\d{2,4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*(AM|PM)?)?\\s*$"),
+           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression
+        timeOnly(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*(AM|PM)?\\s*$"),
+                 QRegularExpression::CaseInsensitiveOption);
     auto hourOf = [](int hour, const QString &half) {
         if (half.compare(u"PM", Qt::CaseInsensitive) == 0 && hour < 12)
             return hour + 12;
@@ -152,14 +156,18 @@ std::optional<double> parseDateLiteral(const QString &text)
         const QDate date(year, m.captured(1).toInt(), m.captured(2).toInt());
         QTime time(0, 0);
         if (m.capturedLength(4) > 0)
-            time = QTime(hourOf(m.captured(4).toInt(), m.captured(7)), m.captured(5).toInt(), m.captured(6).toInt());
+            time = QTime(hourOf(m.captured(4).toInt(), m.captured(7)),
+                         m.captured(5).toInt(),
+                         m.captured(6).toInt());
         if (!date.isValid() || !time.isValid())
             return std::nullopt;
         return JetDate::fromDateTime(QDateTime(date, time, Qt::UTC));
     }
     m = timeOnly.match(text);
     if (m.hasMatch()) {
-        const QTime time(hourOf(m.captured(1).toInt(), m.captured(4)), m.captured(2).toInt(), m.captured(3).toInt());
+        const QTime time(hourOf(m.captured(1).toInt(), m.captured(4)),
+                         m.captured(2).toInt(),
+                         m.captured(3).toInt());
         if (!time.isValid())
             return std::nullopt;
         return double(time.msecsSinceStartOfDay()) / 86400000.0;
@@ -180,15 +188,17 @@ VType merge(VType a, VType b)
     return VType::Unknown;
 }
 
-struct SourceColumn {
+struct SourceColumn
+{
     QString name;
     VType type = VType::Unknown;
     FieldType fieldType = FieldType::Unknown;
 };
 
-struct Source {
-    QString name;   // alias, or the table's name
-    QString table;  // the table, empty for a derived table
+struct Source
+{
+    QString name;  // alias, or the table's name
+    QString table; // the table, empty for a derived table
     QVector<SourceColumn> columns;
 
     const SourceColumn *column(const QString &n) const
@@ -201,10 +211,12 @@ struct Source {
     }
 };
 
-struct Scope {
+struct Scope
+{
     QVector<Source> sources;
     Scope *outer = nullptr;
-    struct Alias {
+    struct Alias
+    {
         QString name;
         Gen gen;
     };
@@ -212,16 +224,18 @@ struct Scope {
     bool aliasesVisible = false;
     // In the select list Jet reads a name as an earlier alias before a column.
     bool aliasesFirst = false;
-    QString definingAlias;  // the alias of the item being read
+    QString definingAlias; // the alias of the item being read
 };
 
-struct OutColumn {
+struct OutColumn
+{
     QString name;
     VType type = VType::Unknown;
-    FieldType fieldType = FieldType::Unknown;  // Unknown: the database knows (a plain column)
+    FieldType fieldType = FieldType::Unknown; // Unknown: the database knows (a plain column)
 };
 
-struct GenQuery {
+struct GenQuery
+{
     QString sql;
     QVector<OutColumn> columns;
     QString firstTable;
@@ -232,12 +246,14 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-}
+} // namespace
 
 class SqliteGenerator::Impl
 {
 public:
-    explicit Impl(Database &db) : m_db(db) {}
+    explicit Impl(Database &db)
+        : m_db(db)
+    {}
 
     Translation generate(const Statement &s);
 
@@ -258,16 +274,29 @@ private:
 
     // ---------------------------------------------------------- queries
     GenQuery genQuery(const Query &q, Scope *outer);
-    GenQuery genSelect(const Select &s, Scope *outer, const QVector<OrderItem> &order, bool collateText = false);
+    GenQuery genSelect(const Select &s,
+                       Scope *outer,
+                       const QVector<OrderItem> &order,
+                       bool collateText = false);
     QString genFrom(const QVector<TableRefPtr> &items, Scope &scope, QString *firstTable);
-    void registerLeaves(const TableRefPtr &ref, Scope &scope, QHash<const TableRef *, QString> &leafSql);
-    QString joinSql(const TableRefPtr &ref, Scope &scope, const QHash<const TableRef *, QString> &leafSql, bool top);
+    void registerLeaves(const TableRefPtr &ref,
+                        Scope &scope,
+                        QHash<const TableRef *, QString> &leafSql);
+    QString joinSql(const TableRefPtr &ref,
+                    Scope &scope,
+                    const QHash<const TableRef *, QString> &leafSql,
+                    bool top);
     const TableInfo &tableInfo(const QString &name, qsizetype position);
     QString orderTerm(const OrderItem &item, const Gen &g);
 };
 
-SqliteGenerator::SqliteGenerator(Database &schema) : d(new Impl(schema)) {}
-SqliteGenerator::~SqliteGenerator() { delete d; }
+SqliteGenerator::SqliteGenerator(Database &schema)
+    : d(new Impl(schema))
+{}
+SqliteGenerator::~SqliteGenerator()
+{
+    delete d;
+}
 
 Translation SqliteGenerator::generate(const Statement &statement)
 {
@@ -342,9 +371,9 @@ Gen SqliteGenerator::Impl::gen(const ExprPtr &ep, Scope &scope)
             return a;
         g.sql = QStringLiteral("(-%1)").arg(a.sql);
         g.type = a.type == VType::Integer || a.type == VType::Boolean ? VType::Integer
-                 : a.type == VType::Date                            ? VType::Date
-                 : a.type == VType::Null                            ? VType::Null
-                                                                    : VType::Float;
+                 : a.type == VType::Date                              ? VType::Date
+                 : a.type == VType::Null                              ? VType::Null
+                                                                      : VType::Float;
         if (a.type == VType::Text || a.type == VType::Unknown) {
             g.sql = QStringLiteral("(-jet_cdbl(%1))").arg(a.sql);
             g.type = VType::Float;
@@ -377,8 +406,10 @@ Gen SqliteGenerator::Impl::gen(const ExprPtr &ep, Scope &scope)
         QString lhs = left.sql;
         if (text && !left.column)
             lhs += QStringLiteral(" COLLATE NOCASE");
-        g.sql = QStringLiteral("(%1 %2IN (%3))").arg(lhs, e.negated ? QStringLiteral("NOT ") : QString(),
-                                                   items.join(QStringLiteral(", ")));
+        g.sql = QStringLiteral("(%1 %2IN (%3))")
+                    .arg(lhs,
+                         e.negated ? QStringLiteral("NOT ") : QString(),
+                         items.join(QStringLiteral(", ")));
         g.predicate = true;
         g.type = VType::Boolean;
         return g;
@@ -391,7 +422,8 @@ Gen SqliteGenerator::Impl::gen(const ExprPtr &ep, Scope &scope)
         coercePair(x, low, e.args.at(1)->position);
         coercePair(x2, high, e.args.at(2)->position);
         QString lhs = x.sql;
-        if ((x.type == VType::Text || low.type == VType::Text || high.type == VType::Text) && !x.column)
+        if ((x.type == VType::Text || low.type == VType::Text || high.type == VType::Text)
+            && !x.column)
             lhs += QStringLiteral(" COLLATE NOCASE");
         g.sql = QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
                     .arg(lhs, e.negated ? QStringLiteral("NOT ") : QString(), low.sql, high.sql);
@@ -405,14 +437,16 @@ Gen SqliteGenerator::Impl::gen(const ExprPtr &ep, Scope &scope)
         QString subject = x.sql;
         if (x.type == VType::Date)
             subject = QStringLiteral("jet_cstr(%1, 'd')").arg(x.sql);
-        g.sql = QStringLiteral("(%1 %2LIKE %3)").arg(subject, e.negated ? QStringLiteral("NOT ") : QString(), pattern.sql);
+        g.sql = QStringLiteral("(%1 %2LIKE %3)")
+                    .arg(subject, e.negated ? QStringLiteral("NOT ") : QString(), pattern.sql);
         g.predicate = true;
         g.type = VType::Boolean;
         return g;
     }
     case Expr::IsNull: {
         Gen x = valueGen(gen(e.args.at(0), scope));
-        g.sql = QStringLiteral("(%1 IS %2NULL)").arg(x.sql, e.negated ? QStringLiteral("NOT ") : QString());
+        g.sql = QStringLiteral("(%1 IS %2NULL)")
+                    .arg(x.sql, e.negated ? QStringLiteral("NOT ") : QString());
         g.predicate = true;
         g.type = VType::Boolean;
         return g;
@@ -448,7 +482,7 @@ const Gen *findAlias(Scope &scope, const QString &name)
     return nullptr;
 }
 
-}
+} // namespace
 
 Gen SqliteGenerator::Impl::genColumn(const Expr &e, Scope &scope)
 {
@@ -469,12 +503,14 @@ Gen SqliteGenerator::Impl::genColumn(const Expr &e, Scope &scope)
                     continue;
                 if (const SourceColumn *column = source.column(e.text))
                     return make(source, *column);
-                throw JetError(QStringLiteral("“%1”中没有字段“%2”").arg(e.qualifier, e.text), e.position);
+                throw JetError(QStringLiteral("“%1”中没有字段“%2”").arg(e.qualifier, e.text),
+                               e.position);
             }
             continue;
         }
         if (s == &scope && !s->definingAlias.isEmpty() && sameName(s->definingAlias, e.text))
-            throw JetError(QStringLiteral("别名“%1”在其自身的定义中被引用，造成循环引用").arg(e.text), e.position);
+            throw JetError(QStringLiteral("别名“%1”在其自身的定义中被引用，造成循环引用").arg(e.text),
+                           e.position);
         if (s->aliasesFirst) {
             if (const Gen *alias = findAlias(*s, e.text))
                 return *alias;
@@ -508,7 +544,8 @@ Gen SqliteGenerator::Impl::toDate(Gen g, qsizetype position)
     if (g.stringLiteral) {
         const auto serial = parseDateLiteral(g.literal);
         if (!serial)
-            throw JetError(QStringLiteral("标准表达式中数据类型不匹配：“%1”不是日期").arg(g.literal), position);
+            throw JetError(QStringLiteral("标准表达式中数据类型不匹配：“%1”不是日期").arg(g.literal),
+                           position);
         Gen d;
         d.sql = numberText(*serial);
         d.type = VType::Date;
@@ -626,7 +663,8 @@ Gen SqliteGenerator::Impl::genBinary(const Expr &e, Scope &scope)
             g.type = VType::Date;
         else if (a.type == VType::Null || b.type == VType::Null)
             g.type = VType::Null;
-        else if ((a.type == VType::Integer || a.type == VType::Boolean) && (b.type == VType::Integer || b.type == VType::Boolean))
+        else if ((a.type == VType::Integer || a.type == VType::Boolean)
+                 && (b.type == VType::Integer || b.type == VType::Boolean))
             g.type = VType::Integer;
         else
             g.type = VType::Float;
@@ -634,7 +672,8 @@ Gen SqliteGenerator::Impl::genBinary(const Expr &e, Scope &scope)
     }
     if (op == u"*") {
         g.sql = QStringLiteral("(%1 * %2)").arg(numeric(a), numeric(b));
-        g.type = (a.type == VType::Integer || a.type == VType::Boolean) && (b.type == VType::Integer || b.type == VType::Boolean)
+        g.type = (a.type == VType::Integer || a.type == VType::Boolean)
+                         && (b.type == VType::Integer || b.type == VType::Boolean)
                      ? VType::Integer
                      : VType::Float;
         if (a.type == VType::Null || b.type == VType::Null)
@@ -666,12 +705,13 @@ Gen SqliteGenerator::Impl::genBinary(const Expr &e, Scope &scope)
 
 namespace {
 
-struct FunctionSpec {
-    const char *name;      // Jet's name, lower case
-    const char *sqlName;   // the SQLite function
+struct FunctionSpec
+{
+    const char *name;    // Jet's name, lower case
+    const char *sqlName; // the SQLite function
     int minArgs;
-    int maxArgs;           // -1: any number
-    VType result;          // Unknown: the first argument's type
+    int maxArgs;  // -1: any number
+    VType result; // Unknown: the first argument's type
 };
 
 // Functions that map one to one on a jet_ function or a SQLite built-in.
@@ -738,7 +778,7 @@ const FunctionSpec *findPlain(const QString &name)
     return nullptr;
 }
 
-}
+} // namespace
 
 Gen SqliteGenerator::Impl::genFunction(const Expr &e, Scope &scope)
 {
@@ -763,19 +803,21 @@ Gen SqliteGenerator::Impl::genFunction(const Expr &e, Scope &scope)
         }
         Gen a = arg(0);
         QString inner = a.sql;
-        if (name != u"count" && name != u"max" && name != u"min" && (a.type == VType::Text || a.type == VType::Unknown))
+        if (name != u"count" && name != u"max" && name != u"min"
+            && (a.type == VType::Text || a.type == VType::Unknown))
             inner = QStringLiteral("jet_cdbl(%1)").arg(a.sql);
         if ((name == u"max" || name == u"min") && a.type == VType::Text && !a.column)
             inner += QStringLiteral(" COLLATE NOCASE");
-        g.sql = QStringLiteral("%1(%2%3)").arg(name, e.distinct ? QStringLiteral("DISTINCT ") : QString(), inner);
+        g.sql = QStringLiteral("%1(%2%3)")
+                    .arg(name, e.distinct ? QStringLiteral("DISTINCT ") : QString(), inner);
         if (name == u"count")
             g.type = VType::Integer;
         else if (name == u"avg")
             g.type = a.type == VType::Date ? VType::Date : VType::Float;
         else if (name == u"sum")
-            g.type = a.type == VType::Date ? VType::Date
+            g.type = a.type == VType::Date                                    ? VType::Date
                      : (a.type == VType::Integer || a.type == VType::Boolean) ? VType::Integer
-                                                                             : VType::Float;
+                                                                              : VType::Float;
         else
             g.type = a.type;
         return g;
@@ -863,7 +905,9 @@ Gen SqliteGenerator::Impl::genFunction(const Expr &e, Scope &scope)
         requireArgs(1, 1);
         const Gen a = arg(0);
         g.sql = QStringLiteral("jet_%1(%2)").arg(name, a.sql);
-        g.type = a.type == VType::Date ? VType::Date : a.type == VType::Integer ? VType::Integer : VType::Float;
+        g.type = a.type == VType::Date      ? VType::Date
+                 : a.type == VType::Integer ? VType::Integer
+                                            : VType::Float;
         return g;
     }
     if (const FunctionSpec *plain = findPlain(name)) {
@@ -876,7 +920,8 @@ Gen SqliteGenerator::Impl::genFunction(const Expr &e, Scope &scope)
                 first = a.type;
             parts << a.sql;
         }
-        g.sql = QStringLiteral("%1(%2)").arg(QLatin1StringView(plain->sqlName), parts.join(QStringLiteral(", ")));
+        g.sql = QStringLiteral("%1(%2)").arg(QLatin1StringView(plain->sqlName),
+                                             parts.join(QStringLiteral(", ")));
         g.type = plain->result == VType::Unknown ? first : plain->result;
         return g;
     }
@@ -928,7 +973,8 @@ Gen SqliteGenerator::Impl::convertForColumn(Gen g, FieldType target, qsizetype p
 
 // ============================================================ queries
 
-void SqliteGenerator::Impl::registerLeaves(const TableRefPtr &ref, Scope &scope,
+void SqliteGenerator::Impl::registerLeaves(const TableRefPtr &ref,
+                                           Scope &scope,
                                            QHash<const TableRef *, QString> &leafSql)
 {
     if (ref->kind == TableRef::Join) {
@@ -943,26 +989,33 @@ void SqliteGenerator::Impl::registerLeaves(const TableRefPtr &ref, Scope &scope,
         source.name = ref->alias.isEmpty() ? info.name : ref->alias;
         for (const TableColumn &c : info.columns)
             source.columns.append({c.name, fromFieldType(c.type), c.type});
-        leafSql.insert(ref.get(), ref->alias.isEmpty()
-                                      ? quoteIdent(info.name)
-                                      : quoteIdent(info.name) + QStringLiteral(" AS ") + quoteIdent(ref->alias));
+        leafSql.insert(ref.get(),
+                       ref->alias.isEmpty() ? quoteIdent(info.name)
+                                            : quoteIdent(info.name) + QStringLiteral(" AS ")
+                                                  + quoteIdent(ref->alias));
     } else {
         // A derived table sees the enclosing query's scope, not its siblings.
         GenQuery sub = genQuery(*ref->query, scope.outer);
-        source.name = ref->alias.isEmpty() ? QStringLiteral("__q%1").arg(++m_derivedCounter) : ref->alias;
+        source.name = ref->alias.isEmpty() ? QStringLiteral("__q%1").arg(++m_derivedCounter)
+                                           : ref->alias;
         for (const OutColumn &c : sub.columns)
             source.columns.append({c.name, c.type, c.fieldType});
-        leafSql.insert(ref.get(), QStringLiteral("(%1) AS %2").arg(sub.sql, quoteIdent(source.name)));
+        leafSql.insert(ref.get(),
+                       QStringLiteral("(%1) AS %2").arg(sub.sql, quoteIdent(source.name)));
     }
     for (const Source &existing : std::as_const(scope.sources)) {
         if (sameName(existing.name, source.name))
-            throw JetError(QStringLiteral("FROM 子句中“%1”出现了两次，请给其中一个起别名").arg(source.name), ref->position);
+            throw JetError(QStringLiteral("FROM 子句中“%1”出现了两次，请给其中一个起别名")
+                               .arg(source.name),
+                           ref->position);
     }
     scope.sources.append(source);
 }
 
-QString SqliteGenerator::Impl::joinSql(const TableRefPtr &ref, Scope &scope,
-                                       const QHash<const TableRef *, QString> &leafSql, bool top)
+QString SqliteGenerator::Impl::joinSql(const TableRefPtr &ref,
+                                       Scope &scope,
+                                       const QHash<const TableRef *, QString> &leafSql,
+                                       bool top)
 {
     if (ref->kind != TableRef::Join)
         return leafSql.value(ref.get());
@@ -993,12 +1046,14 @@ void collectLeaves(const TableRefPtr &ref, QVector<TableRefPtr> &out)
     }
 }
 
-}
+} // namespace
 
 // Jet's FROM list may name its tables first and join them afterwards:
 // "from CGSHZB Z, GYS K, Z inner join K on ..." is the join of Z and K, not a
 // cross product with a second copy of them.
-QString SqliteGenerator::Impl::genFrom(const QVector<TableRefPtr> &items, Scope &scope, QString *firstTable)
+QString SqliteGenerator::Impl::genFrom(const QVector<TableRefPtr> &items,
+                                       Scope &scope,
+                                       QString *firstTable)
 {
     QVector<TableRefPtr> declared;
     QVector<TableRefPtr> joins;
@@ -1010,7 +1065,8 @@ QString SqliteGenerator::Impl::genFrom(const QVector<TableRefPtr> &items, Scope 
         parts = declared;
     } else {
         QSet<const TableRef *> used;
-        std::function<TableRefPtr(const TableRefPtr &)> resolve = [&](const TableRefPtr &ref) -> TableRefPtr {
+        std::function<TableRefPtr(const TableRefPtr &)> resolve =
+            [&](const TableRefPtr &ref) -> TableRefPtr {
             if (ref->kind == TableRef::Join) {
                 auto copy = std::make_shared<TableRef>(*ref);
                 copy->left = resolve(ref->left);
@@ -1027,7 +1083,8 @@ QString SqliteGenerator::Impl::genFrom(const QVector<TableRefPtr> &items, Scope 
             }
             return ref;
         };
-        struct Component {
+        struct Component
+        {
             TableRefPtr tree;
             QSet<const TableRef *> members;
         };
@@ -1060,7 +1117,9 @@ QString SqliteGenerator::Impl::genFrom(const QVector<TableRefPtr> &items, Scope 
                 for (const TableRefPtr &leaf : rightLeaves) {
                     const int c = componentOf(leaf.get());
                     if (c == current)
-                        throw JetError(QStringLiteral("联接中的“%1”已经联接过了").arg(effectiveName(*leaf)), step->position);
+                        throw JetError(QStringLiteral("联接中的“%1”已经联接过了")
+                                           .arg(effectiveName(*leaf)),
+                                       step->position);
                     if (c >= 0)
                         other = c;
                 }
@@ -1109,11 +1168,15 @@ QString SqliteGenerator::Impl::orderTerm(const OrderItem &item, const Gen &g)
     return term;
 }
 
-GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const QVector<OrderItem> &order,
+GenQuery SqliteGenerator::Impl::genSelect(const Select &s,
+                                          Scope *outer,
+                                          const QVector<OrderItem> &order,
                                           bool collateText)
 {
     if (!s.into.isEmpty())
-        throw JetError(QStringLiteral("不支持 SELECT ... INTO，请先建表再用 INSERT INTO ... SELECT"), s.position);
+        throw JetError(QStringLiteral(
+                           "不支持 SELECT ... INTO，请先建表再用 INSERT INTO ... SELECT"),
+                       s.position);
     Scope scope;
     scope.outer = outer;
     GenQuery result;
@@ -1122,12 +1185,13 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
         from = genFrom(s.from, scope, &result.firstTable);
 
     // The select list; an alias may be used by the items after it.
-    struct Item {
+    struct Item
+    {
         Gen gen;
         QString name;
-        bool named = false;       // an alias was given
-        bool fromColumn = false;  // a plain column without alias
-        QString qualified;        // source.column, for duplicate names
+        bool named = false;      // an alias was given
+        bool fromColumn = false; // a plain column without alias
+        QString qualified;       // source.column, for duplicate names
     };
     QVector<Item> items;
     scope.aliasesVisible = true;
@@ -1143,7 +1207,8 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
                 any = true;
                 for (const SourceColumn &column : source.columns) {
                     Item item;
-                    item.gen.sql = quoteIdent(source.name) + QLatin1Char('.') + quoteIdent(column.name);
+                    item.gen.sql = quoteIdent(source.name) + QLatin1Char('.')
+                                   + quoteIdent(column.name);
                     item.gen.type = column.type;
                     item.gen.column = true;
                     item.gen.fieldType = column.fieldType;
@@ -1154,8 +1219,9 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
                 }
             }
             if (!any)
-                throw JetError(e.qualifier.isEmpty() ? QStringLiteral("没有 FROM 子句时不能用“*”")
-                                                     : QStringLiteral("未知的表或别名“%1”").arg(e.qualifier),
+                throw JetError(e.qualifier.isEmpty()
+                                   ? QStringLiteral("没有 FROM 子句时不能用“*”")
+                                   : QStringLiteral("未知的表或别名“%1”").arg(e.qualifier),
                                e.position);
             continue;
         }
@@ -1170,7 +1236,8 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
             // Jet names the column as the statement spells it.
             item.name = e.text;
             item.fromColumn = true;
-            item.qualified = (e.qualifier.isEmpty() ? item.gen.sourceName : e.qualifier) + QLatin1Char('.') + e.text;
+            item.qualified = (e.qualifier.isEmpty() ? item.gen.sourceName : e.qualifier)
+                             + QLatin1Char('.') + e.text;
         } else {
             item.name = QStringLiteral("Expr%1").arg(exprCounter++);
         }
@@ -1184,9 +1251,10 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
     }
     // Two plain columns of the same name are told apart by their source.
     // (The same column selected twice keeps its plain name: it is one column.)
-    QHash<QString, QSet<QString>> origins;  // name -> the distinct things it names
+    QHash<QString, QSet<QString>> origins; // name -> the distinct things it names
     for (const Item &item : std::as_const(items))
-        origins[item.name.toLower()].insert(item.fromColumn ? item.qualified.toLower() : QStringLiteral("\n") + item.name);
+        origins[item.name.toLower()].insert(item.fromColumn ? item.qualified.toLower()
+                                                            : QStringLiteral("\n") + item.name);
     for (Item &item : items) {
         if (item.fromColumn && origins.value(item.name.toLower()).size() > 1)
             item.name = item.qualified;
@@ -1210,7 +1278,7 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
     if (!from.isEmpty())
         tail += QStringLiteral(" FROM ") + from;
     scope.aliasesFirst = false;
-    scope.aliasesVisible = false;  // Jet reads a name in WHERE as a field, never as an alias
+    scope.aliasesVisible = false; // Jet reads a name in WHERE as a field, never as an alias
     if (s.where)
         tail += QStringLiteral(" WHERE ") + gen(s.where, scope).sql;
     scope.aliasesVisible = true;
@@ -1218,7 +1286,8 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
         QStringList terms;
         for (const ExprPtr &e : s.groupBy) {
             const Gen g = valueGen(gen(e, scope));
-            terms << (g.type == VType::Text && !g.column ? g.sql + QStringLiteral(" COLLATE NOCASE") : g.sql);
+            terms << (g.type == VType::Text && !g.column ? g.sql + QStringLiteral(" COLLATE NOCASE")
+                                                         : g.sql);
         }
         tail += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
     }
@@ -1230,14 +1299,16 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
         if (item.expr->kind == Expr::Number) {
             const int ordinal = int(item.expr->number);
             if (ordinal < 1 || ordinal > items.size())
-                throw JetError(QStringLiteral("ORDER BY 的序号 %1 超出了字段个数").arg(ordinal), item.expr->position);
+                throw JetError(QStringLiteral("ORDER BY 的序号 %1 超出了字段个数").arg(ordinal),
+                               item.expr->position);
             orderTerms << orderTerm(item, items.at(ordinal - 1).gen);
             continue;
         }
         orderTerms << orderTerm(item, gen(item.expr, scope));
     }
 
-    const QString head = s.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
+    const QString head = s.distinct ? QStringLiteral("SELECT DISTINCT ")
+                                    : QStringLiteral("SELECT ");
     if (s.top < 0) {
         result.sql = head + selectList.join(QStringLiteral(", ")) + tail;
         if (!orderTerms.isEmpty())
@@ -1247,9 +1318,11 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
     if (orderTerms.isEmpty()) {
         result.sql = head + selectList.join(QStringLiteral(", ")) + tail;
         if (s.topPercent)
-            result.sql = QStringLiteral("SELECT * FROM (%1) LIMIT (SELECT (count(*) * %2 + 99) / 100 FROM (%1))")
-                             .arg(result.sql)
-                             .arg(s.top);
+            result.sql
+                = QStringLiteral(
+                      "SELECT * FROM (%1) LIMIT (SELECT (count(*) * %2 + 99) / 100 FROM (%1))")
+                      .arg(result.sql)
+                      .arg(s.top);
         else
             result.sql += QStringLiteral(" LIMIT %1").arg(s.top);
         return result;
@@ -1258,16 +1331,24 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s, Scope *outer, const Q
     QStringList names;
     for (const Item &item : std::as_const(items))
         names << quoteIdent(item.name);
-    const QString window = QStringLiteral("RANK() OVER (ORDER BY %1) AS \"__jet_rank\"").arg(orderTerms.join(QStringLiteral(", ")));
+    const QString window = QStringLiteral("RANK() OVER (ORDER BY %1) AS \"__jet_rank\"")
+                               .arg(orderTerms.join(QStringLiteral(", ")));
     QString limit = QString::number(s.top);
     QString counted;
     if (s.topPercent) {
         counted = QStringLiteral(", count(*) OVER () AS \"__jet_count\"");
         limit = QStringLiteral("((\"__jet_count\" * %1 + 99) / 100)").arg(s.top);
     }
-    result.sql = QStringLiteral("SELECT %1 FROM (%2%3, %4%5%6) WHERE \"__jet_rank\" <= %7 ORDER BY \"__jet_rank\"")
-                     .arg(names.join(QStringLiteral(", ")), head, selectList.join(QStringLiteral(", ")), window,
-                          counted, tail, limit);
+    result.sql
+        = QStringLiteral(
+              "SELECT %1 FROM (%2%3, %4%5%6) WHERE \"__jet_rank\" <= %7 ORDER BY \"__jet_rank\"")
+              .arg(names.join(QStringLiteral(", ")),
+                   head,
+                   selectList.join(QStringLiteral(", ")),
+                   window,
+                   counted,
+                   tail,
+                   limit);
     return result;
 }
 
@@ -1320,7 +1401,8 @@ GenQuery SqliteGenerator::Impl::genQuery(const Query &q, Scope *outer)
             b.sql = QStringLiteral("SELECT %1 FROM (%2)").arg(list.join(QStringLiteral(", ")), b.sql);
         }
         if (i > 0)
-            result.sql += q.unionAll.at(i - 1) ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION ");
+            result.sql += q.unionAll.at(i - 1) ? QStringLiteral(" UNION ALL ")
+                                               : QStringLiteral(" UNION ");
         result.sql += b.sql;
     }
     for (qsizetype c = 0; c < width; ++c) {
@@ -1340,14 +1422,16 @@ GenQuery SqliteGenerator::Impl::genQuery(const Query &q, Scope *outer)
             } else if (item.expr->kind == Expr::Column) {
                 for (qsizetype c = 0; c < width; ++c) {
                     if (sameName(result.columns[c].name, item.expr->text)
-                        || sameName(result.columns[c].name, item.expr->qualifier + QLatin1Char('.') + item.expr->text)) {
+                        || sameName(result.columns[c].name,
+                                    item.expr->qualifier + QLatin1Char('.') + item.expr->text)) {
                         ordinal = int(c) + 1;
                         break;
                     }
                 }
             }
             if (ordinal < 1 || ordinal > width)
-                throw JetError(QStringLiteral("联合查询的 ORDER BY 只能用查询结果中的字段"), item.expr->position);
+                throw JetError(QStringLiteral("联合查询的 ORDER BY 只能用查询结果中的字段"),
+                               item.expr->position);
             QString term = QString::number(ordinal);
             if (types[ordinal - 1] == VType::Text)
                 term += QStringLiteral(" COLLATE NOCASE");
@@ -1368,8 +1452,8 @@ QString declaredType(const ColumnDef &def, qsizetype position, bool *autoIncreme
 {
     const QString t = def.type.toLower();
     *autoIncrement = false;
-    if (t == u"text" || t == u"char" || t == u"varchar" || t == u"nvarchar" || t == u"nchar" || t == u"string"
-        || t == u"character") {
+    if (t == u"text" || t == u"char" || t == u"varchar" || t == u"nvarchar" || t == u"nchar"
+        || t == u"string" || t == u"character") {
         if (def.size <= 0 && (t == u"text"))
             return QStringLiteral("VARCHAR(255) COLLATE NOCASE");
         return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(def.size > 0 ? def.size : 255);
@@ -1382,8 +1466,9 @@ QString declaredType(const ColumnDef &def, qsizetype position, bool *autoIncreme
         return QStringLiteral("SMALLINT");
     if (t == u"byte" || t == u"tinyint" || t == u"integer1")
         return QStringLiteral("TINYINT");
-    if (t == u"float" || t == u"double" || t == u"double precision" || t == u"real" || t == u"single" || t == u"numeric"
-        || t == u"decimal" || t == u"number" || t == u"float8" || t == u"float4")
+    if (t == u"float" || t == u"double" || t == u"double precision" || t == u"real"
+        || t == u"single" || t == u"numeric" || t == u"decimal" || t == u"number" || t == u"float8"
+        || t == u"float4")
         return QStringLiteral("FLOAT");
     if (t == u"money" || t == u"currency")
         return QStringLiteral("CURRENCY");
@@ -1391,8 +1476,8 @@ QString declaredType(const ColumnDef &def, qsizetype position, bool *autoIncreme
         return QStringLiteral("DATETIME");
     if (t == u"bit" || t == u"yesno" || t == u"logical" || t == u"logical1" || t == u"boolean")
         return QStringLiteral("BIT");
-    if (t == u"image" || t == u"oleobject" || t == u"longbinary" || t == u"binary" || t == u"varbinary"
-        || t == u"general")
+    if (t == u"image" || t == u"oleobject" || t == u"longbinary" || t == u"binary"
+        || t == u"varbinary" || t == u"general")
         return QStringLiteral("BLOB");
     if (t == u"counter" || t == u"autoincrement" || t == u"identity") {
         *autoIncrement = true;
@@ -1404,7 +1489,8 @@ QString declaredType(const ColumnDef &def, qsizetype position, bool *autoIncreme
 QString columnDefinition(const ColumnDef &def, qsizetype position, bool singleKey)
 {
     bool autoIncrement = false;
-    QString sql = quoteIdent(def.name) + QLatin1Char(' ') + declaredType(def, position, &autoIncrement);
+    QString sql = quoteIdent(def.name) + QLatin1Char(' ')
+                  + declaredType(def, position, &autoIncrement);
     if (autoIncrement)
         return sql + QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
     if (def.primaryKey && singleKey)
@@ -1416,7 +1502,7 @@ QString columnDefinition(const ColumnDef &def, qsizetype position, bool singleKe
     return sql;
 }
 
-}
+} // namespace
 
 Translation SqliteGenerator::Impl::generate(const Statement &s)
 {
@@ -1441,14 +1527,16 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
             for (const QString &name : s.columns) {
                 const TableColumn *c = info.column(name);
                 if (!c)
-                    throw JetError(QStringLiteral("INSERT INTO 语句中有未知的字段名“%1”").arg(name), s.position);
+                    throw JetError(QStringLiteral("INSERT INTO 语句中有未知的字段名“%1”").arg(name),
+                                   s.position);
                 targets.append(c);
             }
         }
         QStringList names;
         for (const TableColumn *c : targets)
             names << quoteIdent(c->name);
-        t.sql = QStringLiteral("INSERT INTO %1 (%2) ").arg(quoteIdent(info.name), names.join(QStringLiteral(", ")));
+        t.sql = QStringLiteral("INSERT INTO %1 (%2) ")
+                    .arg(quoteIdent(info.name), names.join(QStringLiteral(", ")));
         if (s.query) {
             GenQuery q = genQuery(*s.query, nullptr);
             if (q.columns.size() != targets.size())
@@ -1466,7 +1554,8 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
                 needed = needed || c.sql != g.sql;
                 converted << c.sql;
             }
-            t.sql += needed ? QStringLiteral("SELECT %1 FROM (%2)").arg(converted.join(QStringLiteral(", ")), q.sql)
+            t.sql += needed ? QStringLiteral("SELECT %1 FROM (%2)")
+                                  .arg(converted.join(QStringLiteral(", ")), q.sql)
                             : q.sql;
             return t;
         }
@@ -1474,11 +1563,14 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
         Scope scope;
         for (const QVector<ExprPtr> &row : s.values) {
             if (row.size() != targets.size())
-                throw JetError(QStringLiteral("值的个数（%1）与字段个数（%2）不同").arg(row.size()).arg(targets.size()),
+                throw JetError(QStringLiteral("值的个数（%1）与字段个数（%2）不同")
+                                   .arg(row.size())
+                                   .arg(targets.size()),
                                s.position);
             QStringList values;
             for (qsizetype i = 0; i < row.size(); ++i)
-                values << convertForColumn(gen(row[i], scope), targets[i]->type, row[i]->position).sql;
+                values << convertForColumn(gen(row[i], scope), targets[i]->type, row[i]->position)
+                              .sql;
             rows << QStringLiteral("(%1)").arg(values.join(QStringLiteral(", ")));
         }
         t.sql += QStringLiteral("VALUES ") + rows.join(QStringLiteral(", "));
@@ -1519,11 +1611,15 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
             const Expr &column = *assignment.first;
             if (!column.qualifier.isEmpty() && !sameName(column.qualifier, targetName)
                 && !sameName(column.qualifier, info.name))
-                throw JetError(QStringLiteral("只能更新表“%1”的字段").arg(info.name), column.position);
+                throw JetError(QStringLiteral("只能更新表“%1”的字段").arg(info.name),
+                               column.position);
             const TableColumn *c = info.column(column.text);
             if (!c)
-                throw JetError(QStringLiteral("表“%1”中没有字段“%2”").arg(info.name, column.text), column.position);
-            const Gen value = convertForColumn(gen(assignment.second, scope), c->type, assignment.second->position);
+                throw JetError(QStringLiteral("表“%1”中没有字段“%2”").arg(info.name, column.text),
+                               column.position);
+            const Gen value = convertForColumn(gen(assignment.second, scope),
+                                               c->type,
+                                               assignment.second->position);
             sets << quoteIdent(c->name) + QStringLiteral(" = ") + value.sql;
         }
         t.sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", ")));
@@ -1574,7 +1670,8 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
                 quoted << quoteIdent(k);
             parts << QStringLiteral("PRIMARY KEY (%1)").arg(quoted.join(QStringLiteral(", ")));
         }
-        t.sql = QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(s.table), parts.join(QStringLiteral(", ")));
+        t.sql = QStringLiteral("CREATE TABLE %1 (%2)")
+                    .arg(quoteIdent(s.table), parts.join(QStringLiteral(", ")));
         t.changesSchema = true;
         return t;
     }
@@ -1590,7 +1687,9 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
         for (const QString &c : s.columns)
             quoted << quoteIdent(c);
         t.sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                    .arg(s.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdent(s.indexName), quoteIdent(info.name),
+                    .arg(s.unique ? QStringLiteral("UNIQUE ") : QString(),
+                         quoteIdent(s.indexName),
+                         quoteIdent(info.name),
                          quoted.join(QStringLiteral(", ")));
         t.changesSchema = true;
         return t;
@@ -1603,9 +1702,11 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
         const TableInfo &info = tableInfo(s.table, s.position);
         if (s.alterAction == u"add")
             t.sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                        .arg(quoteIdent(info.name), columnDefinition(s.columnDefs.first(), s.position, false));
+                        .arg(quoteIdent(info.name),
+                             columnDefinition(s.columnDefs.first(), s.position, false));
         else
-            t.sql = QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteIdent(info.name), quoteIdent(s.columns.first()));
+            t.sql = QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
+                        .arg(quoteIdent(info.name), quoteIdent(s.columns.first()));
         t.changesSchema = true;
         return t;
     }
@@ -1613,4 +1714,4 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
     throw JetError(QStringLiteral("不支持的语句"), s.position);
 }
 
-}
+} // namespace Jet

@@ -25,4 +25,4 @@ private:
     Impl *d;
 };
 
-}
+} // namespace Jet

@@ -9,4 +9,4 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-}
+} // namespace SqlText

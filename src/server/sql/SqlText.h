@@ -7,4 +7,4 @@ namespace SqlText {
 // An identifier quoted for SQLite.
 QString quoteIdentifier(const QString &name);
 
-}
+} // namespace SqlText

@@ -15,14 +15,17 @@ class ServerError : public std::runtime_error
 {
 public:
     explicit ServerError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {}
     QString message() const { return m_message; }
 
 private:
     QString m_message;
 };
 
-struct TableColumn {
+struct TableColumn
+{
     QString name;
     FieldType type = FieldType::Unknown;
     int size = 0;
@@ -31,18 +34,20 @@ struct TableColumn {
     bool hasDefault = false;
 };
 
-struct TableInfo {
-    QString name;  // as the schema spells it
+struct TableInfo
+{
+    QString name; // as the schema spells it
     QVector<TableColumn> columns;
-    const TableColumn *column(const QString &name) const;  // case-insensitive
+    const TableColumn *column(const QString &name) const; // case-insensitive
 };
 
-struct ResultColumn {
+struct ResultColumn
+{
     QString name;
     FieldType type = FieldType::Unknown;
     int size = 0;
-    QString table;       // the table the column comes from, empty for expressions
-    QString originName;  // the column's name in that table
+    QString table;      // the table the column comes from, empty for expressions
+    QString originName; // the column's name in that table
     bool primaryKey = false;
 };
 
@@ -54,12 +59,13 @@ class ResultCursor
 public:
     virtual ~ResultCursor() = default;
     virtual const QVector<ResultColumn> &columns() const = 0;
-    virtual bool next() = 0;  // false at the end
+    virtual bool next() = 0; // false at the end
     virtual QVariant value(int column) const = 0;
 
     // The same value without a QVariant, for encoding many rows quickly; the
     // bytes (UTF-8 text or a blob) stay valid until the next call of next().
-    struct RawValue {
+    struct RawValue
+    {
         enum Kind { Null, Integer, Real, Text, Blob };
         Kind kind = Null;
         qint64 integer = 0;
@@ -79,7 +85,8 @@ public:
     virtual QString path() const = 0;
 
     // A statement that returns rows; refuses one that returns none.
-    virtual std::unique_ptr<ResultCursor> query(const QString &sql, const QVariantList &params = {}) = 0;
+    virtual std::unique_ptr<ResultCursor> query(const QString &sql, const QVariantList &params = {})
+        = 0;
     // A statement that returns no rows; the number of rows it changed.
     virtual qint64 execute(const QString &sql, const QVariantList &params = {}) = 0;
     // Whether the statement returns rows, without running it.
@@ -96,9 +103,9 @@ public:
     virtual void releaseSavepoint(const QString &name) = 0;
     virtual void rollbackToSavepoint(const QString &name) = 0;
 
-    virtual const TableInfo *table(const QString &name) = 0;  // null when unknown
+    virtual const TableInfo *table(const QString &name) = 0; // null when unknown
     virtual QStringList tableNames() = 0;
-    virtual void forgetSchema() = 0;  // after a statement that changed the schema
+    virtual void forgetSchema() = 0; // after a statement that changed the schema
     // Changes whenever the schema may have changed, here or through another
     // connection, so that what was derived from it can be dropped.
     virtual quint64 schemaGeneration() = 0;

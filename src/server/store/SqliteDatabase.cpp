@@ -63,24 +63,33 @@ bool isBlank(const char *tail)
 class SqliteCursor : public ResultCursor
 {
 public:
-    SqliteCursor(sqlite3 *db, sqlite3_stmt *statement) : m_db(db), m_statement(statement)
+    SqliteCursor(sqlite3 *db, sqlite3_stmt *statement)
+        : m_db(db)
+        , m_statement(statement)
     {
         const int count = sqlite3_column_count(statement);
         m_columns.reserve(count);
         for (int i = 0; i < count; ++i) {
             ResultColumn column;
             column.name = fromUtf8(sqlite3_column_name(statement, i));
-            const DeclaredType declared = parseDeclaredType(fromUtf8(sqlite3_column_decltype(statement, i)));
+            const DeclaredType declared = parseDeclaredType(
+                fromUtf8(sqlite3_column_decltype(statement, i)));
             column.type = declared.type;
             column.size = declared.size;
             column.table = fromUtf8(sqlite3_column_table_name(statement, i));
             column.originName = fromUtf8(sqlite3_column_origin_name(statement, i));
             if (!column.table.isEmpty()) {
                 int notNull = 0, primaryKey = 0, autoInc = 0;
-                if (sqlite3_table_column_metadata(db, sqlite3_column_database_name(statement, i),
+                if (sqlite3_table_column_metadata(db,
+                                                  sqlite3_column_database_name(statement, i),
                                                   sqlite3_column_table_name(statement, i),
-                                                  sqlite3_column_origin_name(statement, i), nullptr,
-                                                  nullptr, &notNull, &primaryKey, &autoInc) == SQLITE_OK)
+                                                  sqlite3_column_origin_name(statement, i),
+                                                  nullptr,
+                                                  nullptr,
+                                                  &notNull,
+                                                  &primaryKey,
+                                                  &autoInc)
+                    == SQLITE_OK)
                     column.primaryKey = primaryKey != 0;
             }
             m_columns.append(column);
@@ -99,7 +108,8 @@ public:
             return true;
         m_done = true;
         if (rc != SQLITE_DONE)
-            throw ServerError(describeError(sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db))));
+            throw ServerError(
+                describeError(sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db))));
         return false;
     }
 
@@ -111,7 +121,8 @@ public:
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(m_statement, column));
         case SQLITE_TEXT: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+            const auto *text = reinterpret_cast<const char *>(
+                sqlite3_column_text(m_statement, column));
             return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)));
         }
         case SQLITE_BLOB: {
@@ -137,12 +148,14 @@ public:
             break;
         case SQLITE_TEXT:
             v.kind = RawValue::Text;
-            v.bytes = QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
+            v.bytes = QByteArrayView(reinterpret_cast<const char *>(
+                                         sqlite3_column_text(m_statement, column)),
                                      sqlite3_column_bytes(m_statement, column));
             break;
         case SQLITE_BLOB:
             v.kind = RawValue::Blob;
-            v.bytes = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+            v.bytes = QByteArrayView(static_cast<const char *>(
+                                         sqlite3_column_blob(m_statement, column)),
                                      sqlite3_column_bytes(m_statement, column));
             break;
         default:
@@ -158,9 +171,10 @@ private:
     bool m_done = false;
 };
 
-}
+} // namespace
 
-SqliteDatabase::SqliteDatabase(const QString &path, Mode mode) : m_path(path)
+SqliteDatabase::SqliteDatabase(const QString &path, Mode mode)
+    : m_path(path)
 {
     if (mode == Mode::OpenExisting && !QFileInfo::exists(path))
         throw ServerError(QStringLiteral("数据库文件 %1 不存在").arg(path));
@@ -219,8 +233,12 @@ sqlite3_stmt *SqliteDatabase::prepare(const QString &sql, bool cache)
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *statement = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()),
-                                      cache ? SQLITE_PREPARE_PERSISTENT : 0, &statement, &tail);
+    const int rc = sqlite3_prepare_v3(m_db,
+                                      utf8.constData(),
+                                      int(utf8.size()),
+                                      cache ? SQLITE_PREPARE_PERSISTENT : 0,
+                                      &statement,
+                                      &tail);
     if (rc != SQLITE_OK)
         fail(QString());
     if (!statement)
@@ -244,8 +262,8 @@ void SqliteDatabase::bind(sqlite3_stmt *statement, const QVariantList &params)
 {
     if (params.size() != sqlite3_bind_parameter_count(statement))
         throw ServerError(QStringLiteral("参数个数不符：需要 %1 个，给出 %2 个")
-                             .arg(sqlite3_bind_parameter_count(statement))
-                             .arg(params.size()));
+                              .arg(sqlite3_bind_parameter_count(statement))
+                              .arg(params.size()));
     for (int i = 0; i < params.size(); ++i) {
         const QVariant &v = params.at(i);
         int rc;
@@ -264,14 +282,21 @@ void SqliteDatabase::bind(sqlite3_stmt *statement, const QVariantList &params)
                 break;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob64(statement, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()),
+                rc = sqlite3_bind_blob64(statement,
+                                         i + 1,
+                                         bytes.constData(),
+                                         sqlite3_uint64(bytes.size()),
                                          SQLITE_TRANSIENT);
                 break;
             }
             default: {
                 const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text64(statement, i + 1, text.constData(), sqlite3_uint64(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc = sqlite3_bind_text64(statement,
+                                         i + 1,
+                                         text.constData(),
+                                         sqlite3_uint64(text.size()),
+                                         SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
                 break;
             }
             }
@@ -390,8 +415,9 @@ void SqliteDatabase::loadTableNames()
     if (m_tableNamesLoaded)
         return;
     m_tableNames.clear();
-    auto cursor = query(QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table','view') "
-                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    auto cursor = query(
+        QStringLiteral("SELECT name FROM sqlite_schema WHERE type IN ('table','view') "
+                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
     while (cursor->next()) {
         const QString name = cursor->value(0).toString();
         m_tableNames.insert(name.toLower(), name);
@@ -448,8 +474,11 @@ void SqliteDatabase::forgetSchema()
 void SqliteDatabase::backupTo(const QString &targetPath)
 {
     sqlite3 *target = nullptr;
-    if (sqlite3_open_v2(targetPath.toUtf8().constData(), &target,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(targetPath.toUtf8().constData(),
+                        &target,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK) {
         const QString message = target ? fromUtf8(sqlite3_errmsg(target)) : QString();
         sqlite3_close_v2(target);
         throw ServerError(QStringLiteral("无法创建备份文件 %1：%2").arg(targetPath, message));

@@ -18,7 +18,8 @@ public:
     ~SqliteDatabase() override;
 
     QString path() const override { return m_path; }
-    std::unique_ptr<ResultCursor> query(const QString &sql, const QVariantList &params = {}) override;
+    std::unique_ptr<ResultCursor> query(const QString &sql,
+                                        const QVariantList &params = {}) override;
     qint64 execute(const QString &sql, const QVariantList &params = {}) override;
     bool returnsRows(const QString &sql) override;
     void executeScript(const QString &script) override;
@@ -52,7 +53,7 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     QHash<QString, sqlite3_stmt *> m_statementCache;
-    QHash<QString, TableInfo> m_tables;  // by lower-case name
+    QHash<QString, TableInfo> m_tables;   // by lower-case name
     QHash<QString, QString> m_tableNames; // lower-case -> schema spelling
     bool m_tableNamesLoaded = false;
     quint64 m_schemaGeneration = 0;

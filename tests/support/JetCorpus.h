@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QVector>
 
-// The statement corpus of the Jet engine (tests/server/jetcorpus): each entry
+// The statement corpus of the Jet engine (tests/server/jet/corpus): each entry
 // a Jet statement, the same work hand-written for SQLite, and Jet's answer.
 namespace JetCorpus {
 

@@ -232,4 +232,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(tst_JetParser)
-#include "tst_jetparser.moc"
+#include "tst_jettranslation.moc"

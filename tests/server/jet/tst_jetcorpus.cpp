@@ -1,6 +1,6 @@
 // Every statement form the client sends, run on a fixture account set and
 // compared with the rows Jet returns. The statements, the fixture and the
-// expected rows live in tests/server/jetcorpus (see its README).
+// expected rows live in tests/server/jet/corpus (see its README).
 #include "JetCorpus.h"
 #include "common/Protocol.h"
 #include "server/DataFolder.h"

@@ -1,8 +1,8 @@
 #include "server/ChangeLogApplier.h"
 
 #include "common/Protocol.h"
+#include "common/SqlText.h"
 #include "common/WireValue.h"
-#include "server/sql/SqlText.h"
 #include "server/store/Database.h"
 
 #include <QStringList>

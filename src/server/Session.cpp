@@ -5,6 +5,7 @@
 #include "common/WireValue.h"
 #include "server/ChangeLogApplier.h"
 #include "server/RowEncoder.h"
+#include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
 #include "server/store/SqliteDatabase.h"
 
@@ -115,7 +116,11 @@ std::shared_ptr<const Jet::Translation> Session::translate(Database &db, const Q
 {
     Jet::Translator &translator = &db == m_registry.get() ? *m_registryTranslator
                                                           : *m_accountTranslator;
-    return translator.translate(sql);
+    try {
+        return translator.translate(sql);
+    } catch (const JetError &error) {
+        throw ServerError(error.message());
+    }
 }
 
 Database &Session::account()

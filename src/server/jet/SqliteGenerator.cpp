@@ -1,9 +1,10 @@
 #include "server/jet/SqliteGenerator.h"
 
 #include "common/JetDate.h"
+#include "common/SqlText.h"
 #include "common/WireValue.h"
 #include "server/jet/JetError.h"
-#include "server/store/Database.h"
+#include "server/jet/Schema.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -80,13 +81,6 @@ struct Gen
     QString columnName;                       // for a plain column
     QString sourceName;                       // for a plain column: its source's name
 };
-
-QString quoteIdent(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 QString quoteString(const QString &text)
 {
@@ -251,14 +245,14 @@ bool sameName(const QString &a, const QString &b)
 class SqliteGenerator::Impl
 {
 public:
-    explicit Impl(Database &db)
-        : m_db(db)
+    explicit Impl(Schema &schema)
+        : m_schema(schema)
     {}
 
     Translation generate(const Statement &s);
 
 private:
-    Database &m_db;
+    Schema &m_schema;
     int m_derivedCounter = 0;
 
     // ---------------------------------------------------------- expressions
@@ -286,11 +280,11 @@ private:
                     Scope &scope,
                     const QHash<const TableRef *, QString> &leafSql,
                     bool top);
-    const TableInfo &tableInfo(const QString &name, qsizetype position);
+    const SchemaTable &tableInfo(const QString &name, qsizetype position);
     QString orderTerm(const OrderItem &item, const Gen &g);
 };
 
-SqliteGenerator::SqliteGenerator(Database &schema)
+SqliteGenerator::SqliteGenerator(Schema &schema)
     : d(new Impl(schema))
 {}
 SqliteGenerator::~SqliteGenerator()
@@ -303,9 +297,9 @@ Translation SqliteGenerator::generate(const Statement &statement)
     return d->generate(statement);
 }
 
-const TableInfo &SqliteGenerator::Impl::tableInfo(const QString &name, qsizetype position)
+const SchemaTable &SqliteGenerator::Impl::tableInfo(const QString &name, qsizetype position)
 {
-    const TableInfo *info = m_db.table(name);
+    const SchemaTable *info = m_schema.describeTable(name);
     if (!info)
         throw JetError(QStringLiteral("找不到表或查询“%1”").arg(name), position);
     return *info;
@@ -488,7 +482,8 @@ Gen SqliteGenerator::Impl::genColumn(const Expr &e, Scope &scope)
 {
     auto make = [&](const Source &source, const SourceColumn &column) {
         Gen g;
-        g.sql = quoteIdent(source.name) + QLatin1Char('.') + quoteIdent(column.name);
+        g.sql = SqlText::quoteIdentifier(source.name) + QLatin1Char('.')
+                + SqlText::quoteIdentifier(column.name);
         g.type = column.type;
         g.column = true;
         g.fieldType = column.fieldType;
@@ -984,15 +979,16 @@ void SqliteGenerator::Impl::registerLeaves(const TableRefPtr &ref,
     }
     Source source;
     if (ref->kind == TableRef::Table) {
-        const TableInfo &info = tableInfo(ref->name, ref->position);
+        const SchemaTable &info = tableInfo(ref->name, ref->position);
         source.table = info.name;
         source.name = ref->alias.isEmpty() ? info.name : ref->alias;
-        for (const TableColumn &c : info.columns)
+        for (const SchemaColumn &c : info.columns)
             source.columns.append({c.name, fromFieldType(c.type), c.type});
         leafSql.insert(ref.get(),
-                       ref->alias.isEmpty() ? quoteIdent(info.name)
-                                            : quoteIdent(info.name) + QStringLiteral(" AS ")
-                                                  + quoteIdent(ref->alias));
+                       ref->alias.isEmpty()
+                           ? SqlText::quoteIdentifier(info.name)
+                           : SqlText::quoteIdentifier(info.name) + QStringLiteral(" AS ")
+                                 + SqlText::quoteIdentifier(ref->alias));
     } else {
         // A derived table sees the enclosing query's scope, not its siblings.
         GenQuery sub = genQuery(*ref->query, scope.outer);
@@ -1001,7 +997,8 @@ void SqliteGenerator::Impl::registerLeaves(const TableRefPtr &ref,
         for (const OutColumn &c : sub.columns)
             source.columns.append({c.name, c.type, c.fieldType});
         leafSql.insert(ref.get(),
-                       QStringLiteral("(%1) AS %2").arg(sub.sql, quoteIdent(source.name)));
+                       QStringLiteral("(%1) AS %2")
+                           .arg(sub.sql, SqlText::quoteIdentifier(source.name)));
     }
     for (const Source &existing : std::as_const(scope.sources)) {
         if (sameName(existing.name, source.name))
@@ -1207,8 +1204,8 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s,
                 any = true;
                 for (const SourceColumn &column : source.columns) {
                     Item item;
-                    item.gen.sql = quoteIdent(source.name) + QLatin1Char('.')
-                                   + quoteIdent(column.name);
+                    item.gen.sql = SqlText::quoteIdentifier(source.name) + QLatin1Char('.')
+                                   + SqlText::quoteIdentifier(column.name);
                     item.gen.type = column.type;
                     item.gen.column = true;
                     item.gen.fieldType = column.fieldType;
@@ -1266,7 +1263,7 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s,
         // Rows that differ only in the case of their text are the same row to Jet.
         if ((s.distinct || collateText) && item.gen.type == VType::Text && !item.gen.column)
             sql += QStringLiteral(" COLLATE NOCASE");
-        selectList << sql + QStringLiteral(" AS ") + quoteIdent(item.name);
+        selectList << sql + QStringLiteral(" AS ") + SqlText::quoteIdentifier(item.name);
         OutColumn column;
         column.name = item.name;
         column.type = item.gen.type;
@@ -1330,7 +1327,7 @@ GenQuery SqliteGenerator::Impl::genSelect(const Select &s,
     // Jet's TOP n keeps every row tied with the n-th on the sort keys.
     QStringList names;
     for (const Item &item : std::as_const(items))
-        names << quoteIdent(item.name);
+        names << SqlText::quoteIdentifier(item.name);
     const QString window = QStringLiteral("RANK() OVER (ORDER BY %1) AS \"__jet_rank\"")
                                .arg(orderTerms.join(QStringLiteral(", ")));
     QString limit = QString::number(s.top);
@@ -1393,7 +1390,7 @@ GenQuery SqliteGenerator::Impl::genQuery(const Query &q, Scope *outer)
         if (convert) {
             QStringList list;
             for (qsizetype c = 0; c < width; ++c) {
-                const QString name = quoteIdent(b.columns[c].name);
+                const QString name = SqlText::quoteIdentifier(b.columns[c].name);
                 list << ((textAndDate[c] && b.columns[c].type == VType::Date)
                              ? QStringLiteral("jet_cstr(%1, 'd') AS %1").arg(name)
                              : name);
@@ -1489,7 +1486,7 @@ QString declaredType(const ColumnDef &def, qsizetype position, bool *autoIncreme
 QString columnDefinition(const ColumnDef &def, qsizetype position, bool singleKey)
 {
     bool autoIncrement = false;
-    QString sql = quoteIdent(def.name) + QLatin1Char(' ')
+    QString sql = SqlText::quoteIdentifier(def.name) + QLatin1Char(' ')
                   + declaredType(def, position, &autoIncrement);
     if (autoIncrement)
         return sql + QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
@@ -1518,14 +1515,14 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
         return t;
     }
     case Statement::Insert: {
-        const TableInfo &info = tableInfo(s.table, s.position);
-        QVector<const TableColumn *> targets;
+        const SchemaTable &info = tableInfo(s.table, s.position);
+        QVector<const SchemaColumn *> targets;
         if (s.columns.isEmpty()) {
-            for (const TableColumn &c : info.columns)
+            for (const SchemaColumn &c : info.columns)
                 targets.append(&c);
         } else {
             for (const QString &name : s.columns) {
-                const TableColumn *c = info.column(name);
+                const SchemaColumn *c = info.column(name);
                 if (!c)
                     throw JetError(QStringLiteral("INSERT INTO 语句中有未知的字段名“%1”").arg(name),
                                    s.position);
@@ -1533,10 +1530,10 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
             }
         }
         QStringList names;
-        for (const TableColumn *c : targets)
-            names << quoteIdent(c->name);
+        for (const SchemaColumn *c : targets)
+            names << SqlText::quoteIdentifier(c->name);
         t.sql = QStringLiteral("INSERT INTO %1 (%2) ")
-                    .arg(quoteIdent(info.name), names.join(QStringLiteral(", ")));
+                    .arg(SqlText::quoteIdentifier(info.name), names.join(QStringLiteral(", ")));
         if (s.query) {
             GenQuery q = genQuery(*s.query, nullptr);
             if (q.columns.size() != targets.size())
@@ -1548,7 +1545,7 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
             bool needed = false;
             for (qsizetype i = 0; i < targets.size(); ++i) {
                 Gen g;
-                g.sql = quoteIdent(q.columns[i].name);
+                g.sql = SqlText::quoteIdentifier(q.columns[i].name);
                 g.type = q.columns[i].type;
                 Gen c = convertForColumn(g, targets[i]->type, s.position);
                 needed = needed || c.sql != g.sql;
@@ -1605,7 +1602,7 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
             target = leafSql.value(ref.get());
             targetName = scope.sources.first().name;
         }
-        const TableInfo &info = tableInfo(scope.sources.first().table, s.position);
+        const SchemaTable &info = tableInfo(scope.sources.first().table, s.position);
         QStringList sets;
         for (const auto &assignment : s.assignments) {
             const Expr &column = *assignment.first;
@@ -1613,14 +1610,14 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
                 && !sameName(column.qualifier, info.name))
                 throw JetError(QStringLiteral("只能更新表“%1”的字段").arg(info.name),
                                column.position);
-            const TableColumn *c = info.column(column.text);
+            const SchemaColumn *c = info.column(column.text);
             if (!c)
                 throw JetError(QStringLiteral("表“%1”中没有字段“%2”").arg(info.name, column.text),
                                column.position);
             const Gen value = convertForColumn(gen(assignment.second, scope),
                                                c->type,
                                                assignment.second->position);
-            sets << quoteIdent(c->name) + QStringLiteral(" = ") + value.sql;
+            sets << SqlText::quoteIdentifier(c->name) + QStringLiteral(" = ") + value.sql;
         }
         t.sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", ")));
         QStringList conditions;
@@ -1649,7 +1646,7 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
         return t;
     }
     case Statement::CreateTable: {
-        if (m_db.table(s.table))
+        if (m_schema.describeTable(s.table))
             throw JetError(QStringLiteral("表“%1”已经存在").arg(s.table), s.position);
         QStringList parts;
         int keys = 0;
@@ -1667,46 +1664,47 @@ Translation SqliteGenerator::Impl::generate(const Statement &s)
         if (!keyColumns.isEmpty()) {
             QStringList quoted;
             for (const QString &k : keyColumns)
-                quoted << quoteIdent(k);
+                quoted << SqlText::quoteIdentifier(k);
             parts << QStringLiteral("PRIMARY KEY (%1)").arg(quoted.join(QStringLiteral(", ")));
         }
         t.sql = QStringLiteral("CREATE TABLE %1 (%2)")
-                    .arg(quoteIdent(s.table), parts.join(QStringLiteral(", ")));
+                    .arg(SqlText::quoteIdentifier(s.table), parts.join(QStringLiteral(", ")));
         t.changesSchema = true;
         return t;
     }
     case Statement::DropTable: {
-        const TableInfo &info = tableInfo(s.table, s.position);
-        t.sql = QStringLiteral("DROP TABLE %1").arg(quoteIdent(info.name));
+        const SchemaTable &info = tableInfo(s.table, s.position);
+        t.sql = QStringLiteral("DROP TABLE %1").arg(SqlText::quoteIdentifier(info.name));
         t.changesSchema = true;
         return t;
     }
     case Statement::CreateIndex: {
-        const TableInfo &info = tableInfo(s.table, s.position);
+        const SchemaTable &info = tableInfo(s.table, s.position);
         QStringList quoted;
         for (const QString &c : s.columns)
-            quoted << quoteIdent(c);
+            quoted << SqlText::quoteIdentifier(c);
         t.sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                     .arg(s.unique ? QStringLiteral("UNIQUE ") : QString(),
-                         quoteIdent(s.indexName),
-                         quoteIdent(info.name),
+                         SqlText::quoteIdentifier(s.indexName),
+                         SqlText::quoteIdentifier(info.name),
                          quoted.join(QStringLiteral(", ")));
         t.changesSchema = true;
         return t;
     }
     case Statement::DropIndex:
-        t.sql = QStringLiteral("DROP INDEX %1").arg(quoteIdent(s.indexName));
+        t.sql = QStringLiteral("DROP INDEX %1").arg(SqlText::quoteIdentifier(s.indexName));
         t.changesSchema = true;
         return t;
     case Statement::AlterTable: {
-        const TableInfo &info = tableInfo(s.table, s.position);
+        const SchemaTable &info = tableInfo(s.table, s.position);
         if (s.alterAction == u"add")
             t.sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                        .arg(quoteIdent(info.name),
+                        .arg(SqlText::quoteIdentifier(info.name),
                              columnDefinition(s.columnDefs.first(), s.position, false));
         else
             t.sql = QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
-                        .arg(quoteIdent(info.name), quoteIdent(s.columns.first()));
+                        .arg(SqlText::quoteIdentifier(info.name),
+                             SqlText::quoteIdentifier(s.columns.first()));
         t.changesSchema = true;
         return t;
     }

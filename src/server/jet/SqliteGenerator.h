@@ -3,9 +3,9 @@
 #include "server/jet/JetAst.h"
 #include "server/jet/Translation.h"
 
-class Database;
-
 namespace Jet {
+
+class Schema;
 
 // Writes a parsed Jet statement as SQLite SQL with Jet's meaning: names are
 // resolved against the database's tables, values take Jet's types, and the
@@ -15,7 +15,7 @@ namespace Jet {
 class SqliteGenerator
 {
 public:
-    explicit SqliteGenerator(Database &schema);
+    explicit SqliteGenerator(Schema &schema);
     ~SqliteGenerator();
 
     Translation generate(const Statement &statement);

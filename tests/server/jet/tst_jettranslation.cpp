@@ -204,12 +204,38 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString sql = QString::fromUtf8(file.readAll());
+        std::shared_ptr<const Jet::Translation> t;
         try {
-            const auto t = m_translator->translate(sql);
+            t = m_translator->translate(sql);
+        } catch (const JetError &) {
+            return; // refused with a message
+        }
+        try {
             m_db->returnsRows(t->sql);
         } catch (const ServerError &error) {
             QVERIFY2(!error.message().contains(QStringLiteral("syntax error")),
                      qPrintable(error.message()));
+        }
+    }
+
+    // A statement may read tables the connection has not described before
+    // while it still works on its own: the tables described first stay valid.
+    void targetSurvivesTablesReadAfterIt()
+    {
+        SqliteDatabase db(m_db->path());
+        Jet::Translator translator(db);
+        const QStringList names = db.tableNames();
+        QVERIFY(names.size() > 64); // enough for the table cache to grow several times
+        for (const QString &name : names) {
+            if (name == u"T")
+                continue;
+            const QString sql
+                = QStringLiteral("update T set MC = (select count(*) from [%1]), SL = 1").arg(name);
+            try {
+                QVERIFY(translator.translate(sql)->sql.contains(QStringLiteral("\"SL\" = 1")));
+            } catch (const JetError &error) {
+                QFAIL(qPrintable(name + QStringLiteral(": ") + error.message()));
+            }
         }
     }
 

@@ -168,6 +168,10 @@ private Q_SLOTS:
                    "insert into T (ID, SL) values (3, 1)")
             << QStringLiteral("select top 1 ID from T order by SL desc")
             << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+        QTest::newRow("top percent keeps the statement's text as written")
+            << QStringLiteral("insert into T (ID) values (1);insert into T (ID) values (2)")
+            << QStringLiteral("select top 50 percent '%2 %1' as X from T")
+            << QStringList{QStringLiteral("%2 %1")};
         QTest::newRow("switch without a match is Null")
             << QString() << QStringLiteral("select switch(1=2, 'a', 2=3, 'b')")
             << QStringList{QStringLiteral("NULL")};

@@ -65,6 +65,67 @@ Parser::Parser(const QString &sql)
     : m_tokens(tokenize(sql))
 {}
 
+void Parser::checkHeight(int height, qsizetype position) const
+{
+    if (height > MaxHeight)
+        throw JetError(QStringLiteral("语句嵌套太深"), position);
+}
+
+ExprPtr Parser::grown(ExprPtr e) const
+{
+    int below = 0;
+    for (const ExprPtr &a : std::as_const(e->args))
+        below = qMax(below, a->height);
+    if (e->query)
+        below = qMax(below, e->query->height);
+    e->height = below + 1;
+    checkHeight(e->height, e->position);
+    return e;
+}
+
+TableRefPtr Parser::grown(TableRefPtr ref) const
+{
+    int below = 0;
+    if (ref->left)
+        below = qMax(below, ref->left->height);
+    if (ref->right)
+        below = qMax(below, ref->right->height);
+    if (ref->on)
+        below = qMax(below, ref->on->height);
+    if (ref->query)
+        below = qMax(below, ref->query->height);
+    ref->height = below + 1;
+    checkHeight(ref->height, ref->position);
+    return ref;
+}
+
+void Parser::grow(Query &query) const
+{
+    int below = 0;
+    auto orderHeight = [](const QVector<OrderItem> &order) {
+        int h = 0;
+        for (const OrderItem &item : order)
+            h = qMax(h, item.expr->height);
+        return h;
+    };
+    for (const auto &select : std::as_const(query.branches)) {
+        for (const SelectItem &item : std::as_const(select->items))
+            below = qMax(below, item.expr->height);
+        for (const TableRefPtr &ref : std::as_const(select->from))
+            below = qMax(below, ref->height);
+        for (const ExprPtr &e : std::as_const(select->groupBy))
+            below = qMax(below, e->height);
+        if (select->where)
+            below = qMax(below, select->where->height);
+        if (select->having)
+            below = qMax(below, select->having->height);
+        below = qMax(below, orderHeight(select->orderBy));
+    }
+    below = qMax(below, orderHeight(query.orderBy));
+    query.height = below + 1;
+    checkHeight(query.height, query.position);
+}
+
 const Token &Parser::peek(int ahead) const
 {
     const qsizetype index = qMin(m_pos + ahead, m_tokens.size() - 1);
@@ -186,6 +247,7 @@ QueryPtr Parser::parseQuery()
     }
     if (query->orderBy.isEmpty() && peek().isWord(QLatin1StringView("order")))
         query->orderBy = parseOrderBy();
+    grow(*query);
     return query;
 }
 
@@ -204,7 +266,7 @@ std::shared_ptr<Select> Parser::parseSelectCore()
         derived->kind = TableRef::Derived;
         derived->position = position;
         derived->query = inner;
-        wrapper->from.append(derived);
+        wrapper->from.append(grown(derived));
         auto star = std::make_shared<Expr>();
         star->kind = Expr::Star;
         star->position = position;
@@ -320,7 +382,7 @@ TableRefPtr Parser::parseJoin()
         join->right = parseTablePrimary();
         expectWord(QLatin1StringView("on"));
         join->on = parseExpr();
-        left = join;
+        left = grown(join);
     }
 }
 
@@ -340,7 +402,7 @@ TableRefPtr Parser::parseTablePrimary()
             derived->query = parseQuery();
             expectSymbol(QLatin1StringView(")"));
             derived->alias = parseOptionalAlias();
-            return derived;
+            return grown(derived);
         }
         TableRefPtr inner = parseJoin();
         expectSymbol(QLatin1StringView(")"));
@@ -363,7 +425,7 @@ ExprPtr Parser::binary(const QString &op, ExprPtr left, ExprPtr right, qsizetype
     e->op = op;
     e->position = position;
     e->args = {std::move(left), std::move(right)};
-    return e;
+    return grown(e);
 }
 
 ExprPtr Parser::parseExpr()
@@ -407,7 +469,7 @@ ExprPtr Parser::parseNot()
         e->op = QStringLiteral("not");
         e->position = position;
         e->args = {parseNot()};
-        return e;
+        return grown(e);
     }
     return parseComparison();
 }
@@ -467,7 +529,7 @@ ExprPtr Parser::parseComparison()
                 fail(QStringLiteral("LIKE、BETWEEN 或 IN"));
             return left;
         }
-        left = e;
+        left = grown(e);
     }
 }
 
@@ -544,7 +606,7 @@ ExprPtr Parser::parseUnary()
         e->op = op;
         e->position = position;
         e->args = {parseUnary()};
-        return e;
+        return grown(e);
     }
     return parsePower();
 }
@@ -565,7 +627,7 @@ ExprPtr Parser::parsePower()
             e->position = peek().position;
             e->op = next().text;
             e->args = {parsePrimary()};
-            right = e;
+            right = grown(e);
         } else {
             right = parsePrimary();
         }
@@ -607,7 +669,7 @@ ExprPtr Parser::parsePrimary()
                 e->kind = Expr::Subquery;
                 e->query = parseQuery();
                 expectSymbol(QLatin1StringView(")"));
-                return e;
+                return grown(e);
             }
             ExprPtr inner = parseExpr();
             expectSymbol(QLatin1StringView(")"));
@@ -644,7 +706,7 @@ ExprPtr Parser::parsePrimary()
             e->kind = Expr::Exists;
             e->query = parseQuery();
             expectSymbol(QLatin1StringView(")"));
-            return e;
+            return grown(e);
         }
         // Left( and Right( are functions, although LEFT and RIGHT are keywords.
         const bool callOfKeyword = (t.isWord(QLatin1StringView("left"))
@@ -666,7 +728,7 @@ ExprPtr Parser::parsePrimary()
             } while (acceptSymbol(QLatin1StringView(",")));
             expectSymbol(QLatin1StringView(")"));
         }
-        return e;
+        return grown(e);
     }
     if (acceptSymbol(QLatin1StringView("."))) {
         if (acceptSymbol(QLatin1StringView("*"))) {

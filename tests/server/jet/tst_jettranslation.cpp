@@ -86,6 +86,9 @@ private Q_SLOTS:
         QTest::newRow("too deep") << QStringLiteral("select ") + QString(400, QLatin1Char('('))
                                          + QStringLiteral("1") + QString(400, QLatin1Char(')'))
                                   << QStringLiteral("嵌套太深");
+        QTest::newRow("an endless chain of operators")
+            << QStringLiteral("select 1") + QStringLiteral(" + 1").repeated(100000)
+            << QStringLiteral("嵌套太深");
         QTest::newRow("wrong argument count")
             << QStringLiteral("select iif(1, 2) from HP") << QStringLiteral("参数个数");
         QTest::newRow("alias in where") << QStringLiteral("select SL*2 as X from T where X > 1")

@@ -6,6 +6,7 @@
 #include "ServerFixture.h"
 #include "common/Protocol.h"
 #include "server/DataFolder.h"
+#include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
 #include "server/store/SqliteDatabase.h"
 
@@ -139,7 +140,7 @@ int main(int argc, char *argv[])
             for (const JetCorpus::Entry &e : entries) {
                 try {
                     translator.translate(e.jet);
-                } catch (const ServerError &) {
+                } catch (const JetError &) {
                 }
                 ++statements;
             }
@@ -148,7 +149,7 @@ int main(int argc, char *argv[])
             for (const JetCorpus::Entry &e : entries) {
                 try {
                     translator.translate(e.jet);
-                } catch (const ServerError &) {
+                } catch (const JetError &) {
                 }
             }
             cached.push_back(timer.nsecsElapsed() / 1e3 / statements);

@@ -2,6 +2,7 @@
 // against a real account-set schema. Refusals are fine; a crash, or generated
 // SQL that SQLite cannot even read, is a fault.
 #include "server/DataFolder.h"
+#include "server/jet/JetError.h"
 #include "server/jet/JetParser.h"
 #include "server/jet/SqliteGenerator.h"
 #include "server/store/SqliteDatabase.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const Jet::Statement statement = parser.parseStatement();
         Jet::SqliteGenerator generator(db);
         generated = generator.generate(statement).sql;
-    } catch (const ServerError &) {
+    } catch (const JetError &) {
         return 0; // refused with a message: what should happen to nonsense
     }
     try {

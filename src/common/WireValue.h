@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/FieldType.h"
-
 #include <QCborValue>
 #include <QVariant>
 
@@ -19,11 +17,6 @@ QVariant toVariant(const QCborValue &value);
 QCborValue fromDateSerial(double serial);
 bool isDate(const QCborValue &value);
 double dateSerial(const QCborValue &value);
-
-// Server side: the wire value converted for storing into a column of the given type, as Jet
-// converts on assignment. Null comes back as an invalid QVariant; a value that
-// cannot be converted sets error (which the caller clears beforehand).
-QVariant toStored(const QCborValue &value, FieldType type, QString *error);
 
 // The shortest text that reads back to the same double.
 QString formatNumber(double value);

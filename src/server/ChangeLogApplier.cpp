@@ -1,8 +1,8 @@
 #include "server/ChangeLogApplier.h"
 
 #include "common/Protocol.h"
-#include "common/WireValue.h"
-#include "server/sql/SqlText.h"
+#include "common/SqlText.h"
+#include "server/StoredValue.h"
 #include "server/store/Database.h"
 
 #include <QStringList>
@@ -59,7 +59,7 @@ QVariant ChangeLogApplier::storedValue(const Field &field, const QCborValue &val
 {
     const TableColumn &column = m_table.columns.at(field.column);
     QString error;
-    QVariant stored = WireValue::toStored(value, column.type, &error);
+    QVariant stored = StoredValue::fromWire(value, column.type, &error);
     if (!error.isEmpty())
         throw ServerError(QStringLiteral("字段 %1：%2").arg(field.name, error));
     if (column.type == FieldType::Text && column.size > 0 && stored.isValid()

@@ -83,7 +83,7 @@ void Connection::readFrames()
         }
         QElapsedTimer timer;
         timer.start();
-        const QByteArray answer = m_session->handleEncoded(request);
+        const QByteArray answer = m_session->handle(request);
         if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->write(Frame::encodeBytes(answer));
         if (m_verbose) {

@@ -4,44 +4,55 @@
 #include "common/Protocol.h"
 #include "common/WireValue.h"
 #include "server/ChangeLogApplier.h"
-#include "server/RowEncoder.h"
+#include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
 #include "server/store/SqliteDatabase.h"
 
 #include <QDateTime>
-#include <QtEndian>
 
 using namespace Protocol;
 
 namespace {
 
-// The head of a CBOR item of the given major type (4 array, 5 map) and count.
-QByteArray cborHead(quint8 major, quint64 count)
+QByteArray errorReply(const QCborValue &id, const QString &message)
 {
-    const char type = char(major << 5);
-    QByteArray head;
-    if (count < 24) {
-        head.append(char(type | char(count)));
-    } else if (count <= 0xff) {
-        head.append(char(type | 24));
-        head.append(char(count));
-    } else if (count <= 0xffff) {
-        head.append(char(type | 25));
-        char bytes[2];
-        qToBigEndian<quint16>(quint16(count), bytes);
-        head.append(bytes, 2);
-    } else if (count <= 0xffffffffULL) {
-        head.append(char(type | 26));
-        char bytes[4];
-        qToBigEndian<quint32>(quint32(count), bytes);
-        head.append(bytes, 4);
-    } else {
-        head.append(char(type | 27));
-        char bytes[8];
-        qToBigEndian<quint64>(count, bytes);
-        head.append(bytes, 8);
+    QCborMap reply;
+    reply.insert(Key::Id, id);
+    reply.insert(Key::Ok, false);
+    reply.insert(Key::Error, message);
+    return QCborValue(reply).toCbor();
+}
+
+// Every row of a cursor, each cell written from the store's own value.
+RowCodec::EncodedRows readRows(ResultCursor &cursor, const QVector<FieldType> &types)
+{
+    RowCodec::RowWriter writer(types);
+    const int width = int(types.size());
+    while (cursor.next()) {
+        writer.beginRow();
+        for (int i = 0; i < width; ++i) {
+            const ResultCursor::RawValue v = cursor.raw(i);
+            switch (v.kind) {
+            case ResultCursor::RawValue::Null:
+                writer.appendNull();
+                break;
+            case ResultCursor::RawValue::Integer:
+                writer.appendInteger(v.integer);
+                break;
+            case ResultCursor::RawValue::Real:
+                writer.appendReal(v.real);
+                break;
+            case ResultCursor::RawValue::Text:
+                writer.appendText(v.bytes);
+                break;
+            case ResultCursor::RawValue::Blob:
+                writer.appendBlob(v.bytes);
+                break;
+            }
+        }
+        writer.endRow();
     }
-    return head;
+    return writer.written();
 }
 
 } // namespace
@@ -53,53 +64,66 @@ Session::Session(const DataFolder &folder, const ProviderCatalog &providers)
 
 Session::~Session() = default; // closing the databases rolls back an open transaction
 
-QCborMap Session::handle(const QCborMap &request)
+QByteArray Session::handle(const QCborMap &request)
 {
-    QCborMap reply;
-    reply.insert(Key::Id, request.value(Key::Id));
+    const QCborValue id = request.value(Key::Id);
     const QString op = request.value(Key::Op).toString();
     const QCborMap args = request.value(Key::Args).toMap();
     try {
-        QCborValue result;
-        if (op == Op::Open)
-            result = open(args);
-        else if (op == Op::Fetch)
-            result = fetch(args);
-        else if (op == Op::Close)
-            result = close(args);
-        else if (op == Op::Execute)
-            result = execute(args);
-        else if (op == Op::Apply)
-            result = apply(args);
-        else if (op == Op::Begin)
-            result = begin();
-        else if (op == Op::Commit)
-            result = commit();
-        else if (op == Op::Rollback)
-            result = rollback();
-        else if (op == Op::ConnectAct)
-            result = connectAct(args);
-        else if (op == Op::GetServerDate)
-            result = serverDate();
-        else if (op == Op::GetServerDateTime)
-            result = serverDateTime();
-        else if (op == Op::Ping)
-            result = QCborValue(true);
-        else if (op.isEmpty())
-            throw ServerError(QStringLiteral("请求中没有操作名"));
-        else
-            throw ServerError(QStringLiteral("未知的操作：%1").arg(op));
+        if (op == Op::Open || op == Op::Fetch) {
+            const Packet packet = op == Op::Open ? open(args) : fetch(args);
+            return RowCodec::encodeRowsReply(id,
+                                             packet.result,
+                                             packet.rows,
+                                             packet.first,
+                                             packet.count);
+        }
+        const QCborValue result = run(op, args);
+        QCborMap reply;
+        reply.insert(Key::Id, id);
         reply.insert(Key::Ok, true);
         reply.insert(Key::Result, result);
+        return QCborValue(reply).toCbor();
     } catch (const ServerError &error) {
-        reply.insert(Key::Ok, false);
-        reply.insert(Key::Error, error.message());
+        return errorReply(id, error.message());
     } catch (const std::exception &error) {
-        reply.insert(Key::Ok, false);
-        reply.insert(Key::Error,
-                     QStringLiteral("服务器内部错误：%1").arg(QString::fromLocal8Bit(error.what())));
+        return errorReply(id,
+                          QStringLiteral("服务器内部错误：%1")
+                              .arg(QString::fromLocal8Bit(error.what())));
     }
-    return reply;
+}
+
+QCborValue Session::run(const QString &op, const QCborMap &args)
+{
+    if (op == Op::Close)
+        return close(args);
+    if (op == Op::Execute)
+        return execute(args);
+    if (op == Op::Apply)
+        return apply(args);
+    if (op == Op::Begin)
+        return begin();
+    if (op == Op::Commit)
+        return commit();
+    if (op == Op::Rollback)
+        return rollback();
+    if (op == Op::ConnectAct)
+        return connectAct(args);
+    if (op == Op::GetServerDate)
+        return serverDate();
+    if (op == Op::GetServerDateTime)
+        return serverDateTime();
+    if (op == Op::Ping)
+        return QCborValue(true);
+    if (op.isEmpty())
+        throw ServerError(QStringLiteral("请求中没有操作名"));
+    throw ServerError(QStringLiteral("未知的操作：%1").arg(op));
+}
+
+bool Session::returnsRows(const QCborMap &args)
+{
+    const Target target = resolve(args, false);
+    return translate(*target.db, target.command)->returnsRows;
 }
 
 Database &Session::registry()
@@ -115,7 +139,11 @@ std::shared_ptr<const Jet::Translation> Session::translate(Database &db, const Q
 {
     Jet::Translator &translator = &db == m_registry.get() ? *m_registryTranslator
                                                           : *m_accountTranslator;
-    return translator.translate(sql);
+    try {
+        return translator.translate(sql);
+    } catch (const JetError &error) {
+        throw ServerError(error.message());
+    }
 }
 
 Database &Session::account()
@@ -150,59 +178,7 @@ Session::Target Session::resolve(const QCborMap &args, bool needCommand)
     return target;
 }
 
-QCborValue Session::open(const QCborMap &args)
-{
-    return withRows(openPacket(args));
-}
-
-QCborValue Session::fetch(const QCborMap &args)
-{
-    return withRows(fetchPacket(args));
-}
-
-QCborValue Session::withRows(const Packet &packet)
-{
-    QCborMap result = packet.result;
-    QCborArray rows;
-    for (const QByteArray &row : packet.rows)
-        rows.append(QCborValue::fromCbor(row));
-    result.insert(Key::Rows, rows);
-    return result;
-}
-
-QByteArray Session::handleEncoded(const QCborMap &request)
-{
-    const QString op = request.value(Key::Op).toString();
-    if (op != Op::Open && op != Op::Fetch)
-        return QCborValue(handle(request)).toCbor();
-    Packet packet;
-    try {
-        const QCborMap args = request.value(Key::Args).toMap();
-        packet = op == Op::Open ? openPacket(args) : fetchPacket(args);
-    } catch (const ServerError &error) {
-        QCborMap reply;
-        reply.insert(Key::Id, request.value(Key::Id));
-        reply.insert(Key::Ok, false);
-        reply.insert(Key::Error, error.message());
-        return QCborValue(reply).toCbor();
-    }
-    // {id, ok: true, result: {..., rows: [the encoded rows]}}, put together
-    // from encoded pieces so the rows are copied as they are.
-    QByteArray out = cborHead(5, 3);
-    out += QCborValue(QString(Key::Id)).toCbor() + request.value(Key::Id).toCbor();
-    out += QCborValue(QString(Key::Ok)).toCbor() + QCborValue(true).toCbor();
-    out += QCborValue(QString(Key::Result)).toCbor();
-    out += cborHead(5, quint64(packet.result.size() + 1));
-    for (auto it = packet.result.constBegin(); it != packet.result.constEnd(); ++it)
-        out += it.key().toCbor() + it.value().toCbor();
-    out += QCborValue(QString(Key::Rows)).toCbor();
-    out += cborHead(4, quint64(packet.rows.size()));
-    for (const QByteArray &row : std::as_const(packet.rows))
-        out += row;
-    return out;
-}
-
-Session::Packet Session::openPacket(const QCborMap &args)
+Session::Packet Session::open(const QCborMap &args)
 {
     const Target target = resolve(args, false);
     const bool ownStatement = args.value(Key::Command).toString().trimmed().isEmpty();
@@ -240,14 +216,13 @@ Session::Packet Session::openPacket(const QCborMap &args)
     // The rows are read at once, so the client sees one consistent state and
     // no read lock is held while it fetches.
     PendingRows pending;
-    while (cursor->next())
-        pending.rows.append(encodeRow(*cursor, types));
+    pending.rows = readRows(*cursor, types);
     cursor.reset();
 
     Packet packet;
     packet.result.insert(Key::Columns, columnInfo);
-    packet.rows = takePacket(pending, args.value(Key::PacketSize).toInteger(0));
-    const bool eof = pending.position >= pending.rows.size();
+    takePacket(pending, args.value(Key::PacketSize).toInteger(0), packet);
+    const bool eof = pending.position >= pending.rows.count();
     packet.result.insert(Key::Eof, eof);
     if (!eof) {
         const qint64 id = m_nextCursor++;
@@ -260,28 +235,24 @@ Session::Packet Session::openPacket(const QCborMap &args)
     return packet;
 }
 
-QVector<QByteArray> Session::takePacket(PendingRows &pending, qint64 packetSize)
+void Session::takePacket(PendingRows &pending, qint64 packetSize, Packet &packet)
 {
-    const qsizetype remaining = pending.rows.size() - pending.position;
-    const qsizetype count = packetSize <= 0 ? remaining : qMin<qsizetype>(remaining, packetSize);
-    if (pending.position == 0 && count == pending.rows.size()) {
-        pending.position = count;
-        return std::move(pending.rows);
-    }
-    QVector<QByteArray> packet = pending.rows.mid(pending.position, count);
-    pending.position += count;
-    return packet;
+    const qsizetype remaining = pending.rows.count() - pending.position;
+    packet.rows = pending.rows;
+    packet.first = pending.position;
+    packet.count = packetSize <= 0 ? remaining : qMin<qsizetype>(remaining, packetSize);
+    pending.position += packet.count;
 }
 
-Session::Packet Session::fetchPacket(const QCborMap &args)
+Session::Packet Session::fetch(const QCborMap &args)
 {
     const qint64 id = args.value(Key::Cursor).toInteger(0);
     auto found = m_cursors.find(id);
     if (found == m_cursors.end())
         throw ServerError(QStringLiteral("数据集已关闭或不存在（游标 %1）").arg(id));
     Packet packet;
-    packet.rows = takePacket(found.value(), args.value(Key::PacketSize).toInteger(0));
-    const bool eof = found->position >= found->rows.size();
+    takePacket(found.value(), args.value(Key::PacketSize).toInteger(0), packet);
+    const bool eof = found->position >= found->rows.count();
     packet.result.insert(Key::Eof, eof);
     if (eof) {
         m_cursors.erase(found);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RowCodec.h"
 #include "server/DataFolder.h"
 #include "server/ProviderCatalog.h"
 
@@ -25,24 +26,14 @@ public:
     Session(const DataFolder &folder, const ProviderCatalog &providers);
     ~Session();
 
-    // Runs one request {op, id, args} and builds its reply {id, ok, result|error}.
-    QCborMap handle(const QCborMap &request);
-    // The same reply, encoded; rows go out as the store's bytes were encoded,
-    // without a CBOR value tree (what the network connection sends).
-    QByteArray handleEncoded(const QCborMap &request);
+    // Runs one request {op, id, args} and returns its reply {id, ok,
+    // result|error}, encoded as the connection sends it. The rows of an open
+    // or a fetch go out as they were encoded when the statement ran.
+    QByteArray handle(const QCborMap &request);
 
-    // The operations; each throws ServerError on failure.
-    QCborValue open(const QCborMap &args);
-    QCborValue fetch(const QCborMap &args);
-    QCborValue close(const QCborMap &args);
-    QCborValue execute(const QCborMap &args);
-    QCborValue apply(const QCborMap &args);
-    QCborValue begin();
-    QCborValue commit();
-    QCborValue rollback();
-    QCborValue connectAct(const QCborMap &args);
-    static QCborValue serverDate();
-    static QCborValue serverDateTime();
+    // Whether the command of an open or an execute (args as for those)
+    // returns rows. Throws ServerError when it cannot be translated.
+    bool returnsRows(const QCborMap &args);
 
     QString accountNo() const { return m_accountNo; }
     int openCursorCount() const { return int(m_cursors.size()); }
@@ -58,24 +49,37 @@ private:
     };
     struct PendingRows
     {
-        QVector<QByteArray> rows; // each an encoded CBOR array
+        RowCodec::EncodedRows rows;
         qsizetype position = 0;
     };
-    // A result whose rows are already encoded.
+    // The result of an open or a fetch and the rows it carries.
     struct Packet
     {
         QCborMap result;
-        QVector<QByteArray> rows;
+        RowCodec::EncodedRows rows;
+        qsizetype first = 0;
+        qsizetype count = 0;
     };
-    Packet openPacket(const QCborMap &args);
-    Packet fetchPacket(const QCborMap &args);
-    static QCborValue withRows(const Packet &packet);
+
+    // The operations; each throws ServerError on failure.
+    QCborValue run(const QString &op, const QCborMap &args);
+    Packet open(const QCborMap &args);
+    Packet fetch(const QCborMap &args);
+    QCborValue close(const QCborMap &args);
+    QCborValue execute(const QCborMap &args);
+    QCborValue apply(const QCborMap &args);
+    QCborValue begin();
+    QCborValue commit();
+    QCborValue rollback();
+    QCborValue connectAct(const QCborMap &args);
+    static QCborValue serverDate();
+    static QCborValue serverDateTime();
 
     Target resolve(const QCborMap &args, bool needCommand);
     Database &registry();
     Database &account();
     std::shared_ptr<const Jet::Translation> translate(Database &db, const QString &sql);
-    QVector<QByteArray> takePacket(PendingRows &pending, qint64 packetSize);
+    static void takePacket(PendingRows &pending, qint64 packetSize, Packet &packet);
 
     const DataFolder &m_folder;
     const ProviderCatalog &m_providers;

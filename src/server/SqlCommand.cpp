@@ -43,6 +43,16 @@ QString formatCell(const QCborValue &value)
     }
 }
 
+namespace {
+
+QCborMap call(Session &session, QLatin1StringView op, const QCborMap &args)
+{
+    return QCborValue::fromCbor(session.handle(QCborMap{{Key::Op, QString(op)}, {Key::Args, args}}))
+        .toMap();
+}
+
+} // namespace
+
 int runSqlCommand(const DataFolder &folder,
                   const QString &accountNo,
                   bool registry,
@@ -55,8 +65,7 @@ int runSqlCommand(const DataFolder &folder,
     if (!registry) {
         QCborMap args;
         args.insert(Key::AccountNo, accountNo);
-        const QCborMap connected = session.handle(
-            QCborMap{{Key::Op, QString(Op::ConnectAct)}, {Key::Args, args}});
+        const QCborMap connected = call(session, Op::ConnectAct, args);
         if (!connected.value(Key::Ok).toBool()
             || connected.value(Key::Result).toMap().value(Key::Refused).toBool()) {
             err << QStringLiteral("帐套 %1 不存在或无法打开").arg(accountNo) << Qt::endl;
@@ -67,23 +76,25 @@ int runSqlCommand(const DataFolder &folder,
     args.insert(Key::Provider, registry ? QStringLiteral("dspAccounts") : QStringLiteral("pTmp"));
     args.insert(Key::Command, statement);
 
-    // A statement that returns no rows is executed; one that does is opened.
-    QCborMap reply = session.handle(QCborMap{{Key::Op, QString(Op::Open)}, {Key::Args, args}});
-    if (!reply.value(Key::Ok).toBool()
-        && reply.value(Key::Error).toString() == noResultSetMessage()) {
-        reply = session.handle(QCborMap{{Key::Op, QString(Op::Execute)}, {Key::Args, args}});
-        if (reply.value(Key::Ok).toBool()) {
-            err << QStringLiteral("%1 行受影响")
-                       .arg(reply.value(Key::Result).toMap().value(Key::RowsAffected).toInteger())
-                << Qt::endl;
-            return 0;
-        }
+    // A statement that returns rows is opened; any other is executed.
+    bool rows = false;
+    try {
+        rows = session.returnsRows(args);
+    } catch (const ServerError &error) {
+        err << error.message() << Qt::endl;
+        return 1;
     }
+    const QCborMap reply = call(session, rows ? Op::Open : Op::Execute, args);
     if (!reply.value(Key::Ok).toBool()) {
         err << reply.value(Key::Error).toString() << Qt::endl;
         return 1;
     }
     const QCborMap result = reply.value(Key::Result).toMap();
+    if (!rows) {
+        err << QStringLiteral("%1 行受影响").arg(result.value(Key::RowsAffected).toInteger())
+            << Qt::endl;
+        return 0;
+    }
     QStringList header;
     for (const QCborValue &column : result.value(Key::Columns).toArray())
         header << column.toMap().value(Key::Name).toString();

@@ -74,18 +74,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("message");
         QTest::newRow("sql error")
-            << QStringLiteral("001") << QStringLiteral("select * from NoSuchTable");
-        QTest::newRow("unknown account set") << QStringLiteral("777") << QStringLiteral("select 1");
+            << QStringLiteral("001") << QStringLiteral("select * from NoSuchTable")
+            << QStringLiteral("找不到表或查询“NoSuchTable”（第 15 个字符处）");
+        QTest::newRow("syntax error, with its place")
+            << QStringLiteral("001") << QStringLiteral("select * form HP")
+            << QStringLiteral("语法错误：语句结束后还有多余的内容 “form”（第 10 个字符处）");
+        QTest::newRow("refused by the database")
+            << QStringLiteral("001") << QStringLiteral("insert into HP (ID) select min(ID) from HP")
+            << QStringLiteral("记录重复");
+        QTest::newRow("unknown account set")
+            << QStringLiteral("777") << QStringLiteral("select 1") << QStringLiteral("帐套 777");
     }
     void errorsGoToStandardError()
     {
         QFETCH(QString, account);
         QFETCH(QString, statement);
+        QFETCH(QString, message);
         const auto run = m_server.sql(statement, account);
         QVERIFY(run.exitCode != 0);
         QVERIFY(run.out.isEmpty());
-        QVERIFY(!run.err.trimmed().isEmpty());
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
     }
 
     void initKeepsExistingData()

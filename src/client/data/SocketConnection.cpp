@@ -1,12 +1,11 @@
 #include "client/data/SocketConnection.h"
 
-#include "common/JetDate.h"
 #include "common/Protocol.h"
+#include "common/RowCodec.h"
 #include "common/WireClient.h"
 #include "common/WireValue.h"
 
 #include <QCborArray>
-#include <QCborStreamReader>
 
 using namespace Protocol;
 
@@ -18,129 +17,6 @@ QCborMap valuesMap(const QVector<QPair<QString, QVariant>> &values)
     for (const auto &entry : values)
         map.insert(entry.first, WireValue::fromVariant(entry.second));
     return map;
-}
-
-// One cell as the dataset holds it, read straight from the stream.
-QVariant readCell(QCborStreamReader &reader)
-{
-    switch (reader.type()) {
-    case QCborStreamReader::UnsignedInteger:
-    case QCborStreamReader::NegativeInteger: {
-        const qint64 value = reader.toInteger();
-        reader.next();
-        return QVariant(qlonglong(value));
-    }
-    case QCborStreamReader::Double: {
-        const double value = reader.toDouble();
-        reader.next();
-        return QVariant(value);
-    }
-    case QCborStreamReader::String: {
-        // Read as UTF-8 and converted once, so the QString holds no spare room.
-        QByteArray utf8;
-        for (;;) {
-            const qsizetype size = qMax<qsizetype>(reader.currentStringChunkSize(), 0);
-            const qsizetype at = utf8.size();
-            utf8.resize(at + size);
-            const auto chunk = reader.readStringChunk(utf8.data() + at, size);
-            if (chunk.status == QCborStreamReader::Error)
-                return QVariant();
-            if (chunk.status == QCborStreamReader::EndOfString) { // the reader has moved past it
-                utf8.resize(at);
-                break;
-            }
-            utf8.resize(at + chunk.data);
-        }
-        return QVariant(QString::fromUtf8(utf8));
-    }
-    case QCborStreamReader::SimpleType:
-        if (reader.isBool()) {
-            const bool value = reader.toBool();
-            reader.next();
-            return QVariant(value);
-        }
-        reader.next(); // null, undefined
-        return QVariant();
-    case QCborStreamReader::Tag:
-        if (reader.toTag() == WireValue::DateTag) {
-            reader.next();
-            const double serial = reader.isDouble() ? reader.toDouble()
-                                                    : double(reader.toInteger());
-            reader.next();
-            return QVariant(JetDate::toDateTime(serial));
-        }
-        break;
-    default:
-        break;
-    }
-    return WireValue::toVariant(QCborValue::fromCbor(reader));
-}
-
-} // namespace
-
-// The reply of an open or a fetch: its rows go straight into QVariants,
-// everything else into a map.
-struct RowsReply
-{
-    bool ok = false;
-    QString error;
-    QCborMap result;
-    QVector<QVector<QVariant>> rows;
-};
-
-namespace {
-
-RowsReply readRowsReply(const QByteArray &payload)
-{
-    RowsReply reply;
-    QCborStreamReader reader(payload);
-    if (!reader.isMap() || !reader.enterContainer()) {
-        reply.error = QStringLiteral("服务器的应答无法解读");
-        return reply;
-    }
-    while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
-        const QString key = QCborValue::fromCbor(reader).toString();
-        if (key == Key::Result && reader.isMap()) {
-            reader.enterContainer();
-            while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
-                const QString name = QCborValue::fromCbor(reader).toString();
-                if (name != Key::Rows || !reader.isArray()) {
-                    reply.result.insert(name, QCborValue::fromCbor(reader));
-                    continue;
-                }
-                if (reader.isLengthKnown())
-                    reply.rows.reserve(qsizetype(reader.length()));
-                reader.enterContainer();
-                while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
-                    QVector<QVariant> row;
-                    if (reader.isArray()) {
-                        if (reader.isLengthKnown())
-                            row.reserve(qsizetype(reader.length()));
-                        reader.enterContainer();
-                        while (reader.hasNext() && reader.lastError() == QCborError::NoError)
-                            row.append(readCell(reader));
-                        reader.leaveContainer();
-                    } else {
-                        QCborValue::fromCbor(reader);
-                    }
-                    reply.rows.append(std::move(row));
-                }
-                reader.leaveContainer();
-            }
-            reader.leaveContainer();
-            continue;
-        }
-        const QCborValue value = QCborValue::fromCbor(reader);
-        if (key == Key::Ok)
-            reply.ok = value.toBool();
-        else if (key == Key::Error)
-            reply.error = value.toString();
-    }
-    if (reader.lastError() != QCborError::NoError) {
-        reply.ok = false;
-        reply.error = QStringLiteral("服务器的应答无法解读：%1").arg(reader.lastError().toString());
-    }
-    return reply;
 }
 
 } // namespace

@@ -43,6 +43,7 @@ struct Expr
     bool distinct = false;
     QVector<std::shared_ptr<Expr>> args;
     std::shared_ptr<Query> query;
+    int height = 1; // levels of the tree from here down, subqueries included
 };
 using ExprPtr = std::shared_ptr<Expr>;
 
@@ -57,6 +58,7 @@ struct TableRef
     QString joinType;             // Join: "inner", "left", "right"
     std::shared_ptr<TableRef> left, right;
     ExprPtr on;
+    int height = 1; // as Expr::height
 };
 using TableRefPtr = std::shared_ptr<TableRef>;
 
@@ -94,6 +96,7 @@ struct Query
     QVector<std::shared_ptr<Select>> branches;
     QVector<bool> unionAll; // between branch i and i+1
     QVector<OrderItem> orderBy;
+    int height = 1; // as Expr::height
 };
 using QueryPtr = std::shared_ptr<Query>;
 

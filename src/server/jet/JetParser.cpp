@@ -65,6 +65,67 @@ Parser::Parser(const QString &sql)
     : m_tokens(tokenize(sql))
 {}
 
+void Parser::checkHeight(int height, qsizetype position) const
+{
+    if (height > MaxHeight)
+        throw JetError(QStringLiteral("语句嵌套太深"), position);
+}
+
+ExprPtr Parser::grown(ExprPtr e) const
+{
+    int below = 0;
+    for (const ExprPtr &a : std::as_const(e->args))
+        below = qMax(below, a->height);
+    if (e->query)
+        below = qMax(below, e->query->height);
+    e->height = below + 1;
+    checkHeight(e->height, e->position);
+    return e;
+}
+
+TableRefPtr Parser::grown(TableRefPtr ref) const
+{
+    int below = 0;
+    if (ref->left)
+        below = qMax(below, ref->left->height);
+    if (ref->right)
+        below = qMax(below, ref->right->height);
+    if (ref->on)
+        below = qMax(below, ref->on->height);
+    if (ref->query)
+        below = qMax(below, ref->query->height);
+    ref->height = below + 1;
+    checkHeight(ref->height, ref->position);
+    return ref;
+}
+
+void Parser::grow(Query &query) const
+{
+    int below = 0;
+    auto orderHeight = [](const QVector<OrderItem> &order) {
+        int h = 0;
+        for (const OrderItem &item : order)
+            h = qMax(h, item.expr->height);
+        return h;
+    };
+    for (const auto &select : std::as_const(query.branches)) {
+        for (const SelectItem &item : std::as_const(select->items))
+            below = qMax(below, item.expr->height);
+        for (const TableRefPtr &ref : std::as_const(select->from))
+            below = qMax(below, ref->height);
+        for (const ExprPtr &e : std::as_const(select->groupBy))
+            below = qMax(below, e->height);
+        if (select->where)
+            below = qMax(below, select->where->height);
+        if (select->having)
+            below = qMax(below, select->having->height);
+        below = qMax(below, orderHeight(select->orderBy));
+    }
+    below = qMax(below, orderHeight(query.orderBy));
+    query.height = below + 1;
+    checkHeight(query.height, query.position);
+}
+
 const Token &Parser::peek(int ahead) const
 {
     const qsizetype index = qMin(m_pos + ahead, m_tokens.size() - 1);
@@ -186,6 +247,7 @@ QueryPtr Parser::parseQuery()
     }
     if (query->orderBy.isEmpty() && peek().isWord(QLatin1StringView("order")))
         query->orderBy = parseOrderBy();
+    grow(*query);
     return query;
 }
 
@@ -204,7 +266,7 @@ std::shared_ptr<Select> Parser::parseSelectCore()
         derived->kind = TableRef::Derived;
         derived->position = position;
         derived->query = inner;
-        wrapper->from.append(derived);
+        wrapper->from.append(grown(derived));
         auto star = std::make_shared<Expr>();
         star->kind = Expr::Star;
         star->position = position;
@@ -320,7 +382,7 @@ TableRefPtr Parser::parseJoin()
         join->right = parseTablePrimary();
         expectWord(QLatin1StringView("on"));
         join->on = parseExpr();
-        left = join;
+        left = grown(join);
     }
 }
 
@@ -340,7 +402,7 @@ TableRefPtr Parser::parseTablePrimary()
             derived->query = parseQuery();
             expectSymbol(QLatin1StringView(")"));
             derived->alias = parseOptionalAlias();
-            return derived;
+            return grown(derived);
         }
         TableRefPtr inner = parseJoin();
         expectSymbol(QLatin1StringView(")"));
@@ -352,339 +414,6 @@ TableRefPtr Parser::parseTablePrimary()
     table->name = parseName(QStringLiteral("表名"));
     table->alias = parseOptionalAlias();
     return table;
-}
-
-// ---------------------------------------------------------------- expressions
-
-ExprPtr Parser::binary(const QString &op, ExprPtr left, ExprPtr right, qsizetype position)
-{
-    auto e = std::make_shared<Expr>();
-    e->kind = Expr::Binary;
-    e->op = op;
-    e->position = position;
-    e->args = {std::move(left), std::move(right)};
-    return e;
-}
-
-ExprPtr Parser::parseExpr()
-{
-    DepthGuard guard(*this);
-    return parseOr();
-}
-
-ExprPtr Parser::parseOr()
-{
-    ExprPtr left = parseAnd();
-    for (;;) {
-        const qsizetype position = peek().position;
-        if (acceptWord(QLatin1StringView("or")))
-            left = binary(QStringLiteral("or"), left, parseAnd(), position);
-        else if (acceptWord(QLatin1StringView("xor")))
-            left = binary(QStringLiteral("xor"), left, parseAnd(), position);
-        else
-            return left;
-    }
-}
-
-ExprPtr Parser::parseAnd()
-{
-    ExprPtr left = parseNot();
-    for (;;) {
-        const qsizetype position = peek().position;
-        if (!acceptWord(QLatin1StringView("and")))
-            return left;
-        left = binary(QStringLiteral("and"), left, parseNot(), position);
-    }
-}
-
-ExprPtr Parser::parseNot()
-{
-    const qsizetype position = peek().position;
-    if (acceptWord(QLatin1StringView("not"))) {
-        DepthGuard guard(*this);
-        auto e = std::make_shared<Expr>();
-        e->kind = Expr::Unary;
-        e->op = QStringLiteral("not");
-        e->position = position;
-        e->args = {parseNot()};
-        return e;
-    }
-    return parseComparison();
-}
-
-ExprPtr Parser::parseComparison()
-{
-    ExprPtr left = parseConcat();
-    for (;;) {
-        const Token &t = peek();
-        const qsizetype position = t.position;
-        if (t.kind == Token::Symbol
-            && (t.text == u"=" || t.text == u"<>" || t.text == u"<" || t.text == u">"
-                || t.text == u"<=" || t.text == u">=" || t.text == u"!=")) {
-            const QString op = t.text == u"!=" ? QStringLiteral("<>") : t.text;
-            next();
-            left = binary(op, left, parseConcat(), position);
-            continue;
-        }
-        bool negated = false;
-        if (t.isWord(QLatin1StringView("not"))
-            && (peek(1).isWord(QLatin1StringView("like"))
-                || peek(1).isWord(QLatin1StringView("between"))
-                || peek(1).isWord(QLatin1StringView("in")))) {
-            next();
-            negated = true;
-        }
-        auto e = std::make_shared<Expr>();
-        e->position = position;
-        e->negated = negated;
-        if (acceptWord(QLatin1StringView("like"))) {
-            e->kind = Expr::Like;
-            e->args = {left, parseConcat()};
-        } else if (acceptWord(QLatin1StringView("between"))) {
-            e->kind = Expr::Between;
-            ExprPtr low = parseConcat();
-            expectWord(QLatin1StringView("and"));
-            e->args = {left, low, parseConcat()};
-        } else if (acceptWord(QLatin1StringView("in"))) {
-            e->kind = Expr::In;
-            expectSymbol(QLatin1StringView("("));
-            e->args = {left};
-            if (peek().isWord(QLatin1StringView("select"))) {
-                e->query = parseQuery();
-            } else {
-                do {
-                    e->args.append(parseExpr());
-                } while (acceptSymbol(QLatin1StringView(",")));
-            }
-            expectSymbol(QLatin1StringView(")"));
-        } else if (acceptWord(QLatin1StringView("is"))) {
-            e->kind = Expr::IsNull;
-            e->negated = acceptWord(QLatin1StringView("not"));
-            expectWord(QLatin1StringView("null"));
-            e->args = {left};
-        } else {
-            if (negated)
-                fail(QStringLiteral("LIKE、BETWEEN 或 IN"));
-            return left;
-        }
-        left = e;
-    }
-}
-
-ExprPtr Parser::parseConcat()
-{
-    ExprPtr left = parseAdditive();
-    for (;;) {
-        const qsizetype position = peek().position;
-        if (acceptSymbol(QLatin1StringView("&")) || acceptSymbol(QLatin1StringView("||")))
-            left = binary(QStringLiteral("&"), left, parseAdditive(), position);
-        else
-            return left;
-    }
-}
-
-ExprPtr Parser::parseAdditive()
-{
-    ExprPtr left = parseMod();
-    for (;;) {
-        const qsizetype position = peek().position;
-        if (acceptSymbol(QLatin1StringView("+")))
-            left = binary(QStringLiteral("+"), left, parseMod(), position);
-        else if (acceptSymbol(QLatin1StringView("-")))
-            left = binary(QStringLiteral("-"), left, parseMod(), position);
-        else
-            return left;
-    }
-}
-
-ExprPtr Parser::parseMod()
-{
-    ExprPtr left = parseIntDiv();
-    for (;;) {
-        const qsizetype position = peek().position;
-        if (!acceptWord(QLatin1StringView("mod")))
-            return left;
-        left = binary(QStringLiteral("mod"), left, parseIntDiv(), position);
-    }
-}
-
-ExprPtr Parser::parseIntDiv()
-{
-    ExprPtr left = parseMultiplicative();
-    for (;;) {
-        const qsizetype position = peek().position;
-        if (!acceptSymbol(QLatin1StringView("\\")))
-            return left;
-        left = binary(QStringLiteral("\\"), left, parseMultiplicative(), position);
-    }
-}
-
-ExprPtr Parser::parseMultiplicative()
-{
-    ExprPtr left = parseUnary();
-    for (;;) {
-        const qsizetype position = peek().position;
-        if (acceptSymbol(QLatin1StringView("*")))
-            left = binary(QStringLiteral("*"), left, parseUnary(), position);
-        else if (acceptSymbol(QLatin1StringView("/")))
-            left = binary(QStringLiteral("/"), left, parseUnary(), position);
-        else
-            return left;
-    }
-}
-
-ExprPtr Parser::parseUnary()
-{
-    const qsizetype position = peek().position;
-    if (peek().isSymbol(QLatin1StringView("-")) || peek().isSymbol(QLatin1StringView("+"))) {
-        DepthGuard guard(*this);
-        const QString op = next().text;
-        auto e = std::make_shared<Expr>();
-        e->kind = Expr::Unary;
-        e->op = op;
-        e->position = position;
-        e->args = {parseUnary()};
-        return e;
-    }
-    return parsePower();
-}
-
-ExprPtr Parser::parsePower()
-{
-    ExprPtr left = parsePrimary();
-    for (;;) {
-        const qsizetype position = peek().position;
-        if (!acceptSymbol(QLatin1StringView("^")))
-            return left;
-        // The exponent may carry its own sign: 2^-1.
-        ExprPtr right;
-        if (peek().isSymbol(QLatin1StringView("-")) || peek().isSymbol(QLatin1StringView("+"))) {
-            DepthGuard guard(*this);
-            auto e = std::make_shared<Expr>();
-            e->kind = Expr::Unary;
-            e->position = peek().position;
-            e->op = next().text;
-            e->args = {parsePrimary()};
-            right = e;
-        } else {
-            right = parsePrimary();
-        }
-        left = binary(QStringLiteral("^"), left, right, position);
-    }
-}
-
-ExprPtr Parser::parsePrimary()
-{
-    DepthGuard guard(*this);
-    const Token &t = peek();
-    auto e = std::make_shared<Expr>();
-    e->position = t.position;
-    switch (t.kind) {
-    case Token::Number: {
-        next();
-        e->kind = Expr::Number;
-        e->text = t.text;
-        bool ok = false;
-        e->number = t.text.toDouble(&ok);
-        if (!ok)
-            throw JetError(QStringLiteral("无效的数字 %1").arg(t.text), t.position);
-        return e;
-    }
-    case Token::String:
-        next();
-        e->kind = Expr::String;
-        e->text = t.text;
-        return e;
-    case Token::Date:
-        next();
-        e->kind = Expr::Date;
-        e->text = t.text;
-        return e;
-    case Token::Symbol:
-        if (t.text == u"(") {
-            next();
-            if (peek().isWord(QLatin1StringView("select"))) {
-                e->kind = Expr::Subquery;
-                e->query = parseQuery();
-                expectSymbol(QLatin1StringView(")"));
-                return e;
-            }
-            ExprPtr inner = parseExpr();
-            expectSymbol(QLatin1StringView(")"));
-            return inner;
-        }
-        if (t.text == u"*") {
-            next();
-            e->kind = Expr::Star;
-            return e;
-        }
-        fail(QStringLiteral("表达式"));
-    case Token::Word:
-    case Token::Name:
-        break;
-    case Token::End:
-        fail(QStringLiteral("表达式"));
-    }
-
-    if (t.kind == Token::Word) {
-        if (t.isWord(QLatin1StringView("null"))) {
-            next();
-            e->kind = Expr::Null;
-            return e;
-        }
-        if (t.isWord(QLatin1StringView("true")) || t.isWord(QLatin1StringView("false"))) {
-            next();
-            e->kind = Expr::Boolean;
-            e->number = t.isWord(QLatin1StringView("true")) ? -1 : 0;
-            return e;
-        }
-        if (t.isWord(QLatin1StringView("exists"))) {
-            next();
-            expectSymbol(QLatin1StringView("("));
-            e->kind = Expr::Exists;
-            e->query = parseQuery();
-            expectSymbol(QLatin1StringView(")"));
-            return e;
-        }
-        // Left( and Right( are functions, although LEFT and RIGHT are keywords.
-        const bool callOfKeyword = (t.isWord(QLatin1StringView("left"))
-                                    || t.isWord(QLatin1StringView("right")))
-                                   && peek(1).isSymbol(QLatin1StringView("("));
-        if (isReservedWord(t.text) && !callOfKeyword)
-            fail(QStringLiteral("表达式"));
-    }
-    const QString name = next().text;
-    if (t.kind == Token::Word && peek().isSymbol(QLatin1StringView("("))) {
-        next();
-        e->kind = Expr::Function;
-        e->text = name;
-        if (!acceptSymbol(QLatin1StringView(")"))) {
-            if (acceptWord(QLatin1StringView("distinct")))
-                e->distinct = true;
-            do {
-                e->args.append(parseExpr());
-            } while (acceptSymbol(QLatin1StringView(",")));
-            expectSymbol(QLatin1StringView(")"));
-        }
-        return e;
-    }
-    if (acceptSymbol(QLatin1StringView("."))) {
-        if (acceptSymbol(QLatin1StringView("*"))) {
-            e->kind = Expr::Star;
-            e->qualifier = name;
-            return e;
-        }
-        e->kind = Expr::Column;
-        e->qualifier = name;
-        if (peek().kind == Token::Name || peek().kind == Token::Word)
-            e->text = next().text; // after a dot any word names a column, reserved or not
-        else
-            fail(QStringLiteral("字段名"));
-        return e;
-    }
-    e->kind = Expr::Column;
-    e->text = name;
-    return e;
 }
 
 // ---------------------------------------------------------------- other statements

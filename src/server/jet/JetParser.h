@@ -16,6 +16,12 @@ public:
 
     // How deeply expressions and queries may nest before the statement is refused.
     static constexpr int MaxDepth = 200;
+    // How tall the tree of a statement may grow. Each operator of a chain
+    // ("a + b + c ...") stands on the one before it, so a long chain is as
+    // tall as many parentheses, though it takes no nesting to read. The
+    // generator descends the tree recursively, and SQLite itself refuses an
+    // expression deeper than 1000 levels.
+    static constexpr int MaxHeight = 500;
 
 private:
     const Token &peek(int ahead = 0) const;
@@ -50,6 +56,11 @@ private:
     ExprPtr parsePower();
     ExprPtr parsePrimary();
     ExprPtr binary(const QString &op, ExprPtr left, ExprPtr right, qsizetype position);
+    // Sets the height of a node from its children; throws when it is too tall.
+    ExprPtr grown(ExprPtr e) const;
+    TableRefPtr grown(TableRefPtr ref) const;
+    void grow(Query &query) const;
+    void checkHeight(int height, qsizetype position) const;
 
     Statement parseInsert();
     Statement parseUpdate();

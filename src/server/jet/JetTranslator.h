@@ -6,16 +6,16 @@
 #include <QString>
 #include <memory>
 
-class Database;
-
 namespace Jet {
+
+class Schema;
 
 // Turns the client's Jet statements into statements for one database,
 // remembering each translation by its text until the schema changes.
 class Translator
 {
 public:
-    explicit Translator(Database &db);
+    explicit Translator(Schema &schema);
 
     // Throws JetError when the statement cannot be read or Jet would refuse it.
     std::shared_ptr<const Translation> translate(const QString &sql);
@@ -23,7 +23,7 @@ public:
     static constexpr int CacheLimit = 4000;
 
 private:
-    Database &m_db;
+    Schema &m_schema;
     quint64 m_generation = 0;
     QHash<QString, std::shared_ptr<const Translation>> m_cache;
 };

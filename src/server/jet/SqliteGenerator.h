@@ -1,28 +1,70 @@
 #pragma once
 
-#include "server/jet/JetAst.h"
-#include "server/jet/Translation.h"
+#include "server/jet/Generator.h"
 
-class Database;
+#include <QHash>
 
 namespace Jet {
 
-// Writes a parsed Jet statement as SQLite SQL with Jet's meaning: names are
-// resolved against the database's tables, values take Jet's types, and the
-// functions and operators Jet defines differently are called through the
-// jet_ functions registered on the connection. Throws JetError for what Jet
-// would refuse.
-class SqliteGenerator
+// Writes Jet statements as SQLite SQL. Text compares without regard to case
+// (COLLATE NOCASE), a comparison selected as a value is -1/0, and the
+// functions and operators Jet defines differently are called through the jet_
+// functions registered on the connection (JetFunctions.h).
+class SqliteGenerator : public Generator
 {
 public:
-    explicit SqliteGenerator(Database &schema);
-    ~SqliteGenerator();
+    explicit SqliteGenerator(Schema &schema);
 
-    Translation generate(const Statement &statement);
+    Translation generate(const Statement &statement) override;
 
 private:
-    class Impl;
-    Impl *d;
+    // Expressions (SqliteExpressions.cpp)
+    SqlExpr expression(const ExprPtr &e, Scope &scope);
+    SqlExpr columnExpression(const Expr &e, Scope &scope);
+    SqlExpr binaryExpression(const Expr &e, Scope &scope);
+    SqlExpr comparison(const QString &op, SqlExpr a, SqlExpr b, qsizetype position);
+    void coercePair(SqlExpr &a, SqlExpr &b, qsizetype position);
+    SqlExpr toDate(SqlExpr g, qsizetype position);
+    SqlExpr convertForColumn(SqlExpr g, FieldType target, qsizetype position);
+    static SqlExpr columnReference(const Source &source, const SourceColumn &column);
+    static QString textOf(const SqlExpr &g);
+    // The value Jet sees: a comparison selected as a value is -1 or 0.
+    static QString valueSql(const SqlExpr &g);
+    static SqlExpr asValue(SqlExpr g);
+    static QString quoteString(const QString &text);
+    static QString numberText(double value);
+    // The kind argument of jet_cstr and jet_format: 'd' a date, 'b' a boolean.
+    static QString kindArgument(ValueType type);
+
+    // Function calls (SqliteFunctionCalls.cpp)
+    SqlExpr functionCall(const Expr &e, Scope &scope);
+
+    // Queries (SqliteQueries.cpp)
+    SqlQuery querySql(const Query &q, Scope *outer);
+    SqlQuery selectSql(const Select &s,
+                       Scope *outer,
+                       const QVector<OrderItem> &order,
+                       bool collateText = false);
+    static QString orderTerm(const OrderItem &item, const SqlExpr &g);
+
+    // FROM clauses (SqliteFromClause.cpp)
+    QString fromSql(const QVector<TableRefPtr> &items, Scope &scope, QString *firstTable);
+    void registerLeaves(const TableRefPtr &ref,
+                        Scope &scope,
+                        QHash<const TableRef *, QString> &leafSql);
+    QString joinSql(const TableRefPtr &ref,
+                    Scope &scope,
+                    const QHash<const TableRef *, QString> &leafSql,
+                    bool top);
+
+    // Statements (SqliteStatements.cpp)
+    Translation insertStatement(const Statement &s);
+    Translation updateStatement(const Statement &s);
+    Translation deleteStatement(const Statement &s);
+    Translation schemaStatement(const Statement &s);
+    static QString columnDefinition(const ColumnDef &def, qsizetype position, bool singleKey);
+    // The column type as SQLite declares it; text compares without regard to case.
+    static QString declaredType(const ColumnType &type);
 };
 
 } // namespace Jet

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/FieldType.h"
+#include "server/jet/Schema.h"
 
 #include <QHash>
 #include <QString>
@@ -76,8 +77,9 @@ public:
 };
 
 // One connection to one database. Everything the server does to data goes
-// through this interface, so another database engine can stand behind it.
-class Database
+// through this interface, so another database engine can stand behind it. It
+// describes its tables to the Jet engine, which translates for it.
+class Database : public Jet::Schema
 {
 public:
     virtual ~Database() = default;
@@ -103,12 +105,10 @@ public:
     virtual void releaseSavepoint(const QString &name) = 0;
     virtual void rollbackToSavepoint(const QString &name) = 0;
 
-    virtual const TableInfo *table(const QString &name) = 0; // null when unknown
+    // Null when unknown. A table stays valid, where it is, until the schema is forgotten.
+    virtual const TableInfo *table(const QString &name) = 0;
     virtual QStringList tableNames() = 0;
     virtual void forgetSchema() = 0; // after a statement that changed the schema
-    // Changes whenever the schema may have changed, here or through another
-    // connection, so that what was derived from it can be dropped.
-    virtual quint64 schemaGeneration() = 0;
 };
 
 // The message of a query that returns no rows; callers that may run either

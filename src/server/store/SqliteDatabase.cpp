@@ -1,5 +1,6 @@
 #include "server/store/SqliteDatabase.h"
 
+#include "common/SqlText.h"
 #include "server/jet/JetFunctions.h"
 
 #include <QFileInfo>
@@ -425,21 +426,20 @@ void SqliteDatabase::loadTableNames()
     m_tableNamesLoaded = true;
 }
 
-const TableInfo *SqliteDatabase::table(const QString &name)
+const SqliteDatabase::LoadedTable *SqliteDatabase::loadTable(const QString &name)
 {
     const QString key = name.toLower();
-    auto found = m_tables.constFind(key);
-    if (found != m_tables.constEnd())
-        return &found.value();
+    if (const auto found = m_tables.value(key))
+        return found.get();
     loadTableNames();
     const QString spelled = m_tableNames.value(key);
     if (spelled.isEmpty())
         return nullptr;
-    TableInfo info;
-    info.name = spelled;
-    QString quoted = spelled;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    auto cursor = query(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+    auto loaded = std::make_shared<LoadedTable>();
+    loaded->info.name = spelled;
+    loaded->schema.name = spelled;
+    auto cursor = query(
+        QStringLiteral("PRAGMA table_info(%1)").arg(SqlText::quoteIdentifier(spelled)));
     while (cursor->next()) {
         TableColumn column;
         column.name = cursor->value(1).toString();
@@ -449,9 +449,23 @@ const TableInfo *SqliteDatabase::table(const QString &name)
         column.notNull = cursor->value(3).toLongLong() != 0;
         column.hasDefault = !cursor->value(4).isNull();
         column.primaryKey = cursor->value(5).toLongLong() != 0;
-        info.columns.append(column);
+        loaded->info.columns.append(column);
+        loaded->schema.columns.append({column.name, column.type});
     }
-    return &m_tables.insert(key, info).value();
+    m_tables.insert(key, loaded);
+    return loaded.get();
+}
+
+const TableInfo *SqliteDatabase::table(const QString &name)
+{
+    const LoadedTable *loaded = loadTable(name);
+    return loaded ? &loaded->info : nullptr;
+}
+
+const Jet::SchemaTable *SqliteDatabase::describeTable(const QString &name)
+{
+    const LoadedTable *loaded = loadTable(name);
+    return loaded ? &loaded->schema : nullptr;
 }
 
 QStringList SqliteDatabase::tableNames()

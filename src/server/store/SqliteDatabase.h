@@ -3,6 +3,7 @@
 #include "server/store/Database.h"
 
 #include <QHash>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,6 +36,8 @@ public:
     const TableInfo *table(const QString &name) override;
     QStringList tableNames() override;
     void forgetSchema() override;
+
+    const Jet::SchemaTable *describeTable(const QString &name) override;
     quint64 schemaGeneration() override;
 
     sqlite3 *handle() const { return m_db; }
@@ -50,11 +53,20 @@ private:
     [[noreturn]] void fail(const QString &context) const;
     void loadTableNames();
 
+    // One table as the store and as the Jet engine see it. Held by pointer so
+    // that a table stays where it is while others are loaded.
+    struct LoadedTable
+    {
+        TableInfo info;
+        Jet::SchemaTable schema;
+    };
+    const LoadedTable *loadTable(const QString &name);
+
     QString m_path;
     sqlite3 *m_db = nullptr;
     QHash<QString, sqlite3_stmt *> m_statementCache;
-    QHash<QString, TableInfo> m_tables;   // by lower-case name
-    QHash<QString, QString> m_tableNames; // lower-case -> schema spelling
+    QHash<QString, std::shared_ptr<const LoadedTable>> m_tables; // by lower-case name
+    QHash<QString, QString> m_tableNames;                        // lower-case -> schema spelling
     bool m_tableNamesLoaded = false;
     quint64 m_schemaGeneration = 0;
     qint64 m_schemaCookie = -1;

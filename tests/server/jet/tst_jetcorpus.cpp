@@ -32,7 +32,7 @@ private:
     {
         // Through the encoded replies the network sends, to cover that path for every statement.
         return QCborValue::fromCbor(
-                   m_session->handleEncoded(QCborMap{{Key::Op, QString(op)}, {Key::Args, args}}))
+                   m_session->handle(QCborMap{{Key::Op, QString(op)}, {Key::Args, args}}))
             .toMap();
     }
 

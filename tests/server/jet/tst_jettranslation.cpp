@@ -86,6 +86,9 @@ private Q_SLOTS:
         QTest::newRow("too deep") << QStringLiteral("select ") + QString(400, QLatin1Char('('))
                                          + QStringLiteral("1") + QString(400, QLatin1Char(')'))
                                   << QStringLiteral("嵌套太深");
+        QTest::newRow("an endless chain of operators")
+            << QStringLiteral("select 1") + QStringLiteral(" + 1").repeated(100000)
+            << QStringLiteral("嵌套太深");
         QTest::newRow("wrong argument count")
             << QStringLiteral("select iif(1, 2) from HP") << QStringLiteral("参数个数");
         QTest::newRow("alias in where") << QStringLiteral("select SL*2 as X from T where X > 1")
@@ -168,6 +171,10 @@ private Q_SLOTS:
                    "insert into T (ID, SL) values (3, 1)")
             << QStringLiteral("select top 1 ID from T order by SL desc")
             << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+        QTest::newRow("top percent keeps the statement's text as written")
+            << QStringLiteral("insert into T (ID) values (1);insert into T (ID) values (2)")
+            << QStringLiteral("select top 50 percent '%2 %1' as X from T")
+            << QStringList{QStringLiteral("%2 %1")};
         QTest::newRow("switch without a match is Null")
             << QString() << QStringLiteral("select switch(1=2, 'a', 2=3, 'b')")
             << QStringList{QStringLiteral("NULL")};
@@ -204,12 +211,38 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString sql = QString::fromUtf8(file.readAll());
+        std::shared_ptr<const Jet::Translation> t;
         try {
-            const auto t = m_translator->translate(sql);
+            t = m_translator->translate(sql);
+        } catch (const JetError &) {
+            return; // refused with a message
+        }
+        try {
             m_db->returnsRows(t->sql);
         } catch (const ServerError &error) {
             QVERIFY2(!error.message().contains(QStringLiteral("syntax error")),
                      qPrintable(error.message()));
+        }
+    }
+
+    // A statement may read tables the connection has not described before
+    // while it still works on its own: the tables described first stay valid.
+    void targetSurvivesTablesReadAfterIt()
+    {
+        SqliteDatabase db(m_db->path());
+        Jet::Translator translator(db);
+        const QStringList names = db.tableNames();
+        QVERIFY(names.size() > 64); // enough for the table cache to grow several times
+        for (const QString &name : names) {
+            if (name == u"T")
+                continue;
+            const QString sql
+                = QStringLiteral("update T set MC = (select count(*) from [%1]), SL = 1").arg(name);
+            try {
+                QVERIFY(translator.translate(sql)->sql.contains(QStringLiteral("\"SL\" = 1")));
+            } catch (const JetError &error) {
+                QFAIL(qPrintable(name + QStringLiteral(": ") + error.message()));
+            }
         }
     }
 

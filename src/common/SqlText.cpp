@@ -1,4 +1,4 @@
-#include "server/sql/SqlText.h"
+#include "common/SqlText.h"
 
 namespace SqlText {
 

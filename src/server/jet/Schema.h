@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/FieldType.h"
+
+#include <QString>
+#include <QVector>
+
+namespace Jet {
+
+// A column as the engine needs to know it: the name as the schema spells it and
+// the type Jet gives its values.
+struct SchemaColumn
+{
+    QString name;
+    FieldType type = FieldType::Unknown;
+};
+
+struct SchemaTable
+{
+    QString name; // as the schema spells it
+    QVector<SchemaColumn> columns;
+
+    const SchemaColumn *column(const QString &columnName) const // case-insensitive
+    {
+        for (const SchemaColumn &c : columns) {
+            if (c.name.compare(columnName, Qt::CaseInsensitive) == 0)
+                return &c;
+        }
+        return nullptr;
+    }
+};
+
+// The tables of the database a statement is translated for, as the store
+// describes them to the engine.
+class Schema
+{
+public:
+    virtual ~Schema() = default;
+
+    // Null when there is no such table or view; names compare without regard
+    // to case. A described table stays valid, where it is, while other tables
+    // are described, until the generation changes.
+    virtual const SchemaTable *describeTable(const QString &name) = 0;
+
+    // Changes whenever the schema may have changed, here or through another
+    // connection, so that translations made from the old one are dropped.
+    virtual quint64 schemaGeneration() = 0;
+};
+
+} // namespace Jet

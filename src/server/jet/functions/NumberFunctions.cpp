@@ -1,0 +1,176 @@
+#include "server/jet/functions/FunctionBodies.h"
+
+#include <cmath>
+#include <limits>
+
+// Number functions, and the operators whose meaning differs from SQLite's.
+
+namespace Jet::Functions {
+
+// Numbers
+
+Value intBody(Call &call)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    if (call.at(0).kind == Value::Integer)
+        return call.at(0);
+    return Value::ofReal(std::floor(call.number(0)));
+}
+
+Value fixBody(Call &call)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    if (call.at(0).kind == Value::Integer)
+        return call.at(0);
+    return Value::ofReal(std::trunc(call.number(0)));
+}
+
+// Round(x[, places]): halves to even (Round(2.5) = 2, Round(0.125, 2) = 0.12),
+// decided on the 15 significant digits of x (see FunctionBodies.h), so
+// Round(2.675, 2) = 2.68 although the Double 2.675 lies a little below it.
+Value roundBody(Call &call)
+{
+    call.expect(1, 2);
+    if (call.anyNull())
+        return {};
+    const qint64 places = call.count() == 2 ? call.whole(1) : 0;
+    if (places < 0 || places > 28)
+        throw call.invalid();
+    if (call.at(0).kind == Value::Integer)
+        return call.at(0);
+    const double v = call.number(0);
+    return Value::ofReal(fixedValue(roundFixed(v, int(places), Halves::ToEven), v < 0));
+}
+
+Value sgnBody(Call &call)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    const double v = call.number(0);
+    return Value::ofInteger(v > 0 ? 1 : v < 0 ? -1 : 0);
+}
+
+Value sqrBody(Call &call)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    const double v = call.number(0);
+    if (v < 0)
+        throw call.invalid();
+    return Value::ofReal(std::sqrt(v));
+}
+
+Value expBody(Call &call)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    const double r = std::exp(call.number(0));
+    if (!std::isfinite(r))
+        throw CallFailure{overflowMessage()};
+    return Value::ofReal(r);
+}
+
+Value logBody(Call &call)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    const double v = call.number(0);
+    if (v <= 0)
+        throw call.invalid();
+    return Value::ofReal(std::log(v));
+}
+
+// Operators
+
+// a / b: always floating point. A zero divisor gives Null rather than Jet's
+// "division by zero", so that one empty line does not stop a whole bill.
+Value divBody(Call &call)
+{
+    call.expect(2, 2);
+    if (call.anyNull())
+        return {};
+    const double a = call.number(0);
+    const double b = call.number(1);
+    if (b == 0)
+        return {};
+    const double r = a / b;
+    if (!std::isfinite(r))
+        throw CallFailure{overflowMessage()};
+    return Value::ofReal(r);
+}
+
+namespace {
+
+// \ and Mod round both operands half to even to whole numbers first.
+Value wholeDivision(Call &call, bool remainder)
+{
+    call.expect(2, 2);
+    if (call.anyNull())
+        return {};
+    constexpr qint64 low = std::numeric_limits<qint64>::min();
+    constexpr qint64 high = std::numeric_limits<qint64>::max();
+    const qint64 a = call.whole(0, low, high);
+    const qint64 b = call.whole(1, low, high);
+    if (b == 0)
+        return {};
+    if (b == -1) { // a / -1 overflows for the smallest a
+        if (remainder)
+            return Value::ofInteger(0);
+        if (a == low)
+            throw CallFailure{overflowMessage()};
+        return Value::ofInteger(-a);
+    }
+    return Value::ofInteger(remainder ? a % b : a / b);
+}
+
+} // namespace
+
+Value intdivBody(Call &call)
+{
+    return wholeDivision(call, false);
+}
+
+Value modBody(Call &call)
+{
+    return wholeDivision(call, true);
+}
+
+// a & b: Null counts as empty text unless both are Null.
+Value concatBody(Call &call)
+{
+    call.expect(2, 2);
+    if (call.isNull(0) && call.isNull(1))
+        return {};
+    return Value::ofText(call.text(0) + call.text(1));
+}
+
+// a + b when the generator cannot tell the operands' types.
+Value plusBody(Call &call)
+{
+    call.expect(2, 2);
+    if (call.anyNull())
+        return {};
+    const Value &a = call.at(0);
+    const Value &b = call.at(1);
+    if (a.kind == Value::Text && b.kind == Value::Text)
+        return Value::ofText(a.text + b.text);
+    if (a.kind == Value::Integer && b.kind == Value::Integer) {
+        qint64 sum = 0;
+        if (!__builtin_add_overflow(a.integer, b.integer, &sum))
+            return Value::ofInteger(sum);
+    }
+    const double r = call.number(0) + call.number(1);
+    if (!std::isfinite(r))
+        throw CallFailure{overflowMessage()};
+    return Value::ofReal(r);
+}
+
+} // namespace Jet::Functions

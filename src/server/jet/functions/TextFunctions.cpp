@@ -1,0 +1,336 @@
+#include "server/jet/functions/FunctionBodies.h"
+
+#include <algorithm>
+#include <limits>
+#include <sqlite3.h>
+
+// Text functions. They count characters as Unicode code points, so a Chinese
+// character outside the BMP is one character, as the user sees it.
+
+namespace Jet::Functions {
+
+namespace {
+
+QString fromCodePoints(const CodePoints &points, qsizetype from, qsizetype count)
+{
+    if (count <= 0)
+        return QString();
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + from), count);
+}
+
+uint foldCase(uint c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+CodePoints folded(CodePoints points)
+{
+    for (uint &c : points)
+        c = foldCase(c);
+    return points;
+}
+
+// 1-based position of needle in haystack at or after start; 0 when absent.
+qsizetype findCodePoints(const CodePoints &haystack, const CodePoints &needle, qsizetype start)
+{
+    if (start > haystack.size())
+        return 0;
+    const auto found = std::search(haystack.begin() + (start - 1),
+                                   haystack.end(),
+                                   needle.begin(),
+                                   needle.end());
+    return found == haystack.end() ? 0 : (found - haystack.begin()) + 1;
+}
+
+int compareCodePoints(const CodePoints &a, const CodePoints &b)
+{
+    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (ia == a.end() && ib == b.end())
+        return 0;
+    if (ia == a.end())
+        return -1;
+    if (ib == b.end())
+        return 1;
+    return *ia < *ib ? -1 : 1;
+}
+
+} // namespace
+
+Value leftBody(Call &call)
+{
+    call.expect(2, 2);
+    if (call.anyNull())
+        return {};
+    const qint64 n = call.length(1);
+    const CodePoints s = call.codePoints(0);
+    return Value::ofText(fromCodePoints(s, 0, std::min<qint64>(n, s.size())));
+}
+
+Value rightBody(Call &call)
+{
+    call.expect(2, 2);
+    if (call.anyNull())
+        return {};
+    const qint64 n = call.length(1);
+    const CodePoints s = call.codePoints(0);
+    const qsizetype take = qsizetype(std::min<qint64>(n, s.size()));
+    return Value::ofText(fromCodePoints(s, s.size() - take, take));
+}
+
+Value midBody(Call &call)
+{
+    call.expect(2, 3);
+    if (call.anyNull())
+        return {};
+    const qint64 start = call.whole(1);
+    if (start < 1)
+        throw call.invalid();
+    const qint64 length = call.count() == 3 ? call.length(2) : std::numeric_limits<qint64>::max();
+    const CodePoints s = call.codePoints(0);
+    if (start > s.size())
+        return Value::ofText(QString());
+    const qsizetype from = qsizetype(start - 1);
+    return Value::ofText(
+        fromCodePoints(s, from, qsizetype(std::min<qint64>(length, s.size() - from))));
+}
+
+Value lenBody(Call &call)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    return Value::ofInteger(call.codePoints(0).size());
+}
+
+namespace {
+
+// Trim, LTrim and RTrim take off spaces only, as Jet does (not tabs).
+Value trimText(Call &call, bool left, bool right)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    const QString s = call.text(0);
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (left && begin < end && s[begin] == u' ')
+        ++begin;
+    while (right && end > begin && s[end - 1] == u' ')
+        --end;
+    return Value::ofText(s.mid(begin, end - begin));
+}
+
+} // namespace
+
+Value trimBody(Call &call)
+{
+    return trimText(call, true, true);
+}
+
+Value ltrimBody(Call &call)
+{
+    return trimText(call, true, false);
+}
+
+Value rtrimBody(Call &call)
+{
+    return trimText(call, false, true);
+}
+
+namespace {
+
+// UCase and LCase map character by character, so the length never changes
+// ("ß" stays "ß" rather than becoming "SS").
+Value mapCase(Call &call, bool upper)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    CodePoints s = call.codePoints(0);
+    for (uint &c : s)
+        c = upper ? QChar::toUpper(char32_t(c)) : QChar::toLower(char32_t(c));
+    return Value::ofText(fromCodePoints(s, 0, s.size()));
+}
+
+} // namespace
+
+Value ucaseBody(Call &call)
+{
+    return mapCase(call, true);
+}
+
+Value lcaseBody(Call &call)
+{
+    return mapCase(call, false);
+}
+
+namespace {
+
+// Text comparison: 0 binary, 1 (and Jet's -1 and 2) without regard to case.
+bool textCompare(const Call &call, int i)
+{
+    if (i >= call.count())
+        return true;
+    const qint64 mode = call.whole(i);
+    if (mode == 0)
+        return false;
+    if (mode == 1 || mode == 2 || mode == -1)
+        return true;
+    throw call.invalid();
+}
+
+} // namespace
+
+// InStr(s1, s2) or InStr(start, s1, s2[, compare]).
+Value instrBody(Call &call)
+{
+    call.expect(2, 4);
+    if (call.anyNull())
+        return {};
+    qint64 start = 1;
+    int first = 0;
+    bool caseless = true;
+    if (call.count() >= 3) {
+        start = call.whole(0);
+        if (start < 1)
+            throw call.invalid();
+        first = 1;
+        caseless = textCompare(call, 3);
+    }
+    CodePoints haystack = call.codePoints(first);
+    CodePoints needle = call.codePoints(first + 1);
+    if (haystack.isEmpty())
+        return Value::ofInteger(0);
+    if (needle.isEmpty())
+        return Value::ofInteger(start <= haystack.size() ? start : 0);
+    if (caseless) {
+        haystack = folded(haystack);
+        needle = folded(needle);
+    }
+    return Value::ofInteger(
+        findCodePoints(haystack, needle, qsizetype(std::min<qint64>(start, haystack.size() + 1))));
+}
+
+namespace {
+
+// The longest text SQLite takes on this connection, in bytes.
+qint64 lengthLimit(const Call &call)
+{
+    return sqlite3_limit(sqlite3_context_db_handle(call.context()), SQLITE_LIMIT_LENGTH, -1);
+}
+
+QString repeated(const Call &call, qint64 count, uint codePoint)
+{
+    const qint64 bytesPerCharacter = codePoint < 0x80      ? 1
+                                     : codePoint < 0x800   ? 2
+                                     : codePoint < 0x10000 ? 3
+                                                           : 4;
+    if (count * bytesPerCharacter > lengthLimit(call))
+        throw call.invalid();
+    const char32_t c = char32_t(codePoint);
+    const QString one = QString::fromUcs4(&c, 1);
+    return one.repeated(qsizetype(count));
+}
+
+} // namespace
+
+Value spaceBody(Call &call)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    return Value::ofText(repeated(call, call.length(0), ' '));
+}
+
+// String(n, ch): ch is a character code (a Unicode code point) or a text whose
+// first character is repeated.
+Value stringBody(Call &call)
+{
+    call.expect(2, 2);
+    if (call.anyNull())
+        return {};
+    const qint64 n = call.length(0);
+    uint c = 0;
+    if (call.at(1).isNumber()) {
+        const qint64 code = call.whole(1);
+        if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            throw call.invalid();
+        c = uint(code);
+    } else {
+        const CodePoints text = call.codePoints(1);
+        if (text.isEmpty())
+            throw call.invalid();
+        c = text.first();
+    }
+    return Value::ofText(repeated(call, n, c));
+}
+
+// Replace(s, find, with): every occurrence, found without regard to case.
+Value replaceBody(Call &call)
+{
+    call.expect(3, 3);
+    if (call.anyNull())
+        return {};
+    const CodePoints s = call.codePoints(0);
+    const CodePoints find = call.codePoints(1);
+    if (find.isEmpty())
+        return Value::ofText(call.text(0));
+    const QString with = call.text(2);
+    const CodePoints foldedText = folded(s);
+    const CodePoints foldedFind = folded(find);
+    QString out;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = findCodePoints(foldedText, foldedFind, from + 1);
+        if (at == 0)
+            break;
+        out += fromCodePoints(s, from, at - 1 - from);
+        out += with;
+        from = at - 1 + find.size();
+    }
+    out += fromCodePoints(s, from, s.size() - from);
+    return Value::ofText(out);
+}
+
+Value strcompBody(Call &call)
+{
+    call.expect(2, 3);
+    if (call.anyNull())
+        return {};
+    const bool caseless = textCompare(call, 2);
+    CodePoints a = call.codePoints(0);
+    CodePoints b = call.codePoints(1);
+    if (caseless) {
+        a = folded(a);
+        b = folded(b);
+    }
+    return Value::ofInteger(compareCodePoints(a, b));
+}
+
+// Asc and Chr use Unicode code points (Jet's Asc gives the ANSI code page's
+// double-byte code for Chinese text; Unicode keeps Asc and Chr each other's
+// inverse whatever the client's code page).
+Value ascBody(Call &call)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    const CodePoints s = call.codePoints(0);
+    if (s.isEmpty())
+        throw call.invalid();
+    return Value::ofInteger(s.first());
+}
+
+Value chrBody(Call &call)
+{
+    call.expect(1, 1);
+    if (call.isNull(0))
+        return {};
+    const qint64 code = call.whole(0);
+    if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        throw call.invalid();
+    const char32_t c = char32_t(code);
+    return Value::ofText(QString::fromUcs4(&c, 1));
+}
+
+} // namespace Jet::Functions

@@ -1,6 +1,5 @@
 #include "client/masterdata/ComJbzl.h"
 
-#include "client/app/Global.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
 #include "client/data/DataSource.h"
@@ -54,9 +53,10 @@ const QColor footerColour(0xE7, 0xEF, 0xEF);
 
 } // namespace
 
-TfrmComJbzl::TfrmComJbzl(TData &data, QWidget *parent)
+TfrmComJbzl::TfrmComJbzl(TData &data, TSystemFunctionRight &rights, QWidget *parent)
     : QWidget(parent)
     , m_data(data)
+    , m_rights(rights)
 {
     buildActions();
 
@@ -597,7 +597,7 @@ void TfrmComJbzl::treeNodeSelected(QTreeWidgetItem *node)
 
 void TfrmComJbzl::statusTabChanged(int index)
 {
-    const int levels = TGlobal::instance().SystemFunctionRight()->AuditLevelCount();
+    const int levels = m_rights.AuditLevelCount();
     if (index == 1)
         StatusFilter = QStringLiteral(" and uFlag <>") + QString::number(levels);
     else if (index == 2)

@@ -1,6 +1,5 @@
 #include "client/masterdata/CustomerEdit.h"
 
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
 #include "client/data/SharedUtilities.h"
@@ -11,6 +10,7 @@
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/ModalService.h"
+#include "client/workspace/WindowFactory.h"
 
 #include <QDialog>
 #include <QEvent>

@@ -1,7 +1,5 @@
 #include "client/masterdata/Employees.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
 #include "client/data/DataSource.h"
@@ -29,11 +27,6 @@
 
 namespace {
 
-TSystemFunctionRight *rights()
-{
-    return TGlobal::instance().SystemFunctionRight();
-}
-
 QString yesNo(const QString &field, const QString &alias)
 {
     return QStringLiteral("iif(") + field + QStringLiteral(",'是','否') as ") + alias;
@@ -41,8 +34,8 @@ QString yesNo(const QString &field, const QString &alias)
 
 } // namespace
 
-TfrmEemployee::TfrmEemployee(TData &data, QWidget *parent)
-    : TfrmComJbzl(data, parent)
+TfrmEemployee::TfrmEemployee(TData &data, TSystemFunctionRight &rights, QWidget *parent)
+    : TfrmComJbzl(data, rights, parent)
     , m_pictures(std::make_unique<TPictureStore>(data,
                                                  QStringLiteral("yg_pict"),
                                                  data.dataSet(QStringLiteral("Yg_Pict"))))
@@ -104,14 +97,6 @@ TfrmEemployee::~TfrmEemployee()
     FormClose();
 }
 
-void TfrmEemployee::RegisterWindow()
-{
-    WindowFactory::Register(QStringLiteral("TfrmEemployee"), [] {
-        TData *data = TGlobal::instance().Data();
-        return data ? new TfrmEemployee(*data) : nullptr;
-    });
-}
-
 void TfrmEemployee::SetSelectMode(bool selectMode)
 {
     TfrmComJbzl::SetSelectMode(selectMode);
@@ -171,10 +156,10 @@ void TfrmEemployee::SetTreeParam()
                          QStringLiteral("ParentCode"),
                          QStringLiteral("MC"),
                          QStringLiteral("MC"));
-    stDBTree1->SetRootCaption(rights()->CompanyName());
+    stDBTree1->SetRootCaption(Rights().CompanyName());
     cdsTree->Close();
     cdsTree->SetCommandText(QStringLiteral(" SELECT A.MC  AS ParentName, C.*  FROM  ")
-                            + rights()->DeptSource()
+                            + Rights().DeptSource()
                             + QStringLiteral(" LEFT JOIN  BM  A ON C.ParentCode=A.ID"));
     cdsTree->Open();
     stDBTree1->FullExpand();
@@ -189,7 +174,7 @@ void TfrmEemployee::OpenDataSet()
                                               QStringLiteral("XM"),
                                               QStringLiteral("y.zjm"),
                                               RzBtnNo->text());
-    ListDataSet->SetCommandText(ListStatement(rights()->DeptSource(), condition));
+    ListDataSet->SetCommandText(ListStatement(Rights().DeptSource(), condition));
     TfrmComJbzl::OpenDataSet();
 }
 
@@ -201,12 +186,12 @@ void TfrmEemployee::OpenTreeDataSet(bool all)
     if (!all) {
         const QString id = stDBTree1->NodeKeyText(stDBTree1->currentItem());
         condition = QStringLiteral(" and C.ID In(")
-                    + rights()->SubtreeValues(id,
-                                              QStringLiteral("id"),
-                                              QStringLiteral(" select ID, ParentCode,MC  from bm"))
+                    + Rights().SubtreeValues(id,
+                                             QStringLiteral("id"),
+                                             QStringLiteral(" select ID, ParentCode,MC  from bm"))
                     + QStringLiteral(" )");
     }
-    ListDataSet->SetCommandText(ListStatement(rights()->DeptSource(), condition));
+    ListDataSet->SetCommandText(ListStatement(Rights().DeptSource(), condition));
     TfrmComJbzl::OpenDataSet();
 }
 

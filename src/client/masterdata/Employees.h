@@ -18,11 +18,8 @@ class TfrmEemployee : public TfrmComJbzl
 {
     Q_OBJECT
 public:
-    explicit TfrmEemployee(TData &data, QWidget *parent = nullptr);
+    TfrmEemployee(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
     ~TfrmEemployee() override;
-
-    // Makes "TfrmEemployee" a window the main menu opens ("员工资料").
-    static void RegisterWindow();
 
     // The statement of the list with a condition after "where 1=1 ".
     static QString ListStatement(const QString &deptSource, const QString &condition);

@@ -5,6 +5,7 @@
 #include "client/app/ShowMDIWindowObj.h"
 #include "client/data/MessageService.h"
 #include "client/ui/ModalService.h"
+#include "client/workspace/WindowFactory.h"
 
 #include <QAction>
 #include <QApplication>

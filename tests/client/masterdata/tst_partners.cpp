@@ -11,6 +11,7 @@
 #include "client/masterdata/Customers.h"
 #include "client/masterdata/SupplierEdit.h"
 #include "client/masterdata/Suppliers.h"
+#include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
@@ -67,6 +68,7 @@ private:
     ServerFixture m_server;
     QTemporaryDir m_home;
     std::unique_ptr<TData> m_data;
+    TSystemFunctionRight m_rights;
     RecordingMessageService m_messages;
 
     QString sql(const QString &statement) { return m_server.sql(statement).out.trimmed(); }
@@ -78,9 +80,9 @@ private:
     {
         std::unique_ptr<TfrmComJbzl> window;
         if (kind == QLatin1String("cust"))
-            window = std::make_unique<TfrmCust>(*m_data);
+            window = std::make_unique<TfrmCust>(*m_data, m_rights);
         else
-            window = std::make_unique<TfrmVendCust>(*m_data);
+            window = std::make_unique<TfrmVendCust>(*m_data, m_rights);
         window->resize(1100, 600);
         window->show();
         return window;
@@ -257,9 +259,9 @@ private Q_SLOTS:
         QFETCH(QString, priceLevel);
         std::unique_ptr<TfrmComJbzl> window;
         if (kind == QLatin1String("cust"))
-            window = std::make_unique<TfrmCust>(*m_data);
+            window = std::make_unique<TfrmCust>(*m_data, m_rights);
         else
-            window = std::make_unique<TfrmVendCust>(*m_data);
+            window = std::make_unique<TfrmVendCust>(*m_data, m_rights);
         window->SetSelectMode(true);
         ModalService::script([&](QDialog *dialog) {
             window->ListDataSet->Locate(QStringLiteral("BH"), bh);

@@ -21,7 +21,8 @@ struct Include
 
 QVector<Include> includesOf(const QString &library)
 {
-    static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*[<\"]([^>\"]+)[>\"]"));
+    static const QRegularExpression include(
+        QStringLiteral("^\\s*#\\s*include\\s*[<\"]([^>\"]+)[>\"]"));
     QVector<Include> found;
     const QDir client(QStringLiteral(QINGSONG_SOURCE_DIR "/src/client"));
     QDirIterator files(client.filePath(library),
@@ -47,7 +48,10 @@ QVector<Include> includesOf(const QString &library)
 
 QString where(const Include &include)
 {
-    return QStringLiteral("%1:%2 includes %3").arg(include.file).arg(include.line).arg(include.header);
+    return QStringLiteral("%1:%2 includes %3")
+        .arg(include.file)
+        .arg(include.line)
+        .arg(include.header);
 }
 
 } // namespace
@@ -68,7 +72,12 @@ private Q_SLOTS:
         QTest::newRow("masterdata")
             << "masterdata" << QStringList{"data", "ui", "security", "workspace", "masterdata"};
         QTest::newRow("app") << "app"
-                             << QStringList{"data", "ui", "security", "workspace", "masterdata", "app"};
+                             << QStringList{"data",
+                                            "ui",
+                                            "security",
+                                            "workspace",
+                                            "masterdata",
+                                            "app"};
     }
     void librariesIncludeOnlyFloorsBelow()
     {
@@ -91,6 +100,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("library");
         QTest::newRow("data") << "data";
+        QTest::newRow("security") << "security";
         QTest::newRow("workspace") << "workspace";
     }
     void headlessLibrariesUseNoScreen()

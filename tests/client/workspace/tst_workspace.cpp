@@ -152,7 +152,9 @@ private Q_SLOTS:
         QVERIFY(opener);
         QCOMPARE(workspace.Opener(), opener);
         QCOMPARE(made, 1);
-        opener->OpenWindow(QStringLiteral("TFrmPdWork"), QStringLiteral("盘点单"), QStringLiteral("KCPD"));
+        opener->OpenWindow(QStringLiteral("TFrmPdWork"),
+                           QStringLiteral("盘点单"),
+                           QStringLiteral("KCPD"));
         QCOMPARE(static_cast<RecordingOpener *>(opener)->opened,
                  QStringList{QStringLiteral("TFrmPdWork|盘点单|KCPD")});
         workspace.setOpenerFactory({});

@@ -1,7 +1,7 @@
 #include "client/app/LoginDialog.h"
 
-#include "client/app/AppConfig.h"
 #include "client/app/Global.h"
+#include "client/data/AppConfig.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/security/SystemFunctionRight.h"

@@ -40,8 +40,7 @@ void MenuRights::ApplyMainMenuRights(TSystemFunctionRight &rights, QWidget *main
     rights.RecordUsableMenus(names);
 }
 
-void MenuRights::ApplyNavigationRights(const TSystemFunctionRight &rights,
-                                       QWidget *navigationWindow)
+void MenuRights::ApplyNavigationRights(const TSystemFunctionRight &rights, QWidget *navigationWindow)
 {
     if (!navigationWindow)
         return;

@@ -1,7 +1,7 @@
 #include "client/app/ServerAddressDialog.h"
 
-#include "client/app/AppConfig.h"
 #include "client/app/Global.h"
+#include "client/data/AppConfig.h"
 #include "client/ui/ProductDisplay.h"
 
 #include <QLabel>

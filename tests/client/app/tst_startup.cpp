@@ -4,12 +4,12 @@
 // offer of a newer client program.
 #include "ServerFixture.h"
 #include "client/app/AccountSetDialog.h"
-#include "client/app/AppConfig.h"
 #include "client/app/Global.h"
 #include "client/app/LoginDialog.h"
 #include "client/app/ServerAddressDialog.h"
 #include "client/app/SplashWindow.h"
 #include "client/app/Startup.h"
+#include "client/data/AppConfig.h"
 #include "client/data/DataModule.h"
 #include "client/data/IniFile.h"
 #include "client/data/MessageService.h"

@@ -6,6 +6,7 @@
 #include "client/data/DataModule.h"
 #include "client/data/IniFile.h"
 #include "client/data/MessageService.h"
+#include "common/ProductInfo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,25 +68,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("config");
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("port"); // -1: the test server's
         QTest::newRow("no host line")
             << QStringLiteral("[login]\r\nztcode=001\r\n") << false
-            << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！");
+            << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！")
+            << ProductInfo::DefaultPort;
         QTest::newRow("nobody listening")
             << QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=1\r\n") << false
-            << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！");
+            << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！")
+            << 1;
         QTest::newRow("first HostName line wins, any section, any case")
             << QStringLiteral("[hostname]\r\nHOSTNAME=127.0.0.1\r\n[login]\r\nhostname=no.such."
                               "host.invalid\r\nport=%1\r\n")
-            << true << QString();
+            << true << QString() << -1;
     }
     void connectServerFollowsSysConfig()
     {
         QFETCH(QString, config);
         QFETCH(bool, connects);
         QFETCH(QString, message);
+        QFETCH(int, port);
         TData data(m_home.path());
         writeConfig(config.contains(u'%') ? config.arg(m_server.port()) : config);
         QCOMPARE(data.ConnectServer(&data.cn), connects);
+        QCOMPARE(int(data.cn.Port()), port < 0 ? int(m_server.port()) : port);
         QCOMPARE(m_messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         writeConfig(localConfig());
     }

@@ -4,6 +4,7 @@
 #include "client/app/ShowMDIWindowObj.h"
 #include "client/app/Startup.h"
 #include "client/app/WindowRegistration.h"
+#include "client/data/ClientLog.h"
 #include "client/ui/WidgetMessageService.h"
 
 #include <QApplication>
@@ -24,10 +25,12 @@ int main(int argc, char *argv[])
     TGlobal &global = TGlobal::instance();
     const QString programFolder = TGlobal::programFolderFromArguments(QApplication::arguments());
     global.setProgramFolder(programFolder);
+    ClientLog::Install(programFolder);
     global.setShowMDIWindowFactory([] { return std::make_shared<TShowMDIWindowObj>(); });
     RegisterAllWindows(global);
 
     const int code = RunStartup(app, programFolder, CreateMainWindow);
     MessageService::install(nullptr);
+    ClientLog::Uninstall();
     return code;
 }

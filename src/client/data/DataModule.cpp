@@ -2,6 +2,7 @@
 
 #include "client/data/AppConfig.h"
 #include "client/data/CalcFormula.h"
+#include "client/data/ClientLog.h"
 #include "client/data/MessageService.h"
 #include "client/data/NumberFormat.h"
 
@@ -345,7 +346,14 @@ bool TData::OpenSQL(DataSet *dataSet, const QString &sql, bool open)
         else
             dataSet->Execute();
         return true;
-    } catch (const DataError &) {
+    } catch (const DataError &error) {
+        // The caller only learns that it failed; the log keeps why.
+        qCWarning(lcClient).noquote()
+            << QStringLiteral("%1 失败（数据集 %2）：%3；语句：%4")
+                   .arg(open ? QStringLiteral("打开") : QStringLiteral("执行"),
+                        dataSet->objectName(),
+                        error.message(),
+                        sql.simplified());
         dataSet->Close();
         return false;
     } catch (const AbortError &) {

@@ -3,6 +3,7 @@
 // display texts and calculated amounts, change logs applied and refused,
 // grouping, and a dead connection.
 #include "ServerFixture.h"
+#include "client/data/ClientLog.h"
 #include "client/data/DataModule.h"
 #include "client/data/IniFile.h"
 #include "client/data/MessageService.h"
@@ -124,6 +125,52 @@ private Q_SLOTS:
         QVERIFY(!m_data->OpenSQL(first, QStringLiteral("select * from NoSuchTable"), true));
         QVERIFY(!first->Active());
         QVERIFY(m_messages.messages.isEmpty());
+    }
+
+    void failedStatementsReachTheLog_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("opened") << true << QStringLiteral("select * from NoSuchTable")
+                                << QStringLiteral("打开");
+        QTest::newRow("executed") << false << QStringLiteral("delete from NoSuchTable")
+                                  << QStringLiteral("执行");
+    }
+    void failedStatementsReachTheLog()
+    {
+        QFETCH(bool, open);
+        QFETCH(QString, statement);
+        QFETCH(QString, kind);
+        QTemporaryDir folder;
+        QVERIFY(ClientLog::Install(folder.path()));
+        QCOMPARE(ClientLog::CurrentFile(), ClientLog::FileName(folder.path()));
+        DataSet *scratch = m_data->GetTmpDataSet();
+        QVERIFY(m_data->OpenSQL(scratch, QStringLiteral("select count(*) from T_Log"), true));
+        scratch->Close();
+        QVERIFY(!m_data->OpenSQL(scratch, statement, open));
+        qWarning("not the client's own: stays out of the log");
+        ClientLog::Uninstall();
+        QVERIFY(ClientLog::CurrentFile().isEmpty());
+        QVERIFY(m_messages.messages.isEmpty()); // the user is not told
+        QVERIFY(!scratch->Active());
+
+        QFile file(ClientLog::FileName(folder.path()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QString line = lines.first();
+        QVERIFY2(line.contains(QStringLiteral(" warning qingsong.client: ") + kind),
+                 qPrintable(line));
+        QVERIFY2(line.contains(statement), qPrintable(line));
+        QVERIFY2(line.contains(scratch->objectName()), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("NoSuchTable")), qPrintable(line));
+    }
+
+    void logInAFolderThatCannotBeWritten()
+    {
+        QVERIFY(!ClientLog::Install(QStringLiteral("/nonexistent/qingsong")));
+        QVERIFY(ClientLog::CurrentFile().isEmpty());
     }
 
     void nextKeyValue()

@@ -150,6 +150,10 @@ protected:
     virtual void dsOnNewRecord(DataSet &dataSet) { Q_UNUSED(dataSet); }
     virtual void dsAfterScroll(DataSet &dataSet) { Q_UNUSED(dataSet); }
     virtual void sDataChange() {}
+    // Removes what belongs to the record the list stands on (nothing in the
+    // base), in the server transaction that removes the record; false stops
+    // the delete, and nothing is removed.
+    virtual bool DeleteDependentRows() { return true; }
 
     // Base part, after the kind created EditForm with its mode: shows it
     // modally, frees it, SetButton.
@@ -170,6 +174,7 @@ private:
     void statusTabChanged(int index);
     QString saveFileName(const QString &filter);
     void leave(bool accepted);
+    void deleteCurrentRecord();
 
     TData &m_data;
     TSystemFunctionRight &m_rights;

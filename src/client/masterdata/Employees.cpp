@@ -4,7 +4,6 @@
 #include "client/data/DataSet.h"
 #include "client/data/DataSource.h"
 #include "client/data/Field.h"
-#include "client/data/MessageService.h"
 #include "client/masterdata/EmployeeEdit.h"
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBGridEh.h"
@@ -220,23 +219,14 @@ void TfrmEemployee::LoadEditForm(const QString &mode)
 
 void TfrmEemployee::aDelExecute()
 {
-    MessageService &messages = MessageService::instance();
-    if (!ListDataSet || !ListDataSet->Active() || ListDataSet->IsEmpty()) {
-        messages.error(QStringLiteral("请选择网格内一条记录！"), QStringLiteral("资料删除"));
-        return;
-    }
-    if (messages.question(QStringLiteral("确定要删除此项资料吗?"),
-                          QStringLiteral("资料删除"),
-                          {MessageService::Button::Yes, MessageService::Button::No},
-                          MessageService::Button::No)
-        != MessageService::Button::Yes)
-        return;
-    const QString id = ListDataSet->FieldByName(QStringLiteral("ID"))->AsString();
-    Data().ExecSQL(QStringLiteral("delete from YG_Pict where  ygid=") + id);
-    ListDataSet->Delete();
-    ListDataSet->ApplyUpdates(0);
-    SetButton();
+    TfrmComJbzl::aDelExecute();
     showCurrentPicture();
+}
+
+bool TfrmEemployee::DeleteDependentRows()
+{
+    return m_pictures
+           && m_pictures->Delete(ListDataSet->FieldByName(QStringLiteral("ID"))->AsString());
 }
 
 // --- the picture window

@@ -42,7 +42,6 @@ public:
 
 public Q_SLOTS:
     void OpenDataSet() override;
-    // The employee's pictures go with it.
     void aDelExecute() override;
 
 protected:
@@ -52,6 +51,8 @@ protected:
     void SetTreeParam() override;
     void OpenTreeDataSet(bool all) override;
     void GetSearchModalValue() override;
+    // The employee's pictures go with it.
+    bool DeleteDependentRows() override;
     void LoadEditForm(const QString &mode) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

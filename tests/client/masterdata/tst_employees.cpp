@@ -399,6 +399,30 @@ private Q_SLOTS:
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from yg_pict where ID = 9002")));
     }
 
+    // Another user has deleted the employee meanwhile: the server refuses the
+    // delete, and its pictures are not deleted either.
+    void failedDeleteKeepsThePictures()
+    {
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("insert into YG (ID, BH, XM, BMID, YWYBZ, LZ, HF, CB) values "
+                           "(950, 'Z950', '钱已删', 5, 0, 0, 0, 0)")));
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9501, 950, '.jpg')")));
+        auto list = shownList();
+        QVERIFY(list->ListDataSet->Locate(QStringLiteral("ID"), 950));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from YG where ID = 950")));
+
+        m_messages.answers = {MessageService::Button::Yes};
+        list->aDelExecute();
+        QCOMPARE(m_messages.updateErrors.size(), 1);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 950")).toInt(),
+                 1);
+        // The list shows what the server holds, with no refused delete left to send.
+        QCOMPARE(list->ListDataSet->ChangeCount(), 0);
+        QVERIFY(!list->ListDataSet->Locate(QStringLiteral("ID"), 950));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from yg_pict where YGID = 950")));
+    }
+
     void requiredDepartment()
     {
         auto list = shownList();

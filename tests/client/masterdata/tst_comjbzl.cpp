@@ -620,17 +620,26 @@ private Q_SLOTS:
         QCOMPARE(serverValue(QStringLiteral("select count(*) from CK where ID = 2")).toInt(), 1);
     }
 
-    void screenshot()
+    // A "资料" list offers 编辑 and 删除, without the search row or the tree.
+    void masterDataListCommands()
     {
         auto list = shownStockList();
-        list->resize(900, 420);
         QVERIFY(QTest::qWaitForWindowExposed(list.get()));
-        QDir().mkpath(QStringLiteral("/tmp/ui-shots"));
-        QVERIFY(list->grab().save(QStringLiteral("/tmp/ui-shots/list.png")));
         QCOMPARE(list->btnModify->text(), QStringLiteral("编辑"));
         QVERIFY(list->btnDel->isVisibleTo(list.get()));
         QVERIFY(!list->Panel1->isVisibleTo(list.get()));
         QVERIFY(!list->PanelLeft->isVisibleTo(list.get()));
+    }
+
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        auto list = shownStockList();
+        list->resize(900, 420);
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        QVERIFY(list->grab().save(QDir(folder).filePath(QStringLiteral("list.png"))));
     }
 };
 

@@ -292,9 +292,6 @@ private Q_SLOTS:
         // The list is in name order and shows the category names.
         if (text.isEmpty() && filter == QStringLiteral("所有")) {
             QCOMPARE(list.ListDataSet->FieldByName(QStringLiteral("aHPLBMC"))->IsNull(), false);
-            if (!qEnvironmentVariableIsEmpty("QINGSONG_UI_SHOTS"))
-                list.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS")
-                                 + QStringLiteral("/item-list.png"));
         }
     }
 
@@ -555,9 +552,6 @@ private Q_SLOTS:
             QCOMPARE(ds->FieldByName(QStringLiteral("ZT"))->Value(), QVariant(false));
             QCOMPARE(e.focusWidget(), static_cast<QWidget *>(e.RzDBEdit_Name));
             QCOMPARE(e.RzDBLookupCombo_HSFF->currentText(), QStringLiteral("库存商品"));
-            if (!qEnvironmentVariableIsEmpty("QINGSONG_UI_SHOTS"))
-                e.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS")
-                              + QStringLiteral("/item-edit.png"));
 
             // The name gives the mnemonic code as the box is left.
             type(e.RzDBEdit_Name, QStringLiteral("北京朝阳"));
@@ -799,6 +793,23 @@ private Q_SLOTS:
                                                8.9});
         QPdfWriter pdf(m_files.filePath(QStringLiteral("labels.pdf")));
         QCOMPARE(TBarcodeLabels::Paint(labels, &pdf), 2); // 27 labels to an A4 page
+    }
+
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        TfrmHp list(*m_data, m_rights);
+        list.resize(1000, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(list.grab().save(QDir(folder).filePath(QStringLiteral("item-list.png"))));
+        bool saved = false;
+        runEditor(QStringLiteral("A"), [&](TfrmItemEdit &e) {
+            saved = e.grab().save(QDir(folder).filePath(QStringLiteral("item-edit.png")));
+        });
+        QVERIFY(saved);
     }
 
     // --- the category window

@@ -1,11 +1,11 @@
 #include "client/data/DataModule.h"
 
+#include "client/data/AppConfig.h"
 #include "client/data/CalcFormula.h"
-#include "client/data/IniFile.h"
+#include "client/data/ClientLog.h"
 #include "client/data/MessageService.h"
 #include "client/data/NumberFormat.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,7 +110,7 @@ TData::~TData()
 
 QString TData::configPath() const
 {
-    return QDir(m_programFolder).filePath(QStringLiteral("SysConfig.ini"));
+    return AppConfig(m_programFolder).sysConfigPath();
 }
 
 DataSet *TData::newRemoteDataSet(const QString &name, const QString &provider)
@@ -288,19 +288,15 @@ bool TData::ConnectServer(SocketConnection *connection)
 {
     if (!connection)
         return false;
-    IniFile config(configPath());
-    if (!config.exists()) {
+    const AppConfig config(m_programFolder);
+    if (!config.sysConfigExists()) {
         const QString computer = QSysInfo::machineHostName();
         if (computer.isEmpty())
             throw DataError(QStringLiteral("无法取得本机的计算机名"));
-        config.writeString(QStringLiteral("hostname"), QStringLiteral("hostname"), computer);
+        AppConfig(m_programFolder).writeComputerName(computer);
     }
-    const QStringList lines = config.lines();
-    connection->SetHost(scanNameValue(lines, QStringLiteral("HostName")));
-    // A port of its own lets the server run without privileges.
-    bool ok = false;
-    const int port = config.readString(QStringLiteral("login"), QStringLiteral("port")).toInt(&ok);
-    connection->SetPort(ok && port > 0 && port < 65536 ? quint16(port) : quint16(211));
+    connection->SetHost(config.hostName());
+    connection->SetPort(quint16(config.port()));
     connection->Close();
     try {
         if (connection->Host().isEmpty())
@@ -350,7 +346,14 @@ bool TData::OpenSQL(DataSet *dataSet, const QString &sql, bool open)
         else
             dataSet->Execute();
         return true;
-    } catch (const DataError &) {
+    } catch (const DataError &error) {
+        // The caller only learns that it failed; the log keeps why.
+        qCWarning(lcClient).noquote()
+            << QStringLiteral("%1 失败（数据集 %2）：%3；语句：%4")
+                   .arg(open ? QStringLiteral("打开") : QStringLiteral("执行"),
+                        dataSet->objectName(),
+                        error.message(),
+                        sql.simplified());
         dataSet->Close();
         return false;
     } catch (const AbortError &) {

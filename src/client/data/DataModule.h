@@ -44,7 +44,8 @@ public:
     // The first closed dataset of the pool TMP0, TMP1, …; a new one when all are open.
     DataSet *GetTmpDataSet();
     int poolSize() const { return int(m_pool.size()); }
-    // Close, set the text, open (or execute); false on any error, which is swallowed.
+    // Close, set the text, open (or execute); false on any error, which is
+    // swallowed: the user sees nothing, the client's log (lcClient) gets it.
     bool OpenSQL(DataSet *dataSet, const QString &sql, bool open);
     bool ExecSQL(const QString &sql);
     void ExecSQLQuiet(const QString &sql, DataSet *dataSet);

@@ -1,11 +1,11 @@
 #include "client/masterdata/ComJbzl.h"
 
-#include "client/app/Global.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
 #include "client/data/DataSource.h"
 #include "client/data/MessageService.h"
 #include "client/data/SharedUtilities.h"
+#include "client/data/SocketConnection.h"
 #include "client/masterdata/ComEdit.h"
 #include "client/masterdata/SqlScriptExport.h"
 #include "client/security/SystemFunctionRight.h"
@@ -54,9 +54,10 @@ const QColor footerColour(0xE7, 0xEF, 0xEF);
 
 } // namespace
 
-TfrmComJbzl::TfrmComJbzl(TData &data, QWidget *parent)
+TfrmComJbzl::TfrmComJbzl(TData &data, TSystemFunctionRight &rights, QWidget *parent)
     : QWidget(parent)
     , m_data(data)
+    , m_rights(rights)
 {
     buildActions();
 
@@ -549,9 +550,30 @@ void TfrmComJbzl::aDelExecute()
                           MessageService::Button::No)
         != MessageService::Button::Yes)
         return;
-    ListDataSet->Delete();
-    ListDataSet->ApplyUpdates(0);
+    deleteCurrentRecord();
     SetButton();
+}
+
+void TfrmComJbzl::deleteCurrentRecord()
+{
+    // The record and what belongs to it go together or not at all.
+    bool deleted = false;
+    try {
+        TransactionScope transaction(m_data.cn);
+        if (DeleteDependentRows()) {
+            ListDataSet->Delete();
+            if (ListDataSet->ApplyUpdates(0) == 0) {
+                transaction.Commit();
+                deleted = true;
+            }
+        }
+    } catch (const DataError &error) {
+        MessageService::instance().error(error.message(), QStringLiteral("资料删除"));
+    }
+    // The server has undone everything: the list shows again what it holds,
+    // so no refused delete stays behind to be sent with a later change.
+    if (!deleted && ListDataSet && ListDataSet->ChangeCount() > 0)
+        aRefreshExecute();
 }
 
 void TfrmComJbzl::aTotalExecute() {}
@@ -597,7 +619,7 @@ void TfrmComJbzl::treeNodeSelected(QTreeWidgetItem *node)
 
 void TfrmComJbzl::statusTabChanged(int index)
 {
-    const int levels = TGlobal::instance().SystemFunctionRight()->AuditLevelCount();
+    const int levels = m_rights.AuditLevelCount();
     if (index == 1)
         StatusFilter = QStringLiteral(" and uFlag <>") + QString::number(levels);
     else if (index == 2)

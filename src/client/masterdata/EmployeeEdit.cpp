@@ -2,7 +2,6 @@
 
 #include "client/masterdata/Dictionary.h"
 
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataConnection.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
@@ -17,6 +16,7 @@
 #include "client/ui/DBImage.h"
 #include "client/ui/DBMemo.h"
 #include "client/ui/ModalService.h"
+#include "client/workspace/WindowFactory.h"
 
 #include <QDate>
 #include <QDesktopServices>

@@ -1,7 +1,5 @@
 #include "client/masterdata/ItemTypeTree.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
 #include "client/data/MessageService.h"
@@ -22,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TItemTypeFrm::TItemTypeFrm(TData &data, QWidget *parent)
+TItemTypeFrm::TItemTypeFrm(TData &data, TSystemFunctionRight &rights, QWidget *parent)
     : TTreeModelFrm(data, parent)
 {
     setObjectName(QStringLiteral("TItemTypeFrm"));
@@ -68,9 +66,8 @@ TItemTypeFrm::TItemTypeFrm(TData &data, QWidget *parent)
     add("F2", FieldDataType::Float, 0, QString(), update);
     QString query = QStringLiteral(" SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C "
                                    "LEFT JOIN Pub_ItemType  A ON C.ParentCode=A.ItemType");
-    if (TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight();
-        rights && !rights->ItemTypeSQL().isEmpty())
-        query = rights->ItemTypeSQL();
+    if (!rights.ItemTypeSQL().isEmpty())
+        query = rights.ItemTypeSQL();
     ItemType->SetCommandText(query);
     dsMast->SetDataSet(ItemType);
 
@@ -90,14 +87,6 @@ TItemTypeFrm::TItemTypeFrm(TData &data, QWidget *parent)
 
     acExportSql->setVisible(true); // the categories may be exported as SQL text
     SetUpDataSet();
-}
-
-void TItemTypeFrm::RegisterWindow()
-{
-    WindowFactory::Register(QStringLiteral("TItemTypeFrm"), [] {
-        TData *data = TGlobal::instance().Data();
-        return data ? new TItemTypeFrm(*data) : nullptr;
-    });
 }
 
 namespace {
@@ -133,9 +122,9 @@ private:
 
 } // namespace
 
-int TItemTypeFrm::ShowModal(TData &data, QWidget *parent)
+int TItemTypeFrm::ShowModal(TData &data, TSystemFunctionRight &rights, QWidget *parent)
 {
-    auto *window = new TItemTypeFrm(data);
+    auto *window = new TItemTypeFrm(data, rights);
     TreeWindowHost host(window, parent);
     return ModalService::showModal(&host);
 }

@@ -1,7 +1,5 @@
 #include "client/masterdata/Items.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/data/NumberFormat.h"
@@ -205,8 +203,8 @@ int TBarcodeLabels::Paint(const QVector<Label> &labels, QPagedPaintDevice *devic
 
 // --- the list
 
-TfrmHp::TfrmHp(TData &data, QWidget *parent)
-    : TfrmComJbzl(data, parent)
+TfrmHp::TfrmHp(TData &data, TSystemFunctionRight &rights, QWidget *parent)
+    : TfrmComJbzl(data, rights, parent)
 {
     setObjectName(QStringLiteral("frmHp"));
     setWindowTitle(QStringLiteral("货品资料"));
@@ -242,13 +240,11 @@ TfrmHp::TfrmHp(TData &data, QWidget *parent)
     };
     for (const Col &c : columns)
         DBGrid1->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
-    if (TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight()) {
-        for (const TItemAttribute &attribute : rights->ItemAttributes()) {
-            const bool text = attribute.FieldName == QLatin1String("SX1")
-                              || attribute.FieldName == QLatin1String("SX2")
-                              || attribute.FieldName == QLatin1String("SX3");
-            DBGrid1->AddColumn(attribute.FieldName, attribute.Caption, text ? 130 : 40);
-        }
+    for (const TItemAttribute &attribute : rights.ItemAttributes()) {
+        const bool text = attribute.FieldName == QLatin1String("SX1")
+                          || attribute.FieldName == QLatin1String("SX2")
+                          || attribute.FieldName == QLatin1String("SX3");
+        DBGrid1->AddColumn(attribute.FieldName, attribute.Caption, text ? 130 : 40);
     }
 
     // The search row: "货品信息：" and the filter box.
@@ -331,14 +327,6 @@ TfrmHp::~TfrmHp()
     delete m_showPic.data();
 }
 
-void TfrmHp::RegisterWindow()
-{
-    WindowFactory::Register(QStringLiteral("TfrmHp"), [] {
-        TData *data = TGlobal::instance().Data();
-        return data ? new TfrmHp(*data) : nullptr;
-    });
-}
-
 void TfrmHp::SetItemFilterDialog(ItemFilterDialog dialog)
 {
     itemFilterDialog() = std::move(dialog);
@@ -352,9 +340,8 @@ void TfrmHp::FormCreate()
 
 QString TfrmHp::categoryTable() const
 {
-    TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight();
-    return rights && !rights->ItemTypeSource().isEmpty() ? rights->ItemTypeSource()
-                                                         : QStringLiteral(" Pub_ItemType  C");
+    return !Rights().ItemTypeSource().isEmpty() ? Rights().ItemTypeSource()
+                                                : QStringLiteral(" Pub_ItemType  C");
 }
 
 void TfrmHp::OpenDataSet()
@@ -393,8 +380,7 @@ void TfrmHp::SetTreeParam()
 
 void TfrmHp::reopenTree()
 {
-    TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight();
-    QString query = rights ? rights->ItemTypeSQL() : QString();
+    QString query = Rights().ItemTypeSQL();
     if (query.isEmpty())
         query = QStringLiteral(
             " SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C LEFT JOIN Pub_ItemType  A "
@@ -439,7 +425,7 @@ void TfrmHp::GetSearchModalValue()
 
 void TfrmHp::LoadEditForm(const QString &mode)
 {
-    EditForm = new TfrmItemEdit(Data(), ListDataSet, mode, this);
+    EditForm = new TfrmItemEdit(Data(), Rights(), ListDataSet, mode, this);
     TfrmComJbzl::LoadEditForm(mode);
     showCurrentPicture();
 }

@@ -1,7 +1,5 @@
 #include "client/masterdata/MasterDataWindows.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/masterdata/AreaTree.h"
 #include "client/masterdata/ComEdit.h"
 #include "client/masterdata/Customers.h"
@@ -14,24 +12,41 @@
 #include "client/masterdata/Mnemonic.h"
 #include "client/masterdata/StockCode.h"
 #include "client/masterdata/Suppliers.h"
+#include "client/workspace/WindowFactory.h"
+#include "client/workspace/Workspace.h"
 
-void RegisterMasterDataWindows()
+namespace {
+
+// A window made over the data module and the rights of the user.
+template<typename Window>
+void registerWithRights(TWorkspace &workspace, const QString &windowClass)
 {
-    TfrmStockCode::RegisterWindow();
-    TfrmEemployee::RegisterWindow();
-    TfrmHp::RegisterWindow();
-    TItemTypeFrm::RegisterWindow();
-    TfrmCust::RegisterWindow();
-    TfrmVendCust::RegisterWindow();
-    TDepartFrm::RegisterWindow();
+    WindowFactory::Register(windowClass, [&workspace]() -> QWidget * {
+        TData *data = workspace.Data();
+        TSystemFunctionRight *rights = workspace.SystemFunctionRight();
+        return data && rights ? new Window(*data, *rights) : nullptr;
+    });
+}
+
+} // namespace
+
+void RegisterMasterDataWindows(TWorkspace &workspace)
+{
+    registerWithRights<TfrmStockCode>(workspace, QStringLiteral("TfrmStockCode"));
+    registerWithRights<TfrmEemployee>(workspace, QStringLiteral("TfrmEemployee"));
+    registerWithRights<TfrmHp>(workspace, QStringLiteral("TfrmHp"));
+    registerWithRights<TItemTypeFrm>(workspace, QStringLiteral("TItemTypeFrm"));
+    registerWithRights<TfrmCust>(workspace, QStringLiteral("TfrmCust"));
+    registerWithRights<TfrmVendCust>(workspace, QStringLiteral("TfrmVendCust"));
+    registerWithRights<TDepartFrm>(workspace, QStringLiteral("TDepartFrm"));
+    WindowFactory::Register(QStringLiteral("TfrmDq"), [&workspace]() -> QWidget * {
+        TData *data = workspace.Data();
+        return data ? new TfrmDq(*data) : nullptr;
+    });
     TfrmEmployeeEdit::SetMnemonicRule([](const QString &name) { return Mnemonic(name); });
     // The editors' dictionary boxes (客户来源, 信用等级, …) list their entries.
-    TfrmComEdit::SetComboBoxFiller([](DBComboBox *combo) {
-        if (TData *data = TGlobal::instance().Data())
+    TfrmComEdit::SetComboBoxFiller([&workspace](DBComboBox *combo) {
+        if (TData *data = workspace.Data())
             FillFromDictionary(*data, combo);
-    });
-    WindowFactory::Register(QStringLiteral("TfrmDq"), []() -> QWidget * {
-        TData *data = TGlobal::instance().Data();
-        return data ? new TfrmDq(*data) : nullptr;
     });
 }

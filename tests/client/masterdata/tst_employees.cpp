@@ -5,7 +5,6 @@
 // uploaded and shown again.
 #include "ClientFixture.h"
 #include "ServerFixture.h"
-#include "client/app/Global.h"
 #include "client/data/BillNumbers.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
@@ -78,6 +77,7 @@ private:
     QTemporaryDir m_home;
     QTemporaryDir m_files;
     std::unique_ptr<TData> m_data;
+    TSystemFunctionRight m_rights;
     RecordingMessageService m_messages;
 
     QVariant serverValue(const QString &sql)
@@ -89,7 +89,7 @@ private:
     }
     std::unique_ptr<TfrmEemployee> shownList()
     {
-        auto list = std::make_unique<TfrmEemployee>(*m_data);
+        auto list = std::make_unique<TfrmEemployee>(*m_data, m_rights);
         list->resize(1000, 600);
         list->show();
         return list;
@@ -132,9 +132,8 @@ private Q_SLOTS:
         ModalService::setScripted(true);
         m_data = connectedData(m_home.path(), m_server.port());
         QVERIFY(m_data);
-        TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight();
-        rights->LoadSettings(*m_data);
-        rights->SetDataModule(m_data.get());
+        m_rights.LoadSettings(*m_data);
+        m_rights.SetDataModule(m_data.get());
         // A group under 销售部 with one employee, two levels below the top.
         QVERIFY(m_data->ExecSQL(QStringLiteral("insert into BM (ID, MC, ParentCode, ParentName, "
                                                "ZT) values (901, '销售一组', 4, '销售部', 0)")));
@@ -256,7 +255,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(bool, selected);
-        TfrmEemployee list(*m_data);
+        TfrmEemployee list(*m_data, m_rights);
         list.SetSelectMode(true);
         QCOMPARE(list.windowTitle(), QStringLiteral("请选择员工"));
         QStringList expected;
@@ -398,6 +397,30 @@ private Q_SLOTS:
                  1);
         QVERIFY(!list->ListDataSet->Locate(QStringLiteral("ID"), id));
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from yg_pict where ID = 9002")));
+    }
+
+    // Another user has deleted the employee meanwhile: the server refuses the
+    // delete, and its pictures are not deleted either.
+    void failedDeleteKeepsThePictures()
+    {
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("insert into YG (ID, BH, XM, BMID, YWYBZ, LZ, HF, CB) values "
+                           "(950, 'Z950', '钱已删', 5, 0, 0, 0, 0)")));
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9501, 950, '.jpg')")));
+        auto list = shownList();
+        QVERIFY(list->ListDataSet->Locate(QStringLiteral("ID"), 950));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from YG where ID = 950")));
+
+        m_messages.answers = {MessageService::Button::Yes};
+        list->aDelExecute();
+        QCOMPARE(m_messages.updateErrors.size(), 1);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 950")).toInt(),
+                 1);
+        // The list shows what the server holds, with no refused delete left to send.
+        QCOMPARE(list->ListDataSet->ChangeCount(), 0);
+        QVERIFY(!list->ListDataSet->Locate(QStringLiteral("ID"), 950));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from yg_pict where YGID = 950")));
     }
 
     void requiredDepartment()

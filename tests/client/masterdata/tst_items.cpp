@@ -6,7 +6,6 @@
 // the attribute columns and page, select mode, 更新助记码 and the barcode labels.
 #include "ClientFixture.h"
 #include "ServerFixture.h"
-#include "client/app/Global.h"
 #include "client/data/BillNumbers.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
@@ -86,6 +85,7 @@ private:
     QTemporaryDir m_home;
     QTemporaryDir m_files;
     std::unique_ptr<TData> m_data;
+    TSystemFunctionRight m_rights;
     RecordingMessageService m_messages;
     QVector<Item> m_items;      // the demo items
     QHash<int, int> m_parentOf; // category -> parent
@@ -125,7 +125,7 @@ private:
     // is open and active.
     int runEditor(const QString &mode, const std::function<void(TfrmItemEdit &)> &work)
     {
-        TfrmItemEdit editor(*m_data, hp(), mode);
+        TfrmItemEdit editor(*m_data, m_rights, hp(), mode);
         ModalService::script([&work](QDialog *dialog) {
             dialog->activateWindow();
             if (!QTest::qWaitForWindowActive(dialog))
@@ -173,7 +173,7 @@ private:
             sets << QStringLiteral("HP_SX%1 = %2").arg(n).arg(QuotedSql(captions.value(n - 1)));
         QVERIFY(m_data->ExecSQL(QStringLiteral("update CompanyInfo set ")
                                 + sets.join(QLatin1Char(','))));
-        TGlobal::instance().SystemFunctionRight()->LoadSettings(*m_data);
+        m_rights.LoadSettings(*m_data);
     }
 
 private Q_SLOTS:
@@ -185,13 +185,11 @@ private Q_SLOTS:
         ModalService::setScripted(true);
         m_data = connectedData(m_home.path(), m_server.port());
         QVERIFY(m_data);
-        TGlobal::instance().setData(m_data.get());
-        TGlobal::instance().setProgramFolder(m_home.path());
-        TGlobal::instance().SystemFunctionRight()->SetUser(QStringLiteral("1"),
-                                                           QStringLiteral("SYS"),
-                                                           QStringLiteral("SYS"),
-                                                           QString(),
-                                                           QStringLiteral("(1)"));
+        m_rights.SetUser(QStringLiteral("1"),
+                         QStringLiteral("SYS"),
+                         QStringLiteral("SYS"),
+                         QString(),
+                         QStringLiteral("(1)"));
         TPictureStore::SetOpener([this](const QString &file) { m_opened << file; });
         DataSet *scratch = m_data->GetTmpDataSet();
         QVERIFY(m_data->OpenSQL(scratch,
@@ -216,7 +214,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         TPictureStore::SetOpener({});
-        TGlobal::instance().setData(nullptr);
         m_data.reset();
         ModalService::setScripted(false);
         MessageService::install(nullptr);
@@ -272,7 +269,7 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(double, minRetail);
         QFETCH(bool, some);
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.resize(1000, 600);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -295,9 +292,6 @@ private Q_SLOTS:
         // The list is in name order and shows the category names.
         if (text.isEmpty() && filter == QStringLiteral("所有")) {
             QCOMPARE(list.ListDataSet->FieldByName(QStringLiteral("aHPLBMC"))->IsNull(), false);
-            if (!qEnvironmentVariableIsEmpty("QINGSONG_UI_SHOTS"))
-                list.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS")
-                                 + QStringLiteral("/item-list.png"));
         }
     }
 
@@ -307,7 +301,7 @@ private Q_SLOTS:
             *condition = QStringLiteral("H.JQJ > 20");
             return true;
         });
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         Q_EMIT list.RzButtonEdit_ItemInfor->buttonClicked();
@@ -326,7 +320,7 @@ private Q_SLOTS:
     void treeRestriction()
     {
         QFETCH(QString, category);
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.resize(1000, 600);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -355,7 +349,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_data->ExecSQL(QStringLiteral(
             "insert into Pub_ItemType(ItemType,TypeName,ParentCode) values(40,'空类别',0)")));
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         list.stDBTree1->setCurrentItem(nodeNamed(list.stDBTree1, QStringLiteral("空类别")));
@@ -366,7 +360,7 @@ private Q_SLOTS:
 
     void categoryPopup()
     {
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const int next
@@ -433,7 +427,7 @@ private Q_SLOTS:
 
     void selectMode()
     {
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.SetSelectMode(true);
         QString id, name;
         ModalService::script([&](QDialog *dialog) {
@@ -465,7 +459,7 @@ private Q_SLOTS:
         if (referenced)
             QVERIFY(m_data->ExecSQL(
                 QStringLiteral("insert into XSKD(RECID,ZBID,HH,HPID) values('X1',1,1,201)")));
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QVERIFY(list.ListDataSet->Locate(QStringLiteral("ID"), 201));
@@ -487,7 +481,7 @@ private Q_SLOTS:
         QVERIFY(m_data->ExecSQL(QStringLiteral("update HP set ZJM = 'X' where ID <= 3")));
         QVERIFY(m_data->ExecSQL(QStringLiteral(
             "insert into HP(ID,BH,PM,DW,HPLBID) values(201,'0201','北京朝阳区特产','个',3)")));
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         list.mnuUpdateZJM->trigger();
@@ -522,7 +516,7 @@ private Q_SLOTS:
         QFETCH(QStringList, captions);
         QFETCH(QStringList, fields);
         setAttributes(captions);
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         const int base = 16; // the item columns before the attributes
         QCOMPARE(list.DBGrid1->ColumnCount(), base + fields.size());
         for (int i = 0; i < fields.size(); ++i) {
@@ -532,7 +526,7 @@ private Q_SLOTS:
             QCOMPARE(column->Title(), captions.at(n - 1));
             QCOMPARE(column->Width(), n <= 3 ? 130 : 40);
         }
-        TfrmItemEdit editor(*m_data, hp(), QStringLiteral("M"));
+        TfrmItemEdit editor(*m_data, m_rights, hp(), QStringLiteral("M"));
         QCOMPARE(editor.RzPageClient->indexOf(editor.TabSheet_SX) >= 0, !fields.isEmpty());
         QCOMPARE(editor.AttributeBoxes.keys(), fields);
         if (!fields.isEmpty())
@@ -558,9 +552,6 @@ private Q_SLOTS:
             QCOMPARE(ds->FieldByName(QStringLiteral("ZT"))->Value(), QVariant(false));
             QCOMPARE(e.focusWidget(), static_cast<QWidget *>(e.RzDBEdit_Name));
             QCOMPARE(e.RzDBLookupCombo_HSFF->currentText(), QStringLiteral("库存商品"));
-            if (!qEnvironmentVariableIsEmpty("QINGSONG_UI_SHOTS"))
-                e.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS")
-                              + QStringLiteral("/item-edit.png"));
 
             // The name gives the mnemonic code as the box is left.
             type(e.RzDBEdit_Name, QStringLiteral("北京朝阳"));
@@ -743,7 +734,7 @@ private Q_SLOTS:
     void pictureWindowFollowsTheList()
     {
         const QString jpeg = writePicture(QStringLiteral("p.jpg"));
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const int first = list.ListDataSet->FieldByName(QStringLiteral("ID"))->AsInteger();
@@ -804,11 +795,28 @@ private Q_SLOTS:
         QCOMPARE(TBarcodeLabels::Paint(labels, &pdf), 2); // 27 labels to an A4 page
     }
 
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        TfrmHp list(*m_data, m_rights);
+        list.resize(1000, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(list.grab().save(QDir(folder).filePath(QStringLiteral("item-list.png"))));
+        bool saved = false;
+        runEditor(QStringLiteral("A"), [&](TfrmItemEdit &e) {
+            saved = e.grab().save(QDir(folder).filePath(QStringLiteral("item-edit.png")));
+        });
+        QVERIFY(saved);
+    }
+
     // --- the category window
 
     void categoryWindow()
     {
-        TItemTypeFrm window(*m_data);
+        TItemTypeFrm window(*m_data, m_rights);
         window.resize(900, 560);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

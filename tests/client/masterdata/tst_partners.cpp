@@ -7,10 +7,12 @@
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
+#include "client/masterdata/ComEdit.h"
 #include "client/masterdata/CustomerEdit.h"
 #include "client/masterdata/Customers.h"
 #include "client/masterdata/SupplierEdit.h"
 #include "client/masterdata/Suppliers.h"
+#include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
@@ -20,9 +22,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +72,7 @@ private:
     ServerFixture m_server;
     QTemporaryDir m_home;
     std::unique_ptr<TData> m_data;
+    TSystemFunctionRight m_rights;
     RecordingMessageService m_messages;
 
     QString sql(const QString &statement) { return m_server.sql(statement).out.trimmed(); }
@@ -78,9 +84,9 @@ private:
     {
         std::unique_ptr<TfrmComJbzl> window;
         if (kind == QLatin1String("cust"))
-            window = std::make_unique<TfrmCust>(*m_data);
+            window = std::make_unique<TfrmCust>(*m_data, m_rights);
         else
-            window = std::make_unique<TfrmVendCust>(*m_data);
+            window = std::make_unique<TfrmVendCust>(*m_data, m_rights);
         window->resize(1100, 600);
         window->show();
         return window;
@@ -206,10 +212,6 @@ private Q_SLOTS:
         QCOMPARE(window->ListDataSet->RecordCount(), rows);
         window->ListDataSet->First();
         QCOMPARE(window->ListDataSet->FieldByName(QStringLiteral("MC"))->AsString(), firstName);
-        if (kind == QLatin1String("cust") && area == QLatin1String("2")) {
-            QDir().mkpath(QStringLiteral("/tmp/ui-shots"));
-            QVERIFY(window->grab().save(QStringLiteral("/tmp/ui-shots/customers.png")));
-        }
     }
 
     void listShowsLevelAndBalance()
@@ -257,9 +259,9 @@ private Q_SLOTS:
         QFETCH(QString, priceLevel);
         std::unique_ptr<TfrmComJbzl> window;
         if (kind == QLatin1String("cust"))
-            window = std::make_unique<TfrmCust>(*m_data);
+            window = std::make_unique<TfrmCust>(*m_data, m_rights);
         else
-            window = std::make_unique<TfrmVendCust>(*m_data);
+            window = std::make_unique<TfrmVendCust>(*m_data, m_rights);
         window->SetSelectMode(true);
         ModalService::script([&](QDialog *dialog) {
             window->ListDataSet->Locate(QStringLiteral("BH"), bh);
@@ -310,7 +312,6 @@ private Q_SLOTS:
             QCOMPARE(ds->FieldByName("QC")->AsString(), QStringLiteral("北京朝阳商行有限公司"));
             QVERIFY(e.findChild<DBLookupCombo *>("RzDBLookupCombo_DQ")->SelectKey(11));
             QCOMPARE(ds->FieldByName("aDQMC")->AsString(), QStringLiteral("南京市"));
-            e.grab().save(QStringLiteral("/tmp/ui-shots/%1-edit.png").arg(kind));
             e.btnOk_NewClick();
         });
         QVERIFY2(m_messages.texts().isEmpty(),
@@ -322,6 +323,95 @@ private Q_SLOTS:
             QCOMPARE(value("select PriceLevel from KH where MC = '北京朝阳商行'"),
                      QStringLiteral("批发价"));
         sql("delete from " + table + " where MC = '北京朝阳商行'");
+    }
+
+    void bankPage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("fields"); // the boxes of the page, in order
+        QTest::newRow("customer, with the credit limit")
+            << "cust"
+            << "KH" << QStringList{"YHZH", "KHYH", "NSH", "XYED", "BZ"};
+        QTest::newRow("supplier") << "vend"
+                                  << "GYS" << QStringList{"YHZH", "KHYH", "NSH", "BZ"};
+    }
+    void bankPage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, table);
+        QFETCH(QStringList, fields);
+        const QStringList typed{QStringLiteral("6222 0210 0112 3456"),
+                                QStringLiteral("工商银行西湖支行"),
+                                QStringLiteral("91330106MA2B0C1D2E"),
+                                QStringLiteral("50000"),
+                                QStringLiteral("月结 30 天")};
+        auto window = list(kind);
+        QVERIFY(window->ListDataSet->Locate(QStringLiteral("ID"), 2));
+        QStringList captions;
+        runEditor(*window, false, [&](TfrmComEdit &e) {
+            auto *page = e.findChild<QWidget *>(QStringLiteral("TabSheet_YHXX"));
+            QVERIFY(page);
+            QCOMPARE(e.RzPageClient->tabText(e.RzPageClient->indexOf(page)),
+                     QStringLiteral("银行信息"));
+            const QList<DBEdit *> boxes = page->findChildren<DBEdit *>();
+            QCOMPARE(boxes.size(), fields.size());
+            e.RzPageClient->setCurrentWidget(page);
+            for (int i = 0; i < fields.size(); ++i) {
+                auto *box = page->findChild<DBEdit *>(QStringLiteral("RzDBEdit_") + fields.at(i));
+                QVERIFY2(box, qPrintable(fields.at(i)));
+                QCOMPARE(box->DataField(), fields.at(i));
+                auto *form = qobject_cast<QFormLayout *>(page->layout());
+                QVERIFY(form);
+                QCOMPARE(form->itemAt(i, QFormLayout::FieldRole)->widget(), box);
+                captions << qobject_cast<QLabel *>(form->itemAt(i, QFormLayout::LabelRole)->widget())
+                                ->text();
+                type(box,
+                     fields.at(i) == u"XYED" ? typed.at(3)
+                                             : typed.at(fields.at(i) == u"BZ" ? 4 : i));
+                leave(box);
+            }
+            e.btnOk_NewClick();
+        });
+        QVERIFY2(m_messages.texts().isEmpty(),
+                 qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+        QStringList expectedCaptions{QStringLiteral("银行帐号"),
+                                     QStringLiteral("开户银行"),
+                                     QStringLiteral("纳 税 号")};
+        if (fields.contains(QStringLiteral("XYED")))
+            expectedCaptions << QStringLiteral("信用额度");
+        expectedCaptions << QStringLiteral("备    注");
+        QCOMPARE(captions, expectedCaptions);
+        QCOMPARE(value("select YHZH & '|' & KHYH & '|' & NSH & '|' & BZ from " + table
+                       + " where ID = 2"),
+                 QStringList({typed.at(0), typed.at(1), typed.at(2), typed.at(4)})
+                     .join(QLatin1Char('|')));
+        if (kind == QLatin1String("cust"))
+            QCOMPARE(value("select XYED from KH where ID = 2").toDouble(), 50000.0);
+    }
+
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        for (const QString &kind : {QStringLiteral("cust"), QStringLiteral("vend")}) {
+            auto window = list(kind);
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            window->stDBTree1->setCurrentItem(window->stDBTree1->NodeForKey(QStringLiteral("2")));
+            QVERIFY(window->grab().save(
+                QDir(folder).filePath(QStringLiteral("%1-list.png").arg(kind))));
+            runEditor(*window, false, [&](TfrmComEdit &e) {
+                QVERIFY(QTest::qWaitForWindowExposed(&e));
+                QVERIFY(
+                    e.grab().save(QDir(folder).filePath(QStringLiteral("%1-edit.png").arg(kind))));
+                e.RzPageClient->setCurrentWidget(
+                    e.findChild<QWidget *>(QStringLiteral("TabSheet_YHXX")));
+                QVERIFY(e.grab().save(
+                    QDir(folder).filePath(QStringLiteral("%1-edit-bank.png").arg(kind))));
+                e.btnCancel_NewClick();
+            });
+        }
     }
 
     void refused_data()

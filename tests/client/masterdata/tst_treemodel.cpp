@@ -72,18 +72,30 @@ private Q_SLOTS:
         MessageService::install(nullptr);
     }
 
-    void screenshot()
+    // The root reads 全部; a new record opens the detail page, and cancelling
+    // leaves the editing.
+    void rootAndDetailPage()
     {
         select(QStringLiteral("10"));
-        QDir().mkpath(QStringLiteral("/tmp/ui-shots"));
-        QVERIFY(m_win->grab().save(QStringLiteral("/tmp/ui-shots/tree.png")));
         QCOMPARE(m_win->stDBTree1->RootNode()->text(0), QStringLiteral("全部"));
         QCOMPARE(m_win->dsDq->FieldByName("ParentName")->AsString(), QStringLiteral("中国"));
         m_win->InsertRecord();
         QCOMPARE(m_win->RzPageTree->currentWidget(), m_win->TabSheetZL);
-        QVERIFY(m_win->grab().save(QStringLiteral("/tmp/ui-shots/tree-form.png")));
         m_win->CancelEdit();
         QVERIFY(!m_win->IsEditing());
+    }
+
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        select(QStringLiteral("10"));
+        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+        QVERIFY(m_win->grab().save(QDir(folder).filePath(QStringLiteral("tree.png"))));
+        m_win->InsertRecord();
+        QVERIFY(m_win->grab().save(QDir(folder).filePath(QStringLiteral("tree-form.png"))));
+        m_win->CancelEdit();
     }
 
     void deleteRefused_data()

@@ -387,7 +387,7 @@ SqlExpr SqliteGenerator::binaryExpression(const Expr &e, Scope &scope)
         return g;
     }
     if (op == u"^") {
-        g.sql = QStringLiteral("pow(%1, %2)").arg(numeric(a), numeric(b));
+        g.sql = QStringLiteral("jet_pow(%1, %2)").arg(a.sql, b.sql);
         g.type = ValueType::Float;
         return g;
     }

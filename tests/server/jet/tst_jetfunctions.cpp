@@ -211,6 +211,15 @@ private Q_SLOTS:
         row("Exp overflow", "jet_exp(1000)", "error: 溢出");
         row("Log", "jet_log(1)", "0");
         row("Log zero", "jet_log(0)", "error: 函数 Log 的参数无效");
+        // SQLite's own arithmetic overflows to infinity where Jet stops with an overflow.
+        row("Round of infinity", "jet_round(pow(2, 2000), 2)", "error: 溢出");
+        row("Int of infinity", "jet_int(-1e308 * 10)", "error: 溢出");
+        row("CLng of infinity", "jet_clng(1e308 * 10)", "error: 溢出");
+        row("CStr of infinity", "jet_cstr(1e308 * 10, '')", "error: 溢出");
+        row("Format of infinity", "jet_format(1e308 * 10, '0.00', '')", "error: 溢出");
+        row("Format of infinity as a date", "jet_format(1e308 * 10, 'yyyy', 'd')", "error: 溢出");
+        row("& of infinity", "jet_concat('x', 1e308 * 10)", "error: 溢出");
+        row("Nz of infinity", "jet_nz(1e308 * 10, 0)", "error: 溢出");
     }
     void numbers() { check(); }
 
@@ -238,6 +247,15 @@ private Q_SLOTS:
         row("+ number and numeric text", "jet_plus(1, '2.5')", "3.5");
         row("+ number and text", "jet_plus(1, 'a')", "error: 类型不匹配");
         row("+ Null", "jet_plus(null, 'a')", "NULL");
+        row("^ is floating", "jet_pow(2, 10)", "1024");
+        row("^ fraction", "jet_pow(4, 0.5)", "2");
+        row("^ numeric text", "jet_pow('2', '3')", "8");
+        row("^ Null", "jet_pow(null, 2)", "NULL");
+        row("^ text", "jet_pow('a', 2)", "error: 类型不匹配");
+        row("^ too large", "jet_pow(2, 2000)", "error: 溢出");
+        row("^ root of a negative number",
+            "jet_pow(-8, 0.5)",
+            "error: 乘方运算无解：负数的非整数次方");
     }
     void operators() { check(); }
 

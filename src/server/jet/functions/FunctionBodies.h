@@ -68,6 +68,7 @@ Value logBody(Call &call);
 Value divBody(Call &call);
 Value intdivBody(Call &call);
 Value modBody(Call &call);
+Value powBody(Call &call);
 Value concatBody(Call &call);
 Value plusBody(Call &call);
 

@@ -1,5 +1,6 @@
 #include "server/jet/functions/FunctionCall.h"
 
+#include <cmath>
 #include <sqlite3.h>
 
 namespace Jet::Functions {
@@ -13,8 +14,13 @@ Value readArgument(sqlite3_value *value)
         return {};
     case SQLITE_INTEGER:
         return Value::ofInteger(sqlite3_value_int64(value));
-    case SQLITE_FLOAT:
-        return Value::ofReal(sqlite3_value_double(value));
+    case SQLITE_FLOAT: {
+        // SQLite's own arithmetic overflows to infinity; to Jet that is an overflow.
+        const double real = sqlite3_value_double(value);
+        if (!std::isfinite(real))
+            throw CallFailure{overflowMessage()};
+        return Value::ofReal(real);
+    }
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
         return Value::ofText(QString::fromUtf8(text, sqlite3_value_bytes(value)));

@@ -143,6 +143,21 @@ Value modBody(Call &call)
     return wholeDivision(call, true);
 }
 
+// a ^ b: always floating point. A power too large for a Double overflows; a
+// negative base with a fractional exponent has no real value.
+Value powBody(Call &call)
+{
+    call.expect(2, 2);
+    if (call.anyNull())
+        return {};
+    const double r = std::pow(call.number(0), call.number(1));
+    if (std::isnan(r))
+        throw CallFailure{QStringLiteral("乘方运算无解：负数的非整数次方")};
+    if (!std::isfinite(r))
+        throw CallFailure{overflowMessage()};
+    return Value::ofReal(r);
+}
+
 // a & b: Null counts as empty text unless both are Null.
 Value concatBody(Call &call)
 {

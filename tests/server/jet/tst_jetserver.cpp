@@ -1,0 +1,100 @@
+// Hostile statements sent to a real qingsong-server, before login and after:
+// each is answered, with a result or a clear refusal, and the server goes on
+// serving a bystander that was connected all along.
+#include "ServerFixture.h"
+#include "common/Protocol.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QTest>
+
+using namespace Protocol;
+
+class tst_JetServer : public QObject
+{
+    Q_OBJECT
+
+private:
+    ServerFixture m_server;
+    std::unique_ptr<WireClient> m_bystander;
+
+    // The first row of a statement's result, its cells joined by "|", or
+    // "error: " and the message.
+    static QString firstRow(WireClient &client, const QString &provider, const QString &sql)
+    {
+        QCborMap arguments;
+        arguments.insert(Key::Provider, provider);
+        arguments.insert(Key::Command, sql);
+        const WireClient::Reply reply = client.call(Op::Open, arguments);
+        if (!reply.ok)
+            return QStringLiteral("error: ") + reply.error;
+        const QCborArray rows = reply.result.toMap().value(Key::Rows).toArray();
+        if (rows.isEmpty())
+            return QStringLiteral("no rows");
+        QStringList cells;
+        for (const QCborValue &cell : rows.first().toArray())
+            cells << (cell.isNull() ? QStringLiteral("NULL") : cell.toVariant().toString());
+        return cells.join(QLatin1Char('|'));
+    }
+
+    static QString executed(WireClient &client, const QString &sql)
+    {
+        QCborMap arguments;
+        arguments.insert(Key::Provider, QStringLiteral("pTmp"));
+        arguments.insert(Key::Command, sql);
+        const WireClient::Reply reply = client.call(Op::Execute, arguments);
+        return reply.ok ? QStringLiteral("ok") : QStringLiteral("error: ") + reply.error;
+    }
+
+    static void compareAnswer(const QString &answer, const QString &expected)
+    {
+        if (expected.startsWith(u"error: "))
+            QVERIFY2(answer.startsWith(u"error: ") && answer.contains(expected.mid(7)),
+                     qPrintable(answer.left(300)));
+        else
+            QCOMPARE(answer.left(300), expected);
+    }
+
+    void bystanderStillServed()
+    {
+        QVERIFY(m_server.isRunning());
+        QCOMPARE(firstRow(*m_bystander, QStringLiteral("pTmp"), QStringLiteral("select 1 + 1")),
+                 QStringLiteral("2"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+        m_bystander = m_server.connect(QStringLiteral("001"));
+        QVERIFY(m_bystander);
+    }
+
+    // Statements anyone may send before logging in, to the registry.
+    void answeredBeforeLogin_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Round of a power too large for a number")
+            << QStringLiteral("select Round(2 ^ 2000, 2) as x") << QStringLiteral("error: 溢出");
+        QTest::newRow("Format of an infinite product")
+            << QStringLiteral("select Format(1e300 * 1e300, '0.00') as x")
+            << QStringLiteral("error: 溢出");
+        QTest::newRow("CStr of an infinite sum")
+            << QStringLiteral("select CStr(1.7e308 + 1.7e308) as x")
+            << QStringLiteral("error: 溢出");
+    }
+    void answeredBeforeLogin()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        auto client = m_server.connect();
+        QVERIFY(client);
+        compareAnswer(firstRow(*client, QStringLiteral("pAccountTemp"), sql), expected);
+        bystanderStillServed();
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_JetServer)
+#include "tst_jetserver.moc"

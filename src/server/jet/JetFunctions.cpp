@@ -96,6 +96,7 @@ void deliver(const Call &call, const Value &value)
         sqlite3_result_double(context, value.real);
         break;
     case Value::Text: {
+        checkTextLength(value.text.size());
         const QByteArray utf8 = value.text.toUtf8();
         if (utf8.isEmpty()) { // empty text, never Null
             sqlite3_result_text(context, "", 0, SQLITE_STATIC);

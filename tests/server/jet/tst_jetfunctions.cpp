@@ -49,6 +49,9 @@ class tst_JetFunctions : public QObject
         return result;
     }
 
+    // What every function says of a text past the server's limit for one value.
+    static constexpr const char *tooLong = "error: 文本太长：一个文本值最多 16777216 个字符";
+
     static void columns()
     {
         QTest::addColumn<QString>("sql");
@@ -172,11 +175,31 @@ private Q_SLOTS:
         row("InStr start 0", "jet_instr(0, 'abc', 'a')", "error: 函数 InStr 的参数无效");
         row("Space", "jet_space(3)", "'   '");
         row("Space negative", "jet_space(-1)", "error: 函数 Space 的参数无效");
+        row("Space at the limit", "jet_len(jet_space(16777216))", "16777216");
+        row("Space past the limit", "jet_space(999999999)", tooLong);
         row("String of text", "jet_string(3, '中文')", "'中中中'");
         row("String of code", "jet_string(2, 65)", "'AA'");
+        row("String past the limit", "jet_string(16777217, 'x')", tooLong);
+        row("String of a character outside the BMP past the limit",
+            "jet_string(8388609, 128512)",
+            tooLong);
         row("Replace ignores case", "jet_replace('Abc abc', 'B', 'x')", "'Axc axc'");
         row("Replace Chinese", "jet_replace('青松青', '青', '绿')", "'绿松绿'");
         row("Replace empty find", "jet_replace('abc', '', 'x')", "'abc'");
+        row("Replace does not find its own output", "jet_replace('aaa', 'a', 'aa')", "'aaaaaa'");
+        row("Replace growing past the limit",
+            "jet_replace(jet_space(10000000), ' ', jet_space(100))",
+            tooLong);
+        row("Replace of long repetitive texts",
+            "jet_len(jet_replace(jet_string(400000, 'a'), jet_string(200000, 'a') || 'b', 'x'))",
+            "400000");
+        row("InStr of long repetitive texts",
+            "jet_instr(jet_string(400000, 'a') || 'b', jet_string(200000, 'a') || 'b')",
+            "200001");
+        row("InStr overlapping prefix", "jet_instr('aabaabaaab', 'aaab')", "7");
+        row("& past the limit", "jet_concat(jet_space(9000000), jet_space(9000000))", tooLong);
+        row("+ past the limit", "jet_plus(jet_space(9000000), jet_space(9000000))", tooLong);
+        row("a text argument past the limit", "jet_len(zeroblob(50331651))", tooLong);
         row("StrComp ignores case", "jet_strcomp('abc', 'ABC')", "0");
         row("StrComp binary", "jet_strcomp('abc', 'ABC', 0)", "1");
         row("StrComp less", "jet_strcomp('a', 'b')", "-1");
@@ -359,6 +382,9 @@ private Q_SLOTS:
         row("number pattern on a date", "jet_format(45352, '0.00', 'd')", "'45352.00'");
         row("no pattern on a boolean", "jet_format(-1, '', 'b')", "'True'");
         row("no arguments", "jet_format()", "error: 函数 Format 的参数无效");
+        row("percent signs past the limit",
+            "jet_format(1, '0' || jet_string(9000000, '%'), '')",
+            tooLong);
     }
     void format() { check(); }
 

@@ -23,7 +23,13 @@ Value readArgument(sqlite3_value *value)
     }
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        return Value::ofText(QString::fromUtf8(text, sqlite3_value_bytes(value)));
+        const int bytes = sqlite3_value_bytes(value);
+        // UTF-8 takes at most three bytes for a UTF-16 code unit: so many
+        // bytes are too many characters, whatever they spell.
+        checkTextLength(bytes / 3);
+        Value v = Value::ofText(QString::fromUtf8(text, bytes));
+        checkTextLength(v.text.size());
+        return v;
     }
     }
 }

@@ -164,7 +164,10 @@ Value concatBody(Call &call)
     call.expect(2, 2);
     if (call.isNull(0) && call.isNull(1))
         return {};
-    return Value::ofText(call.text(0) + call.text(1));
+    const QString a = call.text(0);
+    const QString b = call.text(1);
+    checkTextLength(a.size() + b.size());
+    return Value::ofText(a + b);
 }
 
 // a + b when the generator cannot tell the operands' types.
@@ -175,8 +178,10 @@ Value plusBody(Call &call)
         return {};
     const Value &a = call.at(0);
     const Value &b = call.at(1);
-    if (a.kind == Value::Text && b.kind == Value::Text)
+    if (a.kind == Value::Text && b.kind == Value::Text) {
+        checkTextLength(a.text.size() + b.text.size());
         return Value::ofText(a.text + b.text);
+    }
     if (a.kind == Value::Integer && b.kind == Value::Integer) {
         qint64 sum = 0;
         if (!__builtin_add_overflow(a.integer, b.integer, &sum))

@@ -382,6 +382,28 @@ private Q_SLOTS:
         row("number pattern on a date", "jet_format(45352, '0.00', 'd')", "'45352.00'");
         row("no pattern on a boolean", "jet_format(-1, '', 'b')", "'True'");
         row("no arguments", "jet_format()", "error: 函数 Format 的参数无效");
+        row("commas group between digits and scale after them",
+            "jet_format(1234567, '#,##0,', '')",
+            "'1,235'");
+        row("a comma before the digits is shown", "jet_format(5, ',0', '')", "',5'");
+        row("a comma after the point is shown", "jet_format(1.5, '0.0,0', '')", "'1.5,0'");
+        row("a comma for each of 200,000 places",
+            "jet_format(1, '0' || jet_string(200000, ','), '')",
+            "'0'");
+        row("a pattern of a million literals",
+            "jet_len(jet_format(1, '0' || jet_string(1000000, '-'), ''))",
+            "1000001");
+        row("12-hour clock", "jet_format(45352.75, 'h:nn AM/PM', 'd')", "'6:00 PM'");
+        row("Chinese half days", "jet_format(45352.25, 'hh:nn ampm', 'd')", "'06:00 上午'");
+        row("minutes after an hour across literals",
+            "jet_format(45352.7541666667, 'hh\"时\"mm\"分\"', 'd')",
+            "'18时06分'");
+        row("a date pattern of a million literals",
+            "jet_len(jet_format(45352, jet_string(1000000, '-') || 'yyyy', 'd'))",
+            "1000004");
+        row("a date pattern whose dates add up past the limit",
+            "jet_format(45352, jet_replace(jet_space(1600000), ' ', 'c-'), 'd')",
+            tooLong);
         row("percent signs past the limit",
             "jet_format(1, '0' || jet_string(9000000, '%'), '')",
             tooLong);

@@ -58,6 +58,7 @@ const Function functions[] = {
     {"jet_mod", "Mod", modBody, true, true},
     {"jet_pow", "^", powBody, true, true},
     {"jet_concat", "&", concatBody, true, true},
+    {"jet_join", "+", joinBody, true, true},
     {"jet_plus", "+", plusBody, true, true},
 
     {"jet_date", "Date", dateBody, false},

@@ -281,15 +281,14 @@ QString SqliteGenerator::textOf(const SqlExpr &g)
 SqlExpr SqliteGenerator::binaryExpression(const Expr &e, Scope &scope)
 {
     const QString &op = e.op;
-    if (op == u"and" || op == u"or") {
-        const SqlExpr a = expression(e.args.at(0), scope);
-        const SqlExpr b = expression(e.args.at(1), scope);
-        SqlExpr g;
-        g.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, op.toUpper(), b.sql);
-        g.predicate = true;
-        g.type = ValueType::Boolean;
-        return g;
-    }
+    if (op == u"and" || op == u"or")
+        return logicalChain(e, scope);
+    if (op == u"&")
+        return concatChain(e, scope);
+    if (op == u"+")
+        return sumChain(e, scope);
+    if (op == u"*")
+        return productChain(e, scope);
     if (op == u"xor") {
         const SqlExpr a = expression(e.args.at(0), scope);
         const SqlExpr b = expression(e.args.at(1), scope);
@@ -308,39 +307,6 @@ SqlExpr SqliteGenerator::binaryExpression(const Expr &e, Scope &scope)
     const SqlExpr a = asValue(expression(e.args.at(0), scope));
     const SqlExpr b = asValue(expression(e.args.at(1), scope));
     SqlExpr g;
-    if (op == u"&") {
-        g.sql = QStringLiteral("jet_concat(%1, %2)").arg(textOf(a), textOf(b));
-        g.type = ValueType::Text;
-        return g;
-    }
-    if (op == u"+") {
-        if (a.type == ValueType::Text && (b.type == ValueType::Text || b.type == ValueType::Null)) {
-            g.sql = QStringLiteral("(%1 || %2)").arg(a.sql, b.sql);
-            g.type = ValueType::Text;
-            return g;
-        }
-        if (b.type == ValueType::Text && a.type == ValueType::Null) {
-            g.sql = QStringLiteral("(%1 || %2)").arg(a.sql, b.sql);
-            g.type = ValueType::Text;
-            return g;
-        }
-        if ((isNumeric(a.type) || a.type == ValueType::Date || a.type == ValueType::Null)
-            && (isNumeric(b.type) || b.type == ValueType::Date || b.type == ValueType::Null)) {
-            g.sql = QStringLiteral("(%1 + %2)").arg(a.sql, b.sql);
-            if (a.type == ValueType::Date || b.type == ValueType::Date)
-                g.type = ValueType::Date;
-            else if (a.type == ValueType::Null || b.type == ValueType::Null)
-                g.type = ValueType::Null;
-            else
-                g.type = merge(a.type == ValueType::Boolean ? ValueType::Integer : a.type,
-                               b.type == ValueType::Boolean ? ValueType::Integer : b.type);
-            return g;
-        }
-        // Which of adding and joining Jet does depends on the values.
-        g.sql = QStringLiteral("jet_plus(%1, %2)").arg(a.sql, b.sql);
-        g.type = ValueType::Unknown;
-        return g;
-    }
     auto numeric = [](const SqlExpr &x) {
         if (x.type == ValueType::Text || x.type == ValueType::Unknown)
             return QStringLiteral("jet_cdbl(%1)").arg(x.sql);
@@ -359,16 +325,6 @@ SqlExpr SqliteGenerator::binaryExpression(const Expr &e, Scope &scope)
             g.type = ValueType::Integer;
         else
             g.type = ValueType::Float;
-        return g;
-    }
-    if (op == u"*") {
-        g.sql = QStringLiteral("(%1 * %2)").arg(numeric(a), numeric(b));
-        g.type = (a.type == ValueType::Integer || a.type == ValueType::Boolean)
-                         && (b.type == ValueType::Integer || b.type == ValueType::Boolean)
-                     ? ValueType::Integer
-                     : ValueType::Float;
-        if (a.type == ValueType::Null || b.type == ValueType::Null)
-            g.type = ValueType::Null;
         return g;
     }
     if (op == u"/") {

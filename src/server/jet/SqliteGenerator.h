@@ -36,6 +36,18 @@ private:
     // The kind argument of jet_cstr and jet_format: 'd' a date, 'b' a boolean.
     static QString kindArgument(ValueType type);
 
+    // Chains of And, Or, &, + and * (SqliteChains.cpp)
+    SqlExpr logicalChain(const Expr &e, Scope &scope);
+    SqlExpr concatChain(const Expr &e, Scope &scope);
+    SqlExpr sumChain(const Expr &e, Scope &scope);
+    SqlExpr productChain(const Expr &e, Scope &scope);
+    // How many terms of a chain are written side by side before they are grouped.
+    static constexpr int ChainGroup = 100;
+    // Terms of + whose types only the data will tell are added by calls that
+    // each take the sum before them, one call inside the next: SQLite reads
+    // about thirty-five such levels, and this many terms need twenty.
+    static constexpr int MaxUntypedTerms = ChainGroup + 19 * (ChainGroup - 1);
+
     // Function calls (SqliteFunctionCalls.cpp)
     SqlExpr functionCall(const Expr &e, Scope &scope);
 

@@ -76,6 +76,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
+        QTest::newRow("4,400 ones added")
+            << QStringLiteral("select 1") + QStringLiteral("+1").repeated(4399)
+            << QStringLiteral("4400");
+        QTest::newRow("an Or chain of 100 terms")
+            << QStringLiteral("select 1 as x where 1 = 2")
+                   + QStringLiteral(" or 1 = 2").repeated(98) + QStringLiteral(" or 1 = 1")
+            << QStringLiteral("1");
+        QTest::newRow("a chain of 200,000 terms and a syntax error")
+            << QStringLiteral("select 1") + QStringLiteral(" - 1").repeated(200000)
+                   + QStringLiteral(" from from")
+            << QStringLiteral("error: 语句太长");
         QTest::newRow("Round of a power too large for a number")
             << QStringLiteral("select Round(2 ^ 2000, 2) as x") << QStringLiteral("error: 溢出");
         QTest::newRow("Format of an infinite product")

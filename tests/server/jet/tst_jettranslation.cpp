@@ -1,5 +1,6 @@
 // The Jet engine on its own: what it refuses and how it says so, the rules
 // whose arithmetic decides money and stock, and the translation cache.
+#include "FuzzStatement.h"
 #include "server/DataFolder.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
@@ -86,9 +87,13 @@ private Q_SLOTS:
         QTest::newRow("too deep") << QStringLiteral("select ") + QString(400, QLatin1Char('('))
                                          + QStringLiteral("1") + QString(400, QLatin1Char(')'))
                                   << QStringLiteral("嵌套太深");
-        QTest::newRow("an endless chain of operators")
+        QTest::newRow("a chain longer than any statement Jet reads")
             << QStringLiteral("select 1") + QStringLiteral(" + 1").repeated(100000)
-            << QStringLiteral("嵌套太深");
+            << QStringLiteral("语句太长");
+        QTest::newRow("a chain of + whose types only the data tells, past what SQLite reads")
+            << QStringLiteral("select MC") + QStringLiteral(" + 1").repeated(2000)
+                   + QStringLiteral(" from T")
+            << QStringLiteral("表达式太复杂");
         QTest::newRow("wrong argument count")
             << QStringLiteral("select iif(1, 2) from HP") << QStringLiteral("参数个数");
         QTest::newRow("alias in where") << QStringLiteral("select SL*2 as X from T where X > 1")
@@ -194,6 +199,67 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
+    // Long chains run, written flat for SQLite, whatever their length (over a
+    // table: SQLite's own flattening of a derived table nests Ands again).
+    void longChains_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        auto repeat = [](const char *text, int n) { return QString::fromLatin1(text).repeated(n); };
+        QTest::newRow("4,400 ones added")
+            << QStringLiteral("select 1") + repeat("+1", 4399) << QStringLiteral("4400");
+        QTest::newRow("100 Ors, the last one true")
+            << QStringLiteral("select count(*) from T where ID = 2") + repeat(" or ID = 2", 98)
+                   + QStringLiteral(" or ID = 1")
+            << QStringLiteral("1");
+        QTest::newRow("1,000 Ands, one false")
+            << QStringLiteral("select count(*) from T where ID = 1") + repeat(" and ID = 1", 998)
+                   + QStringLiteral(" and MC = 'b'")
+            << QStringLiteral("0");
+        QTest::newRow("20,000 Ors under Not")
+            << QStringLiteral("select count(*) from T where not (ID = 2")
+                   + repeat(" or ID = 2", 19999) + QStringLiteral(")")
+            << QStringLiteral("1");
+        QTest::newRow("5,000 pieces joined by &, Null among them")
+            << QStringLiteral("select Len('a'") + repeat(" & 'a' & Null", 4999)
+                   + QStringLiteral(")")
+            << QStringLiteral("5000");
+        QTest::newRow("300 texts joined by +")
+            << QStringLiteral("select Len('ab'") + repeat(" + 'ab'", 299) + QStringLiteral(")")
+            << QStringLiteral("600");
+        QTest::newRow("300 texts joined by +, one of them Null")
+            << QStringLiteral("select 'ab'") + repeat(" + 'ab'", 200) + QStringLiteral(" + Null")
+                   + repeat(" + 'ab'", 99)
+            << QStringLiteral("NULL");
+        QTest::newRow("1,500 terms added whose types only the data tells")
+            << QStringLiteral("select '1'") + repeat(" + 1", 1499) << QStringLiteral("1500");
+        QTest::newRow("numbers added after texts joined")
+            << QStringLiteral("select '1' + '2'") + repeat(" + 1", 300) << QStringLiteral("312");
+        QTest::newRow("250 factors")
+            << QStringLiteral("select 2") + repeat(" * 1", 249) << QStringLiteral("2");
+        QTest::newRow("a product of Null")
+            << QStringLiteral("select 2 * Null") + repeat(" * 1", 200) << QStringLiteral("NULL");
+    }
+    void longChains()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        m_db->begin();
+        exec(QStringLiteral("insert into T (ID, MC) values (1, 'a')"));
+        QStringList actual;
+        QString failure;
+        try {
+            actual = rows(query);
+        } catch (const JetError &error) {
+            failure = error.message();
+        } catch (const ServerError &error) {
+            failure = error.message();
+        }
+        m_db->rollback();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(actual, QStringList{expected});
+    }
+
     // Inputs the fuzzer found (and a few made by hand): refused with a message
     // or translated into SQL that SQLite reads; never a crash.
     void fuzzCases_data()
@@ -210,19 +276,17 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString sql = QString::fromUtf8(file.readAll());
+        const QString sql = FuzzStatement::fromInput(file.readAll());
         std::shared_ptr<const Jet::Translation> t;
         try {
             t = m_translator->translate(sql);
         } catch (const JetError &) {
             return; // refused with a message
         }
-        try {
-            m_db->returnsRows(t->sql);
-        } catch (const ServerError &error) {
-            QVERIFY2(!error.message().contains(QStringLiteral("syntax error")),
-                     qPrintable(error.message()));
-        }
+        const QString refusal = FuzzStatement::runBriefly(m_db->handle(), t->sql);
+        QVERIFY2(!refusal.contains(QStringLiteral("syntax error")), qPrintable(refusal));
+        if (t->changesSchema)
+            m_db->forgetSchema();
     }
 
     // A statement may read tables the connection has not described before

@@ -70,6 +70,7 @@ Value intdivBody(Call &call);
 Value modBody(Call &call);
 Value powBody(Call &call);
 Value concatBody(Call &call);
+Value joinBody(Call &call);
 Value plusBody(Call &call);
 
 // Dates

@@ -77,6 +77,9 @@ const Function functions[] = {
     {"jet_datediff", "DateDiff", datediffBody},
     {"jet_datepart", "DatePart", datepartBody},
 
+    {"jet_fits", "jet_fits", fitsBody},
+    {"jet_yesno", "jet_yesno", yesnoBody},
+
     {"jet_format", "Format", formatBody},
     {"jet_choose", "Choose", chooseBody},
 };

@@ -13,6 +13,7 @@ struct SchemaColumn
 {
     QString name;
     FieldType type = FieldType::Unknown;
+    int size = 0; // of a Text column, in characters; 0: no limit
 };
 
 struct SchemaTable

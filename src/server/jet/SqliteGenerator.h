@@ -74,6 +74,9 @@ private:
     Translation updateStatement(const Statement &s);
     Translation deleteStatement(const Statement &s);
     Translation schemaStatement(const Statement &s);
+    // A value as it is written into a column: converted to the column's type
+    // and, where the column cannot take every value of that type, checked.
+    SqlExpr written(const SqlExpr &value, const SchemaColumn &column, qsizetype position);
     static QString columnDefinition(const ColumnDef &def, qsizetype position, bool singleKey);
     // The column type as SQLite declares it; text compares without regard to case.
     static QString declaredType(const ColumnType &type);

@@ -410,6 +410,40 @@ private Q_SLOTS:
     }
     void format() { check(); }
 
+    // What the generator wraps a value in when it writes it into a column.
+    void writing_data()
+    {
+        columns();
+        row("text that fits", "jet_fits('中文字', 3, 'MC')", "'中文字'");
+        row("text one too long",
+            "jet_fits('中文字', 2, 'MC')",
+            "error: 字段“MC”太小：最多容纳 2 个字符，要写入的内容有 3 个字符");
+        row("a character outside the BMP counts twice, as the column counts it",
+            "jet_fits('😀', 1, 'MC')",
+            "error: 字段“MC”太小：最多容纳 1 个字符，要写入的内容有 2 个字符");
+        row("a whole number as its digits", "jet_fits(12345, 5, 'MC')", "12345");
+        row("a whole number too long",
+            "jet_fits(123456, 5, 'MC')",
+            "error: 字段“MC”太小：最多容纳 5 个字符，要写入的内容有 6 个字符");
+        row("a fraction as SQLite writes it", "jet_fits(0.1, 3, 'MC')", "0.1");
+        row("a large number as SQLite writes it",
+            "jet_fits(1e20, 5, 'MC')",
+            "error: 字段“MC”太小：最多容纳 5 个字符，要写入的内容有 7 个字符");
+        row("Null fits anywhere", "jet_fits(null, 1, 'MC')", "NULL");
+        row("Yes/No from True", "jet_yesno(-1, 'ZT')", "-1");
+        row("Yes/No from any other number", "jet_yesno(0.5, 'ZT')", "-1");
+        row("Yes/No from zero", "jet_yesno(0, 'ZT')", "0");
+        row("Yes/No from text", "jet_yesno(' false ', 'ZT')", "0");
+        row("Yes/No from numeric text", "jet_yesno('2', 'ZT')", "-1");
+        row("Yes/No from other text",
+            "jet_yesno('abc', 'ZT')",
+            "error: 写入是/否字段“ZT”的值“abc”不是 True 或 False");
+        row("Yes/No from Null",
+            "jet_yesno(null, 'ZT')",
+            "error: 是/否字段“ZT”不能为 Null：只能写入 True 或 False");
+    }
+    void writing() { check(); }
+
     void choose_data()
     {
         columns();

@@ -105,6 +105,46 @@ private Q_SLOTS:
         compareAnswer(firstRow(*client, QStringLiteral("pAccountTemp"), sql), expected);
         bystanderStillServed();
     }
+
+    // Writes Jet refuses, sent by a logged-in client through execute: refused
+    // with the column named, and the rows stay as they were.
+    void refusedWrites_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ten thousand characters into a remark of forty")
+            << QStringLiteral("update CK set BZ = Space(10000) where ID = 1")
+            << QStringLiteral("字段“BZ”太小：最多容纳 40 个字符，要写入的内容有 10000 个字符");
+        QTest::newRow("a long remark inserted")
+            << QStringLiteral("insert into CK (ID, MC, BZ) values (99, '新仓', '%1')")
+                   .arg(QString(41, QLatin1Char('x')))
+            << QStringLiteral("字段“BZ”太小：最多容纳 40 个字符，要写入的内容有 41 个字符");
+        QTest::newRow("thirty characters into a bill number of twelve")
+            << QStringLiteral("insert into XSSKZB (ID, DJBH) values (99, String(30, 'X'))")
+            << QStringLiteral("字段“DJBH”太小：最多容纳 12 个字符，要写入的内容有 30 个字符");
+        QTest::newRow("Null into a Yes/No column")
+            << QStringLiteral("update HP set ZT = Null where ID = 1")
+            << QStringLiteral("是/否字段“ZT”不能为 Null");
+        QTest::newRow("Null chosen for a Yes/No column")
+            << QStringLiteral("update HP set ZT = iif(ID = 1, Null, 0) where ID = 1")
+            << QStringLiteral("是/否字段“ZT”不能为 Null");
+    }
+    void refusedWrites()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, message);
+        const QString rowsBefore = firstRow(*m_bystander, QStringLiteral("pTmp"), watchedRows());
+        compareAnswer(executed(*m_bystander, statement), QStringLiteral("error: ") + message);
+        QCOMPARE(firstRow(*m_bystander, QStringLiteral("pTmp"), watchedRows()), rowsBefore);
+        bystanderStillServed();
+    }
+
+private:
+    static QString watchedRows()
+    {
+        return QStringLiteral("select (select BZ from CK where ID = 1), (select count(*) from CK), "
+                              "(select count(*) from XSSKZB), (select ZT from HP where ID = 1)");
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_JetServer)

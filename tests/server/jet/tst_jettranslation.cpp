@@ -199,6 +199,108 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
+    // Jet refuses a text longer than its column and Null in a Yes/No column,
+    // in any statement that writes them; the row that was there stays as it was.
+    void writesAColumnCannotTake_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("message");
+        const QString tooSmall = QStringLiteral(
+            "字段“MC”太小：最多容纳 20 个字符，要写入的内容有 21 个字符");
+        const QString yesNo = QStringLiteral("是/否字段“ZT”不能为 Null：只能写入 True 或 False");
+        const QString text21 = QStringLiteral("'") + QString(21, QLatin1Char('x'))
+                               + QStringLiteral("'");
+        QTest::newRow("a long text in VALUES")
+            << QStringLiteral("insert into T (ID, MC) values (2, %1)").arg(text21) << tooSmall;
+        QTest::newRow("a long text in SET")
+            << QStringLiteral("update T set MC = %1").arg(text21) << tooSmall;
+        QTest::newRow("a long text built in VALUES")
+            << QStringLiteral("insert into T (ID, MC) values (2, String(21, 'x'))") << tooSmall;
+        QTest::newRow("a long text built in SET")
+            << QStringLiteral("update T set MC = MC & String(20, 'x')") << tooSmall;
+        QTest::newRow("a long text built in a SELECT")
+            << QStringLiteral("insert into T (ID, MC) select ID + 1, String(21, 'x') from T")
+            << tooSmall;
+        QTest::newRow("ten thousand characters in a text of twenty")
+            << QStringLiteral("update T set MC = Space(10000)")
+            << QStringLiteral("字段“MC”太小：最多容纳 20 个字符，要写入的内容有 10000 个字符");
+        QTest::newRow("Null in VALUES")
+            << QStringLiteral("insert into T (ID, ZT) values (2, Null)") << yesNo;
+        QTest::newRow("Null in SET") << QStringLiteral("update T set ZT = Null") << yesNo;
+        QTest::newRow("Null chosen in SET")
+            << QStringLiteral("update T set ZT = iif(ID = 1, Null, True)") << yesNo;
+        QTest::newRow("Null read from a row")
+            << QStringLiteral("insert into T (ID, ZT) select ID + 1, ZT from T") << yesNo;
+        QTest::newRow("Null selected")
+            << QStringLiteral("insert into T (ID, ZT) select 2, Null") << yesNo;
+    }
+    void writesAColumnCannotTake()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, message);
+        m_db->begin();
+        exec(QStringLiteral("insert into T (ID, MC) values (1, 'a')"));
+        QString failure;
+        try {
+            exec(statement);
+        } catch (const JetError &error) {
+            failure = error.message();
+        } catch (const ServerError &error) {
+            failure = error.message();
+        }
+        const QStringList after = rows(QStringLiteral("select ID, MC, ZT from T"));
+        m_db->rollback();
+        QVERIFY2(failure.contains(message), qPrintable(failure));
+        QCOMPARE(after, QStringList{QStringLiteral("1|a|NULL")});
+    }
+
+    void writesAColumnCanTake_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a text as long as its column")
+            << QStringLiteral("update T set MC = String(20, '青')")
+            << QStringLiteral("select Len(MC) from T") << QStringLiteral("20");
+        QTest::newRow("a number as text")
+            << QStringLiteral("update T set MC = 12345") << QStringLiteral("select MC from T")
+            << QStringLiteral("12345");
+        QTest::newRow("Null in a text column")
+            << QStringLiteral("update T set MC = Null")
+            << QStringLiteral("select MC is null from T") << QStringLiteral("-1");
+        QTest::newRow("a number as Yes/No")
+            << QStringLiteral("update T set ZT = 2") << QStringLiteral("select ZT from T")
+            << QStringLiteral("-1");
+        QTest::newRow("a comparison as Yes/No")
+            << QStringLiteral("update T set ZT = (MC = 'A')") << QStringLiteral("select ZT from T")
+            << QStringLiteral("-1");
+        QTest::newRow("two selected columns of one name go each to its own")
+            << QStringLiteral(
+                   "insert into T (ID, RQ, MC) select 2 as A, '2024-01-01' as A, 'b' as A")
+            << QStringLiteral("select RQ, MC from T where ID = 2") << QStringLiteral("45292|b");
+    }
+    void writesAColumnCanTake()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        m_db->begin();
+        exec(QStringLiteral("insert into T (ID, MC) values (1, 'a')"));
+        QStringList actual;
+        QString failure;
+        try {
+            exec(statement);
+            actual = rows(check);
+        } catch (const JetError &error) {
+            failure = error.message();
+        } catch (const ServerError &error) {
+            failure = error.message();
+        }
+        m_db->rollback();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(actual, QStringList{expected});
+    }
+
     // Long chains run, written flat for SQLite, whatever their length (over a
     // table: SQLite's own flattening of a derived table nests Ands again).
     void longChains_data()

@@ -73,6 +73,10 @@ Value concatBody(Call &call);
 Value joinBody(Call &call);
 Value plusBody(Call &call);
 
+// Writing into columns
+Value fitsBody(Call &call);
+Value yesnoBody(Call &call);
+
 // Dates
 Value dateBody(Call &call);
 Value nowBody(Call &call);

@@ -116,11 +116,11 @@ SqlExpr SqliteGenerator::written(const SqlExpr &value,
 Translation SqliteGenerator::insertStatement(const Statement &s)
 {
     Translation t;
-    const SchemaTable &info = table(s.table, s.position);
-    const QVector<const SchemaColumn *> targets = insertTargets(s, info);
+    const SchemaTable info = table(s.table, s.position);
+    const QVector<SchemaColumn> targets = insertTargets(s, info);
     QStringList names;
-    for (const SchemaColumn *c : targets)
-        names << SqlText::quoteIdentifier(c->name);
+    for (const SchemaColumn &c : targets)
+        names << SqlText::quoteIdentifier(c.name);
     t.sql = QStringLiteral("INSERT INTO %1 (%2) ")
                 .arg(SqlText::quoteIdentifier(info.name), names.join(QStringLiteral(", ")));
     if (s.query) {
@@ -140,7 +140,7 @@ Translation SqliteGenerator::insertStatement(const Statement &s)
             g.sql = SqlText::quoteIdentifier(QStringLiteral("__c%1").arg(i + 1));
             g.type = q.columns[i].type;
             names << g.sql;
-            const SqlExpr c = written(g, *targets[i], s.position);
+            const SqlExpr c = written(g, targets[i], s.position);
             needed = needed || c.sql != g.sql;
             converted << c.sql;
         }
@@ -161,7 +161,7 @@ Translation SqliteGenerator::insertStatement(const Statement &s)
                            s.position);
         QStringList values;
         for (qsizetype i = 0; i < row.size(); ++i)
-            values << written(expression(row[i], scope), *targets[i], row[i]->position).sql;
+            values << written(expression(row[i], scope), targets[i], row[i]->position).sql;
         rows << QStringLiteral("(%1)").arg(values.join(QStringLiteral(", ")));
     }
     t.sql += QStringLiteral("VALUES ") + rows.join(QStringLiteral(", "));
@@ -199,10 +199,10 @@ Translation SqliteGenerator::updateStatement(const Statement &s)
         target = leafSql.value(ref.get());
         targetName = scope.sources.first().name;
     }
-    const SchemaTable &info = table(scope.sources.first().table, s.position);
+    const SchemaTable info = table(scope.sources.first().table, s.position);
     QStringList sets;
     for (const auto &assignment : s.assignments) {
-        const SchemaColumn &c = assignedColumn(*assignment.first, info, targetName);
+        const SchemaColumn c = assignedColumn(*assignment.first, info, targetName);
         const SqlExpr value = written(expression(assignment.second, scope),
                                       c,
                                       assignment.second->position);
@@ -270,13 +270,13 @@ Translation SqliteGenerator::schemaStatement(const Statement &s)
         return t;
     }
     case Statement::DropTable: {
-        const SchemaTable &info = table(s.table, s.position);
+        const SchemaTable info = table(s.table, s.position);
         t.sql = QStringLiteral("DROP TABLE %1").arg(SqlText::quoteIdentifier(info.name));
         t.changesSchema = true;
         return t;
     }
     case Statement::CreateIndex: {
-        const SchemaTable &info = table(s.table, s.position);
+        const SchemaTable info = table(s.table, s.position);
         QStringList quoted;
         for (const QString &c : s.columns)
             quoted << SqlText::quoteIdentifier(c);
@@ -293,7 +293,7 @@ Translation SqliteGenerator::schemaStatement(const Statement &s)
         t.changesSchema = true;
         return t;
     case Statement::AlterTable: {
-        const SchemaTable &info = table(s.table, s.position);
+        const SchemaTable info = table(s.table, s.position);
         if (s.alterAction == u"add")
             t.sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                         .arg(SqlText::quoteIdentifier(info.name),

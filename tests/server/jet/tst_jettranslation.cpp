@@ -10,6 +10,37 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
+
+// Describes each table afresh and spoils the one it described before, as a
+// store that keeps no cache may: the spoiled table stays readable (no memory
+// is freed) but names nothing, so a reference kept too long shows in any build.
+class FickleSchema : public Jet::Schema
+{
+public:
+    explicit FickleSchema(Jet::Schema &real)
+        : m_real(real)
+    {}
+
+    const Jet::SchemaTable *describeTable(const QString &name) override
+    {
+        if (!m_described.empty()) {
+            m_described.back()->name = QStringLiteral("已作废");
+            m_described.back()->columns.clear();
+        }
+        const Jet::SchemaTable *table = m_real.describeTable(name);
+        if (!table)
+            return nullptr;
+        m_described.push_back(std::make_unique<Jet::SchemaTable>(*table));
+        return m_described.back().get();
+    }
+    quint64 schemaGeneration() override { return m_real.schemaGeneration(); }
+
+private:
+    Jet::Schema &m_real;
+    std::vector<std::unique_ptr<Jet::SchemaTable>> m_described;
+};
 
 class tst_JetParser : public QObject
 {
@@ -410,6 +441,49 @@ private Q_SLOTS:
                 QFAIL(qPrintable(name + QStringLiteral(": ") + error.message()));
             }
         }
+    }
+
+    // The generator keeps nothing the schema handed out across its next
+    // description: a store that describes each table afresh translates every
+    // statement as the caching store does.
+    void generatorKeepsNoDescriptionAcrossAnother_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QStringList reads;
+        for (const QString &name : m_db->tableNames()) {
+            if (name != u"T" && reads.size() < 48)
+                reads << QStringLiteral("(select count(*) from [%1])").arg(name);
+        }
+        QTest::newRow("an update reading 48 other tables")
+            << QStringLiteral("update T set SL = %1, MC = 'x', ZT = True where ID = -1")
+                   .arg(reads.join(QStringLiteral(" + ")));
+        QTest::newRow("an insert of values read from other tables")
+            << QStringLiteral("insert into T (ID, MC, ZT) values ((select max(ID) from HP), "
+                              "(select max(PM) from HP), (select count(*) from KH) > 0)");
+        QTest::newRow("an insert of a select reading other tables")
+            << QStringLiteral("insert into T (ID, MC, SL) select ID, (select max(MC) from CK), "
+                              "(select count(*) from KH) from HP");
+        QTest::newRow("an update through a join reading another table")
+            << QStringLiteral("update T inner join HP on T.ID = HP.ID set T.MC = (select max(BH) "
+                              "from KH), T.SL = HP.JJ, T.ZT = False");
+        QTest::newRow("a select over tables read again in subqueries")
+            << QStringLiteral("select h.PM, (select count(*) from KH), c.MC from HP h, CK c "
+                              "where h.CKID = c.ID and exists (select * from GYS where GYS.ID = "
+                              "h.ID)");
+    }
+    void generatorKeepsNoDescriptionAcrossAnother()
+    {
+        QFETCH(QString, sql);
+        FickleSchema fickle(*m_db);
+        QString expected;
+        QString actual;
+        try {
+            expected = Jet::Translator(*m_db).translate(sql)->sql;
+            actual = Jet::Translator(fickle).translate(sql)->sql;
+        } catch (const JetError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        QCOMPARE(actual, expected);
     }
 
     void translationsAreCachedUntilTheSchemaChanges()

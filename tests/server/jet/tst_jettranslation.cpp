@@ -486,6 +486,27 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
+    // Many long statements, each different: what the cache keeps stays within
+    // its bytes, and a statement too large to keep is still translated.
+    void cacheIsBoundedInBytes()
+    {
+        Jet::Translator translator(*m_db);
+        const QString filler(100000, QLatin1Char('x'));
+        for (int i = 0; i < 100; ++i) {
+            const QString sql = QStringLiteral("select '%1%2' as X").arg(i).arg(filler);
+            QVERIFY(translator.translate(sql)->sql.contains(filler));
+            QVERIFY2(translator.cachedBytes() <= Jet::Translator::CacheBytes,
+                     qPrintable(QString::number(translator.cachedBytes())));
+        }
+        QVERIFY(translator.cachedCount() > 1);
+        const QString huge = QStringLiteral("select '%1' as X")
+                                 .arg(QString(2000000, QLatin1Char('y')));
+        const auto once = translator.translate(huge);
+        QVERIFY(once->sql.size() > 2000000);
+        QVERIFY(translator.translate(huge).get() != once.get()); // not kept
+        QVERIFY(translator.cachedBytes() <= Jet::Translator::CacheBytes);
+    }
+
     void translationsAreCachedUntilTheSchemaChanges()
     {
         const QString sql = QStringLiteral("select ID, MC from T where ID = 1");

@@ -27,6 +27,12 @@ public:
     static constexpr int CacheLimit = 4000;
     static constexpr qsizetype CacheBytes = 16 * 1024 * 1024;
 
+    // The stack a thread translating statements needs: every walk over the
+    // tallest tree the parser accepts, and SQLite reading what the generator
+    // wrote for it, fit in it twice over with AddressSanitizer's larger frames
+    // (about 2 MB at most) and ten times over without (under 400 KB).
+    static constexpr uint ThreadStackSize = 4 * 1024 * 1024;
+
     qsizetype cachedCount() const { return m_cache.size(); }
     qsizetype cachedBytes() const { return m_cacheBytes; }
 

@@ -20,8 +20,17 @@ public:
 private:
     // Expressions (SqliteExpressions.cpp)
     SqlExpr expression(const ExprPtr &e, Scope &scope);
+    static SqlExpr literal(const Expr &e);
     SqlExpr columnExpression(const Expr &e, Scope &scope);
+    SqlExpr unaryExpression(const Expr &e, Scope &scope);
     SqlExpr binaryExpression(const Expr &e, Scope &scope);
+    SqlExpr arithmetic(const Expr &e, Scope &scope);
+    SqlExpr operation(const Expr &e, SqlExpr a, SqlExpr b);
+    SqlExpr inExpression(const Expr &e, Scope &scope);
+    SqlExpr betweenExpression(const Expr &e, Scope &scope);
+    SqlExpr likeExpression(const Expr &e, Scope &scope);
+    SqlExpr isNullExpression(const Expr &e, Scope &scope);
+    SqlExpr subqueryExpression(const Expr &e, Scope &scope);
     SqlExpr comparison(const QString &op, SqlExpr a, SqlExpr b, qsizetype position);
     void coercePair(SqlExpr &a, SqlExpr &b, qsizetype position);
     SqlExpr toDate(SqlExpr g, qsizetype position);

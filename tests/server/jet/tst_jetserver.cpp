@@ -139,6 +139,22 @@ private Q_SLOTS:
         bystanderStillServed();
     }
 
+    // A function that fails while a statement writes ends that statement in
+    // SQLite's own way, its write lock released: the next writer goes on.
+    void aFailedWriteLeavesNoLock()
+    {
+        auto writer = m_server.connect(QStringLiteral("001"));
+        QVERIFY(writer);
+        compareAnswer(executed(*writer,
+                               QStringLiteral(
+                                   "update HP set BZ = Format(2 ^ 2000, '0.00') where ID = 1")),
+                      QStringLiteral("error: 溢出"));
+        QCOMPARE(executed(*m_bystander, QStringLiteral("update HP set BZ = BZ where ID = 1")),
+                 QStringLiteral("ok"));
+        QCOMPARE(executed(*writer, QStringLiteral("update HP set BZ = BZ where ID = 1")),
+                 QStringLiteral("ok"));
+    }
+
 private:
     static QString watchedRows()
     {

@@ -450,7 +450,7 @@ const SqliteDatabase::LoadedTable *SqliteDatabase::loadTable(const QString &name
         column.hasDefault = !cursor->value(4).isNull();
         column.primaryKey = cursor->value(5).toLongLong() != 0;
         loaded->info.columns.append(column);
-        loaded->schema.columns.append({column.name, column.type});
+        loaded->schema.columns.append({column.name, column.type, column.size});
     }
     m_tables.insert(key, loaded);
     return loaded.get();

@@ -9,6 +9,7 @@
 #include "server/store/SqliteDatabase.h"
 
 #include <QDateTime>
+#include <new>
 
 using namespace Protocol;
 
@@ -57,6 +58,20 @@ RowCodec::EncodedRows readRows(ResultCursor &cursor, const QVector<FieldType> &t
 
 } // namespace
 
+class Session::RequestScope
+{
+public:
+    explicit RequestScope(Session &session)
+        : m_session(session)
+    {}
+    ~RequestScope() { m_session.endRequest(); }
+    RequestScope(const RequestScope &) = delete;
+    RequestScope &operator=(const RequestScope &) = delete;
+
+private:
+    Session &m_session;
+};
+
 Session::Session(const DataFolder &folder, const ProviderCatalog &providers)
     : m_folder(folder)
     , m_providers(providers)
@@ -69,6 +84,7 @@ QByteArray Session::handle(const QCborMap &request)
     const QCborValue id = request.value(Key::Id);
     const QString op = request.value(Key::Op).toString();
     const QCborMap args = request.value(Key::Args).toMap();
+    RequestScope scope(*this);
     try {
         if (op == Op::Open || op == Op::Fetch) {
             const Packet packet = op == Op::Open ? open(args) : fetch(args);
@@ -86,11 +102,39 @@ QByteArray Session::handle(const QCborMap &request)
         return QCborValue(reply).toCbor();
     } catch (const ServerError &error) {
         return errorReply(id, error.message());
+    } catch (const std::bad_alloc &) {
+        return errorReply(id, outOfMemoryMessage());
     } catch (const std::exception &error) {
         return errorReply(id,
                           QStringLiteral("服务器内部错误：%1")
                               .arg(QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        return errorReply(id, QStringLiteral("服务器内部错误"));
     }
+}
+
+QString Session::outOfMemoryMessage()
+{
+    return QStringLiteral("服务器内存不足，请求未能完成，请缩小查询范围后再试");
+}
+
+void Session::endRequest() noexcept
+{
+    const auto settle = [](Database *db, bool clientTransaction) {
+        if (!db)
+            return;
+        try {
+            db->endStatements();
+            if (db->inTransaction() && !clientTransaction)
+                db->rollback();
+        } catch (...) {
+            // the connection is closed with the session, which rolls back as well
+        }
+    };
+    settle(m_registry.get(), false);
+    settle(m_account.get(), m_clientTransaction);
+    if (!m_account || !m_account->inTransaction())
+        m_clientTransaction = false;
 }
 
 QCborValue Session::run(const QString &op, const QCborMap &args)
@@ -317,6 +361,7 @@ QCborValue Session::begin()
     if (db.inTransaction())
         throw ServerError(QStringLiteral("事务已经开始，不能再次开始"));
     db.begin();
+    m_clientTransaction = true;
     return QCborValue(true);
 }
 
@@ -326,6 +371,7 @@ QCborValue Session::commit()
     if (!db.inTransaction())
         throw ServerError(QStringLiteral("没有进行中的事务可以提交"));
     db.commit();
+    m_clientTransaction = false;
     return QCborValue(true);
 }
 
@@ -334,6 +380,7 @@ QCborValue Session::rollback()
     Database &db = account();
     if (!db.inTransaction())
         throw ServerError(QStringLiteral("没有进行中的事务可以回滚"));
+    m_clientTransaction = false;
     db.rollback();
     return QCborValue(true);
 }
@@ -368,6 +415,7 @@ QCborValue Session::connectAct(const QCborMap &args)
     }
     m_cursors.clear();
     m_cursorOrder.clear();
+    m_clientTransaction = false;
     m_accountTranslator = std::make_unique<Jet::Translator>(*db);
     m_account = std::move(db);
     m_accountNo = accountNo;

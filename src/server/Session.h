@@ -39,6 +39,8 @@ public:
     int openCursorCount() const { return int(m_cursors.size()); }
 
     static constexpr int MaxPendingCursors = 64;
+    // What a request that ran out of memory answers.
+    static QString outOfMemoryMessage();
 
 private:
     struct Target
@@ -75,6 +77,11 @@ private:
     static QCborValue serverDate();
     static QCborValue serverDateTime();
 
+    // However a request ends, what it left running is stopped and what it left
+    // open is rolled back, unless the client began that transaction itself.
+    class RequestScope;
+    void endRequest() noexcept;
+
     Target resolve(const QCborMap &args, bool needCommand);
     Database &registry();
     Database &account();
@@ -88,6 +95,7 @@ private:
     std::unique_ptr<Jet::Translator> m_registryTranslator;
     std::unique_ptr<Jet::Translator> m_accountTranslator;
     QString m_accountNo;
+    bool m_clientTransaction = false; // the client's begin, not yet committed or rolled back
     QHash<qint64, PendingRows> m_cursors;
     QVector<qint64> m_cursorOrder;
     qint64 m_nextCursor = 1;

@@ -101,6 +101,9 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
+    // Stops every statement still running on this connection (after a request
+    // that ended in an exception), so that it holds no lock any longer.
+    virtual void endStatements() = 0;
     virtual void savepoint(const QString &name) = 0;
     virtual void releaseSavepoint(const QString &name) = 0;
     virtual void rollbackToSavepoint(const QString &name) = 0;

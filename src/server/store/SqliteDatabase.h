@@ -29,6 +29,7 @@ public:
     void commit() override;
     void rollback() override;
     bool inTransaction() const override;
+    void endStatements() override;
     void savepoint(const QString &name) override;
     void releaseSavepoint(const QString &name) override;
     void rollbackToSavepoint(const QString &name) override;
@@ -49,6 +50,9 @@ public:
 
 private:
     sqlite3_stmt *prepare(const QString &sql, bool cache);
+    // A statement run to its end; a write outside a transaction in one of its
+    // own unless it is itself a transaction statement.
+    qint64 run(const QString &sql, const QVariantList &params, bool mayOwnTransaction);
     void bind(sqlite3_stmt *statement, const QVariantList &params);
     [[noreturn]] void fail(const QString &context) const;
     void loadTableNames();

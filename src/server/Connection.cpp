@@ -1,6 +1,7 @@
 #include "server/Connection.h"
 
 #include "common/Protocol.h"
+#include "server/RequestLimits.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -70,20 +71,27 @@ void Connection::readFrames()
             // The stream cannot be trusted past a length like this one.
             refuse(QStringLiteral("请求过大（%1 字节，上限 %2 字节），连接已关闭")
                        .arg(m_reader.announcedSize())
-                       .arg(Frame::DefaultMaxSize),
+                       .arg(m_reader.maxSize()),
                    true);
             m_finished = true;
             return;
         }
+        const bool loggedIn = !m_session->accountNo().isEmpty();
         QCborMap request;
         QString error;
-        if (!Frame::decode(payload, &request, &error)) {
+        if (!Frame::decode(payload,
+                           &request,
+                           &error,
+                           loggedIn ? RequestLimits::DecodeAfterLogin
+                                    : RequestLimits::DecodeBeforeLogin)) {
             refuse(error, false);
             continue;
         }
         QElapsedTimer timer;
         timer.start();
         const QByteArray answer = m_session->handle(request);
+        m_reader.setMaxSize(m_session->accountNo().isEmpty() ? RequestLimits::FrameBeforeLogin
+                                                             : RequestLimits::FrameAfterLogin);
         if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->write(Frame::encodeBytes(answer));
         if (m_verbose) {

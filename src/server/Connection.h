@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Frame.h"
+#include "server/RequestLimits.h"
 #include "server/Session.h"
 
 #include <QObject>
@@ -40,7 +41,7 @@ private:
     bool m_verbose;
     QTcpSocket *m_socket = nullptr;
     std::unique_ptr<Session> m_session;
-    Frame::Reader m_reader;
+    Frame::Reader m_reader{RequestLimits::FrameBeforeLogin};
     QString m_peer;
     bool m_finished = false; // reads nothing more
     bool m_closed = false;

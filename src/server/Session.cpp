@@ -4,6 +4,7 @@
 #include "common/Protocol.h"
 #include "common/WireValue.h"
 #include "server/ChangeLogApplier.h"
+#include "server/RequestLimits.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
 #include "server/store/SqliteDatabase.h"
@@ -214,6 +215,10 @@ Session::Target Session::resolve(const QCborMap &args, bool needCommand)
     target.db = provider->target == ProviderCatalog::Target::Registry ? &registry() : &account();
     target.table = provider->table;
     target.command = args.value(Key::Command).toString();
+    if (target.command.size() > RequestLimits::StatementLength)
+        throw ServerError(QStringLiteral("SQL 语句太长：%1 个字符，一条语句最多 %2 个字符")
+                              .arg(target.command.size())
+                              .arg(RequestLimits::StatementLength));
     if (target.command.trimmed().isEmpty()) {
         if (needCommand || target.table.isEmpty())
             throw ServerError(QStringLiteral("数据提供者 %1 需要命令文本").arg(name));

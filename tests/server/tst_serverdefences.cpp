@@ -1,11 +1,13 @@
 // What a client cannot do to the server: a request that fails in any way ends
 // alone, and the server goes on answering everybody else.
 #include "ServerFixture.h"
+#include "common/Frame.h"
 #include "common/Protocol.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QTest>
+#include <QtEndian>
 
 using namespace Protocol;
 
@@ -17,6 +19,44 @@ QCborMap command(const QString &provider, const QString &sql)
     args.insert(Key::Provider, provider);
     args.insert(Key::Command, sql);
     return args;
+}
+
+// The head of a CBOR array or map of n entries (RFC 8949, 3.1), four-byte form.
+QByteArray head(char major, quint32 n)
+{
+    QByteArray bytes(5, Qt::Uninitialized);
+    bytes[0] = char(major | 26);
+    qToBigEndian<quint32>(n, bytes.data() + 1);
+    return bytes;
+}
+
+// A ping whose arguments are the given CBOR bytes: {op: "ping", id: 7, args: …}.
+QByteArray pingWith(const QByteArray &args)
+{
+    QByteArray bytes = head(char(0xa0), 3);
+    bytes += QCborValue(QStringLiteral("op")).toCbor()
+             + QCborValue(QStringLiteral("ping")).toCbor();
+    bytes += QCborValue(QStringLiteral("id")).toCbor() + QCborValue(7).toCbor();
+    bytes += QCborValue(QStringLiteral("args")).toCbor();
+    return bytes + args;
+}
+
+QByteArray manyZeros(quint32 n)
+{
+    return head(char(0x80), n) + QByteArray(qsizetype(n), '\0');
+}
+
+QByteArray nested(int depth)
+{
+    return QByteArray(depth, char(0x81)) + QByteArray(1, '\0');
+}
+
+QByteArray manySmallArrays(quint32 n)
+{
+    QByteArray bytes = head(char(0x80), n);
+    for (quint32 i = 0; i < n; ++i)
+        bytes += QByteArray("\x81\x00", 2);
+    return bytes;
 }
 
 } // namespace
@@ -48,8 +88,106 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // Little memory: a request that takes far more than it should ends the
+        // server here instead of passing unnoticed.
+        m_server.setAddressSpaceLimit(qint64(768) << 20);
         QString error;
         QVERIFY2(m_server.start(&error), qPrintable(error));
+    }
+
+    void framesDecodeWithinBounds_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("refusal"); // empty: answered
+        QTest::newRow("60 million one-byte items")
+            << true << pingWith(manyZeros(60'000'000)) << QStringLiteral("数据项过多");
+        QTest::newRow("a million small arrays")
+            << true << pingWith(manySmallArrays(1'000'000)) << QStringLiteral("数组和映射过多");
+        QTest::newRow("nested 40 deep") << true << pingWith(nested(40)) << QStringLiteral("嵌套");
+        QTest::newRow("a thousand items") << true << pingWith(manyZeros(1000)) << QString();
+        QTest::newRow("nested 20 deep") << true << pingWith(nested(20)) << QString();
+        QTest::newRow("before login: 100,000 items")
+            << false << pingWith(manyZeros(100'000)) << QStringLiteral("数据项过多");
+        QTest::newRow("before login: nested 10 deep")
+            << false << pingWith(nested(10)) << QStringLiteral("嵌套");
+        QTest::newRow("before login: a thousand items")
+            << false << pingWith(manyZeros(1000)) << QString();
+    }
+    void framesDecodeWithinBounds()
+    {
+        QFETCH(bool, loggedIn);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, refusal);
+        auto client = loggedIn ? m_server.connect(QStringLiteral("001")) : m_server.connect();
+        QVERIFY(client);
+        client->sendRaw(Frame::encodeBytes(payload));
+        QCborMap reply;
+        QVERIFY(client->readReply(&reply, -1));
+        if (refusal.isEmpty()) {
+            QVERIFY2(reply.value(Key::Ok).toBool(), qPrintable(reply.value(Key::Error).toString()));
+        } else {
+            QCOMPARE(reply.value(Key::Ok).toBool(), false);
+            QVERIFY2(reply.value(Key::Error).toString().contains(refusal),
+                     qPrintable(reply.value(Key::Error).toString()));
+        }
+        // The connection goes on.
+        QVERIFY(client->call(Op::Ping).ok);
+        othersCanStillWrite();
+    }
+
+    void framesBeforeLoginAreSmall_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("before login") << false << true;
+        QTest::newRow("after login") << true << false;
+    }
+    void framesBeforeLoginAreSmall()
+    {
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, refused);
+        auto client = loggedIn ? m_server.connect(QStringLiteral("001")) : m_server.connect();
+        QVERIFY(client);
+        // Two megabytes of text in one statement's place.
+        QCborMap request;
+        request.insert(Key::Op, QString(Op::Open));
+        request.insert(Key::Id, 1);
+        request.insert(Key::Args,
+                       command(QStringLiteral("pAccountTemp"),
+                               QString(2 * 1024 * 1024, QLatin1Char(' '))));
+        client->sendRaw(Frame::encode(request));
+        QCborMap reply;
+        QVERIFY(client->readReply(&reply, -1));
+        QCOMPARE(reply.value(Key::Ok).toBool(), false);
+        QCOMPARE(reply.value(Key::Error).toString().contains(QStringLiteral("请求过大")), refused);
+        // Past the limit the stream cannot be trusted: the server hangs up.
+        QCOMPARE(client->call(Op::Ping).ok, !refused);
+    }
+
+    void statementsHaveALengthLimit_data()
+    {
+        QTest::addColumn<int>("terms");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("within") << 1000 << false;
+        QTest::newRow("past 64,000 characters") << 20'000 << true;
+    }
+    void statementsHaveALengthLimit()
+    {
+        QFETCH(int, terms);
+        QFETCH(bool, refused);
+        auto client = m_server.connect(QStringLiteral("001"));
+        QVERIFY(client);
+        QStringList keys;
+        for (int i = 0; i < terms; ++i)
+            keys << QString::number(i);
+        const QString sql = QStringLiteral("select count(*) from HP where ID in (%1)")
+                                .arg(keys.join(QLatin1Char(',')));
+        const auto reply = open(*client, sql);
+        QCOMPARE(reply.ok, !refused);
+        if (refused)
+            QVERIFY2(reply.error.contains(QStringLiteral("SQL 语句太长")), qPrintable(reply.error));
+        QVERIFY(client->call(Op::Ping).ok);
     }
 
     void failedStatementLeavesTheAccountSetWritable_data()

@@ -20,8 +20,20 @@ QByteArray encodeBytes(const QByteArray &body)
     return frame;
 }
 
+void Reader::skipFrame()
+{
+    m_skipping = 4 + m_announced;
+}
+
 Reader::Status Reader::next(QByteArray *payload)
 {
+    if (m_skipping > 0) {
+        const qint64 dropped = qMin<qint64>(m_skipping, m_buffer.size());
+        m_buffer.remove(0, dropped);
+        m_skipping -= dropped;
+        if (m_skipping > 0)
+            return Status::NeedMore;
+    }
     if (m_buffer.size() < 4)
         return Status::NeedMore;
     m_announced = qFromBigEndian<quint32>(m_buffer.constData());

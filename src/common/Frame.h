@@ -31,6 +31,9 @@ public:
     qint64 maxSize() const { return m_maxSize; }
     // Takes the next complete frame's payload out of the buffer.
     Status next(QByteArray *payload);
+    // Drops the oversized frame just reported, as its bytes arrive, so that
+    // the frames after it can be read.
+    void skipFrame();
     qint64 announcedSize() const { return m_announced; }
     qint64 buffered() const { return m_buffer.size(); }
 
@@ -38,6 +41,7 @@ private:
     QByteArray m_buffer;
     qint64 m_maxSize;
     qint64 m_announced = 0;
+    qint64 m_skipping = 0; // bytes still to drop
 };
 
 // How much a payload may decode to. A CBOR item of one byte becomes a value

@@ -45,16 +45,13 @@ void Connection::reply(const QCborMap &message)
         m_socket->write(Frame::encode(message));
 }
 
-void Connection::refuse(const QString &message, bool closeAfter)
+void Connection::refuse(const QString &message)
 {
     QCborMap answer;
     answer.insert(Key::Id, QCborValue(QCborValue::Null));
     answer.insert(Key::Ok, false);
     answer.insert(Key::Error, message);
     reply(answer);
-    if (closeAfter && m_socket) {
-        m_socket->disconnectFromHost(); // sends what is queued, then closes
-    }
 }
 
 void Connection::readFrames()
@@ -68,13 +65,13 @@ void Connection::readFrames()
         if (status == Frame::Reader::Status::NeedMore)
             return;
         if (status == Frame::Reader::Status::Oversized) {
-            // The stream cannot be trusted past a length like this one.
-            refuse(QStringLiteral("请求过大（%1 字节，上限 %2 字节），连接已关闭")
+            // Its bytes are dropped as they come, then the frames after it are
+            // read: closing at once would lose this answer to a reset.
+            refuse(QStringLiteral("请求过大（%1 字节，上限 %2 字节）")
                        .arg(m_reader.announcedSize())
-                       .arg(m_reader.maxSize()),
-                   true);
-            m_finished = true;
-            return;
+                       .arg(m_reader.maxSize()));
+            m_reader.skipFrame();
+            continue;
         }
         const bool loggedIn = !m_session->accountNo().isEmpty();
         QCborMap request;
@@ -84,7 +81,7 @@ void Connection::readFrames()
                            &error,
                            loggedIn ? RequestLimits::DecodeAfterLogin
                                     : RequestLimits::DecodeBeforeLogin)) {
-            refuse(error, false);
+            refuse(error);
             continue;
         }
         QElapsedTimer timer;

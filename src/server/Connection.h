@@ -32,7 +32,7 @@ Q_SIGNALS:
 private:
     void readFrames();
     void reply(const QCborMap &message);
-    void refuse(const QString &message, bool closeAfter);
+    void refuse(const QString &message);
     void finish();
 
     qintptr m_descriptor;

@@ -89,9 +89,16 @@ private Q_SLOTS:
         QCOMPARE(reader.next(&payload), Frame::Reader::Status::NeedMore);
         reader.append(one.mid(3));
         QCOMPARE(reader.next(&payload), Frame::Reader::Status::Frame);
-        reader.setMaxSize(one.size() - 5);
-        reader.append(one);
+        // An oversized frame is passed over as it arrives; the next one is read.
+        reader.setMaxSize(one.size() - 4); // one fits, big does not
+        const QByteArray big = Frame::encode(QCborMap{{QStringLiteral("big"), QString(50, u'x')}});
+        reader.append(big.left(10));
         QCOMPARE(reader.next(&payload), Frame::Reader::Status::Oversized);
+        reader.skipFrame();
+        QCOMPARE(reader.next(&payload), Frame::Reader::Status::NeedMore);
+        reader.append(big.mid(10) + one);
+        QCOMPARE(reader.next(&payload), Frame::Reader::Status::Frame);
+        QCOMPARE(payload, one.mid(4));
     }
 };
 

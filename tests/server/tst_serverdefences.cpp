@@ -161,8 +161,8 @@ private Q_SLOTS:
         QVERIFY(client->readReply(&reply, -1));
         QCOMPARE(reply.value(Key::Ok).toBool(), false);
         QCOMPARE(reply.value(Key::Error).toString().contains(QStringLiteral("请求过大")), refused);
-        // Past the limit the stream cannot be trusted: the server hangs up.
-        QCOMPARE(client->call(Op::Ping).ok, !refused);
+        // The refused frame is passed over and the connection goes on.
+        QVERIFY(client->call(Op::Ping).ok);
     }
 
     void statementsHaveALengthLimit_data()

@@ -12,11 +12,13 @@ using namespace Protocol;
 Connection::Connection(qintptr socketDescriptor,
                        const DataFolder &folder,
                        const ProviderCatalog &providers,
-                       bool verbose)
+                       bool verbose,
+                       int requestTimeoutSeconds)
     : m_descriptor(socketDescriptor)
     , m_folder(folder)
     , m_providers(providers)
     , m_verbose(verbose)
+    , m_requestTimeoutSeconds(requestTimeoutSeconds)
 {}
 
 Connection::~Connection() = default;
@@ -31,7 +33,10 @@ void Connection::start()
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_peer
         = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
-    m_session = std::make_unique<Session>(m_folder, m_providers);
+    m_interruption = std::make_unique<Interruption>(m_requestTimeoutSeconds,
+                                                    m_socket->socketDescriptor(),
+                                                    nullptr);
+    m_session = std::make_unique<Session>(m_folder, m_providers, m_interruption.get());
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readFrames);
     connect(m_socket, &QTcpSocket::disconnected, this, &Connection::finish);
     if (m_verbose)

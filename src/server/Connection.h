@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Frame.h"
+#include "server/Interruption.h"
 #include "server/RequestLimits.h"
 #include "server/Session.h"
 
@@ -17,7 +18,8 @@ public:
     Connection(qintptr socketDescriptor,
                const DataFolder &folder,
                const ProviderCatalog &providers,
-               bool verbose);
+               bool verbose,
+               int requestTimeoutSeconds);
     ~Connection() override;
 
 public Q_SLOTS:
@@ -39,6 +41,8 @@ private:
     const DataFolder &m_folder;
     const ProviderCatalog &m_providers;
     bool m_verbose;
+    int m_requestTimeoutSeconds;
+    std::unique_ptr<Interruption> m_interruption;
     QTcpSocket *m_socket = nullptr;
     std::unique_ptr<Session> m_session;
     Frame::Reader m_reader{RequestLimits::FrameBeforeLogin};

@@ -5,10 +5,10 @@
 #include <QMetaObject>
 #include <QThread>
 
-Server::Server(const DataFolder &folder, bool verbose, QObject *parent)
+Server::Server(const DataFolder &folder, const Options &options, QObject *parent)
     : QTcpServer(parent)
     , m_folder(folder)
-    , m_verbose(verbose)
+    , m_options(options)
 {}
 
 Server::~Server()
@@ -19,7 +19,11 @@ Server::~Server()
 void Server::incomingConnection(qintptr socketDescriptor)
 {
     auto *thread = new QThread;
-    auto *connection = new Connection(socketDescriptor, m_folder, m_providers, m_verbose);
+    auto *connection = new Connection(socketDescriptor,
+                                      m_folder,
+                                      m_providers,
+                                      m_options.verbose,
+                                      m_options.requestTimeoutSeconds);
     connection->moveToThread(thread);
     connect(thread, &QThread::started, connection, &Connection::start);
     // Direct: the main thread may be waiting for this thread in shutdown().

@@ -15,7 +15,16 @@ class Server : public QTcpServer
 {
     Q_OBJECT
 public:
-    Server(const DataFolder &folder, bool verbose, QObject *parent = nullptr);
+    struct Options
+    {
+        bool verbose = false;
+        // A request running longer is stopped (0: no limit). Long enough for
+        // the largest reports.
+        int requestTimeoutSeconds = DefaultRequestTimeoutSeconds;
+    };
+    static constexpr int DefaultRequestTimeoutSeconds = 300;
+
+    Server(const DataFolder &folder, const Options &options, QObject *parent = nullptr);
     ~Server() override;
 
     // Stops accepting, lets every connection finish its request in hand, then
@@ -29,6 +38,6 @@ protected:
 private:
     DataFolder m_folder;
     ProviderCatalog m_providers;
-    bool m_verbose;
+    Options m_options;
     QList<QThread *> m_threads;
 };

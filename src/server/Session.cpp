@@ -4,6 +4,7 @@
 #include "common/Protocol.h"
 #include "common/WireValue.h"
 #include "server/ChangeLogApplier.h"
+#include "server/Interruption.h"
 #include "server/RequestLimits.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
@@ -25,12 +26,17 @@ QByteArray errorReply(const QCborValue &id, const QString &message)
     return QCborValue(reply).toCbor();
 }
 
-// Every row of a cursor, each cell written from the store's own value.
-RowCodec::EncodedRows readRows(ResultCursor &cursor, const QVector<FieldType> &types)
+// Every row of a cursor, each cell written from the store's own value;
+// checkStop is called every so many rows.
+RowCodec::EncodedRows readRows(ResultCursor &cursor,
+                               const QVector<FieldType> &types,
+                               const std::function<void()> &checkStop)
 {
     RowCodec::RowWriter writer(types);
     const int width = int(types.size());
-    while (cursor.next()) {
+    for (quint32 row = 1; cursor.next(); ++row) {
+        if (row % 1024 == 0)
+            checkStop();
         writer.beginRow();
         for (int i = 0; i < width; ++i) {
             const ResultCursor::RawValue v = cursor.raw(i);
@@ -64,8 +70,16 @@ class Session::RequestScope
 public:
     explicit RequestScope(Session &session)
         : m_session(session)
-    {}
-    ~RequestScope() { m_session.endRequest(); }
+    {
+        if (m_session.m_interruption)
+            m_session.m_interruption->beginRequest();
+    }
+    ~RequestScope()
+    {
+        if (m_session.m_interruption)
+            m_session.m_interruption->endRequest();
+        m_session.endRequest();
+    }
     RequestScope(const RequestScope &) = delete;
     RequestScope &operator=(const RequestScope &) = delete;
 
@@ -73,9 +87,12 @@ private:
     Session &m_session;
 };
 
-Session::Session(const DataFolder &folder, const ProviderCatalog &providers)
+Session::Session(const DataFolder &folder,
+                 const ProviderCatalog &providers,
+                 Interruption *interruption)
     : m_folder(folder)
     , m_providers(providers)
+    , m_interruption(interruption)
 {}
 
 Session::~Session() = default; // closing the databases rolls back an open transaction
@@ -175,9 +192,22 @@ Database &Session::registry()
 {
     if (!m_registry) {
         m_registry = std::make_unique<SqliteDatabase>(m_folder.registryPath());
+        watch(*m_registry);
         m_registryTranslator = std::make_unique<Jet::Translator>(*m_registry);
     }
     return *m_registry;
+}
+
+void Session::watch(Database &db)
+{
+    if (Interruption *interruption = m_interruption)
+        db.setStopCheck([interruption] { return interruption->reason(); });
+}
+
+void Session::checkStop()
+{
+    if (m_interruption)
+        m_interruption->check();
 }
 
 std::shared_ptr<const Jet::Translation> Session::translate(Database &db, const QString &sql)
@@ -265,7 +295,7 @@ Session::Packet Session::open(const QCborMap &args)
     // The rows are read at once, so the client sees one consistent state and
     // no read lock is held while it fetches.
     PendingRows pending;
-    pending.rows = readRows(*cursor, types);
+    pending.rows = readRows(*cursor, types, [this] { checkStop(); });
     cursor.reset();
 
     Packet packet;
@@ -341,7 +371,7 @@ QCborValue Session::apply(const QCborMap &args)
     if (!table)
         throw ServerError(QStringLiteral("找不到表 %1").arg(tableName));
     const int maxErrors = int(args.value(Key::MaxErrors).toInteger(0));
-    ChangeLogApplier applier(*target.db, *table);
+    ChangeLogApplier applier(*target.db, *table, [this] { checkStop(); });
     const ChangeLogApplier::Result applied = applier.apply(args.value(Key::Fields).toArray(),
                                                            args.value(Key::Records).toArray(),
                                                            maxErrors);
@@ -415,6 +445,7 @@ QCborValue Session::connectAct(const QCborMap &args)
         db = std::make_unique<SqliteDatabase>(m_folder.accountPath(accountNo));
         if (!db->table(QStringLiteral("AppUser"))) // not an account set
             return result;
+        watch(*db);
     } catch (const ServerError &) {
         return result;
     }

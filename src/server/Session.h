@@ -12,6 +12,7 @@
 #include <memory>
 
 class Database;
+class Interruption;
 namespace Jet {
 class Translator;
 struct Translation;
@@ -23,7 +24,10 @@ struct Translation;
 class Session
 {
 public:
-    Session(const DataFolder &folder, const ProviderCatalog &providers);
+    // interruption, when given, tells when a request must stop before its end.
+    Session(const DataFolder &folder,
+            const ProviderCatalog &providers,
+            Interruption *interruption = nullptr);
     ~Session();
 
     // Runs one request {op, id, args} and returns its reply {id, ok,
@@ -84,12 +88,15 @@ private:
 
     Target resolve(const QCborMap &args, bool needCommand);
     Database &registry();
+    void watch(Database &db);
+    void checkStop();
     Database &account();
     std::shared_ptr<const Jet::Translation> translate(Database &db, const QString &sql);
     static void takePacket(PendingRows &pending, qint64 packetSize, Packet &packet);
 
     const DataFolder &m_folder;
     const ProviderCatalog &m_providers;
+    Interruption *m_interruption;
     std::unique_ptr<Database> m_registry;
     std::unique_ptr<Database> m_account;
     std::unique_ptr<Jet::Translator> m_registryTranslator;

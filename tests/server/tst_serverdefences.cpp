@@ -7,7 +7,9 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
+#include <sqlite3.h>
 
 using namespace Protocol;
 
@@ -58,6 +60,26 @@ QByteArray manySmallArrays(quint32 n)
         bytes += QByteArray("\x81\x00", 2);
     return bytes;
 }
+
+// Whether some connection holds the write lock of the database file.
+bool writeLocked(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 0);
+    const bool locked = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)
+                        == SQLITE_BUSY;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return locked;
+}
+
+// Statements that run for many minutes on the demo's 200 items; the second
+// holds the write lock all the while and writes nothing.
+const QString longSelect = QStringLiteral("select count(*) from HP a, HP b, HP c, HP d");
+const QString longWrite = QStringLiteral(
+    "insert into HP (ID, BH) select a.ID + 100000, 'x' from HP a, HP b, HP c, HP d "
+    "where a.ID + b.ID + c.ID + d.ID < 0");
 
 } // namespace
 
@@ -190,6 +212,38 @@ private Q_SLOTS:
         QVERIFY(client->call(Op::Ping).ok);
     }
 
+    void applyNamingAFieldTwiceIsRefused()
+    {
+        // 20,000 deletions, each located by the key field named 20,000 times:
+        // quadratic work under the write lock unless refused at once.
+        QCborMap key;
+        key.insert(Key::Name, QStringLiteral("ID"));
+        key.insert(Key::Where, true);
+        QCborArray fields;
+        for (int i = 0; i < 20'000; ++i)
+            fields.append(key);
+        QCborArray records;
+        for (int i = 0; i < 20'000; ++i) {
+            QCborMap old;
+            old.insert(QStringLiteral("ID"), 1'000'000 + i);
+            QCborMap record;
+            record.insert(Key::Kind, QString(RecordKind::Delete));
+            record.insert(Key::Old, old);
+            records.append(record);
+        }
+        QCborMap args;
+        args.insert(Key::Provider, QStringLiteral("pHP"));
+        args.insert(Key::MaxErrors, -1);
+        args.insert(Key::Fields, fields);
+        args.insert(Key::Records, records);
+        auto client = m_server.connect(QStringLiteral("001"));
+        QVERIFY(client);
+        const auto reply = client->call(Op::Apply, args);
+        QVERIFY(!reply.ok);
+        QVERIFY2(reply.error.contains(QStringLiteral("出现了不止一次")), qPrintable(reply.error));
+        othersCanStillWrite();
+    }
+
     void failedStatementLeavesTheAccountSetWritable_data()
     {
         QTest::addColumn<QString>("sql");
@@ -211,6 +265,57 @@ private Q_SLOTS:
         // The client that failed goes on too.
         const auto after = open(*client, QStringLiteral("select BZ from HP where ID = 1"));
         QVERIFY2(after.ok, qPrintable(after.error));
+    }
+
+    // The tests below restart the server with options of their own.
+
+    void requestsStopAtTheTimeLimit_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("a select") << QString(Op::Open) << longSelect;
+        QTest::newRow("a write") << QString(Op::Execute) << longWrite;
+    }
+    void requestsStopAtTheTimeLimit()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, sql);
+        QVERIFY(m_server.stop());
+        m_server.setServeOptions({QStringLiteral("--request-timeout"), QStringLiteral("1")});
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+        auto client = m_server.connect(QStringLiteral("001"));
+        QVERIFY(client);
+        const QByteArray opName = op.toLatin1();
+        const auto reply = client->call(QLatin1StringView(opName),
+                                        command(QStringLiteral("pTmp"), sql));
+        QVERIFY(!reply.ok);
+        QVERIFY2(reply.error.contains(QStringLiteral("超过 1 秒的时限")), qPrintable(reply.error));
+        othersCanStillWrite();
+        QVERIFY(client->call(Op::Ping).ok);
+    }
+
+    void requestOfAClientThatHungUpIsStopped()
+    {
+        QVERIFY(m_server.stop());
+        m_server.setServeOptions({});
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+        const QString account = m_server.dataDir() + QStringLiteral("/001/VxData.mdb");
+        {
+            auto hasty = m_server.connect(QStringLiteral("001"));
+            QVERIFY(hasty);
+            QCborMap request;
+            request.insert(Key::Op, QString(Op::Execute));
+            request.insert(Key::Id, 1);
+            request.insert(Key::Args, command(QStringLiteral("pTmp"), longWrite));
+            hasty->sendRaw(Frame::encode(request));
+            while (!writeLocked(account))
+                QThread::msleep(20);
+        } // hangs up with its statement running
+        // Without the hang-up noticed, this write would wait for the lock in
+        // vain and fail with "数据库正忙".
+        othersCanStillWrite();
     }
 };
 

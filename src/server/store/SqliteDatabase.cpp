@@ -61,12 +61,23 @@ bool isBlank(const char *tail)
     return true;
 }
 
+// The error of a step that failed: StoppedError when the statement was
+// stopped for a reason, ServerError otherwise.
+[[noreturn]] void throwStepError(sqlite3 *db, const QString &stopReason)
+{
+    const int code = sqlite3_extended_errcode(db);
+    if ((code & 0xff) == SQLITE_INTERRUPT && !stopReason.isEmpty())
+        throw StoppedError(stopReason);
+    throw ServerError(describeError(code, fromUtf8(sqlite3_errmsg(db))));
+}
+
 class SqliteCursor : public ResultCursor
 {
 public:
-    SqliteCursor(sqlite3 *db, sqlite3_stmt *statement)
+    SqliteCursor(sqlite3 *db, sqlite3_stmt *statement, const QString &stopReason)
         : m_db(db)
         , m_statement(statement)
+        , m_stopReason(stopReason)
     {
         const int count = sqlite3_column_count(statement);
         m_columns.reserve(count);
@@ -109,8 +120,7 @@ public:
             return true;
         m_done = true;
         if (rc != SQLITE_DONE)
-            throw ServerError(
-                describeError(sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db))));
+            throwStepError(m_db, m_stopReason);
         return false;
     }
 
@@ -168,6 +178,7 @@ public:
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_statement;
+    const QString &m_stopReason; // the database's
     QVector<ResultColumn> m_columns;
     bool m_done = false;
 };
@@ -216,14 +227,36 @@ SqliteDatabase::~SqliteDatabase()
 
 void SqliteDatabase::fail(const QString &context) const
 {
+    if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_INTERRUPT && !m_stopReason.isEmpty())
+        throw StoppedError(m_stopReason);
     QString message = describeError(sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)));
     if (!context.isEmpty())
         message = context + message;
     throw ServerError(message);
 }
 
+void SqliteDatabase::setStopCheck(std::function<QString()> check)
+{
+    m_stopCheck = std::move(check);
+    // Every thousand steps of the virtual machine: often enough to stop within
+    // a fraction of a second, rarely enough to cost nothing that shows.
+    if (m_stopCheck)
+        sqlite3_progress_handler(m_db, 1000, &SqliteDatabase::progress, this);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+int SqliteDatabase::progress(void *self)
+{
+    auto *db = static_cast<SqliteDatabase *>(self);
+    if (db->m_stopReason.isEmpty())
+        db->m_stopReason = db->m_stopCheck();
+    return db->m_stopReason.isEmpty() ? 0 : 1;
+}
+
 sqlite3_stmt *SqliteDatabase::prepare(const QString &sql, bool cache)
 {
+    m_stopReason.clear();
     if (cache) {
         if (sqlite3_stmt *cached = m_statementCache.value(sql)) {
             sqlite3_reset(cached);
@@ -320,7 +353,7 @@ std::unique_ptr<ResultCursor> SqliteDatabase::query(const QString &sql, const QV
         sqlite3_finalize(statement);
         throw;
     }
-    return std::make_unique<SqliteCursor>(m_db, statement);
+    return std::make_unique<SqliteCursor>(m_db, statement, m_stopReason);
 }
 
 bool SqliteDatabase::returnsRows(const QString &sql)

@@ -13,12 +13,14 @@ Connection::Connection(qintptr socketDescriptor,
                        const DataFolder &folder,
                        const ProviderCatalog &providers,
                        bool verbose,
-                       int requestTimeoutSeconds)
+                       int requestTimeoutSeconds,
+                       const std::atomic<bool> *serverStopping)
     : m_descriptor(socketDescriptor)
     , m_folder(folder)
     , m_providers(providers)
     , m_verbose(verbose)
     , m_requestTimeoutSeconds(requestTimeoutSeconds)
+    , m_serverStopping(serverStopping)
 {}
 
 Connection::~Connection() = default;
@@ -35,7 +37,7 @@ void Connection::start()
         = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
     m_interruption = std::make_unique<Interruption>(m_requestTimeoutSeconds,
                                                     m_socket->socketDescriptor(),
-                                                    nullptr);
+                                                    m_serverStopping);
     m_session = std::make_unique<Session>(m_folder, m_providers, m_interruption.get());
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readFrames);
     connect(m_socket, &QTcpSocket::disconnected, this, &Connection::finish);

@@ -19,7 +19,8 @@ public:
                const DataFolder &folder,
                const ProviderCatalog &providers,
                bool verbose,
-               int requestTimeoutSeconds);
+               int requestTimeoutSeconds,
+               const std::atomic<bool> *serverStopping = nullptr);
     ~Connection() override;
 
 public Q_SLOTS:
@@ -42,6 +43,7 @@ private:
     const ProviderCatalog &m_providers;
     bool m_verbose;
     int m_requestTimeoutSeconds;
+    const std::atomic<bool> *m_serverStopping;
     std::unique_ptr<Interruption> m_interruption;
     QTcpSocket *m_socket = nullptr;
     std::unique_ptr<Session> m_session;

@@ -20,9 +20,8 @@ void Interruption::beginRequest()
 {
     m_running = true;
     m_reason.clear();
-    m_deadline = m_timeLimitSeconds > 0
-                     ? QDeadlineTimer(qint64(m_timeLimitSeconds) * 1000)
-                     : QDeadlineTimer(QDeadlineTimer::Forever);
+    m_deadline = m_timeLimitSeconds > 0 ? QDeadlineTimer(qint64(m_timeLimitSeconds) * 1000)
+                                        : QDeadlineTimer(QDeadlineTimer::Forever);
     m_sinceSocketLook.start();
 }
 

@@ -9,10 +9,13 @@
 
 using namespace Protocol;
 
-ChangeLogApplier::ChangeLogApplier(Database &db, const TableInfo &table)
+ChangeLogApplier::ChangeLogApplier(Database &db,
+                                   const TableInfo &table,
+                                   std::function<void()> checkStop)
     : m_db(db)
     , m_table(table)
     , m_quotedTable(SqlText::quoteIdentifier(table.name))
+    , m_checkStop(std::move(checkStop))
 {}
 
 QString ChangeLogApplier::notFoundMessage()
@@ -35,6 +38,10 @@ void ChangeLogApplier::readFields(const QCborArray &fields)
         const TableColumn *column = m_table.column(name);
         if (!column)
             throw ServerError(QStringLiteral("表 %1 中没有字段 %2").arg(m_table.name, name));
+        // A field named twice would be written and matched twice in every
+        // statement: refused, so that an apply stays linear in its size.
+        if (m_fieldIndex.contains(column->name.toLower()))
+            throw ServerError(QStringLiteral("字段 %1 在更新字段列表中出现了不止一次").arg(name));
         field.name = column->name;
         field.column = int(column - m_table.columns.constData());
         m_fieldIndex.insert(field.name.toLower(), int(m_fields.size()));
@@ -211,8 +218,12 @@ ChangeLogApplier::Result ChangeLogApplier::apply(const QCborArray &fields,
     const bool needsUndo = maxErrors != 0;
     try {
         for (qsizetype i = 0; i < records.size(); ++i) {
+            if (m_checkStop)
+                m_checkStop();
             try {
                 applyRecord(records.at(i).toMap(), needsUndo);
+            } catch (const StoppedError &) {
+                throw; // the whole apply ends, and is undone below
             } catch (const ServerError &error) {
                 ++result.errorCount;
                 result.errors.append(

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 class Database;
 struct TableInfo;
@@ -30,7 +31,9 @@ public:
         QVector<RecordError> errors;
     };
 
-    ChangeLogApplier(Database &db, const TableInfo &table);
+    // checkStop is called before each record; what it throws ends the apply,
+    // which is then undone.
+    ChangeLogApplier(Database &db, const TableInfo &table, std::function<void()> checkStop = {});
 
     // fields: [{name, update, where, key}], records: [{kind, new:{...}, old:{...}}].
     // Throws ServerError for a malformed log or a failing transaction.
@@ -62,4 +65,5 @@ private:
     QVector<Field> m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> index in m_fields
     QString m_quotedTable;
+    std::function<void()> m_checkStop;
 };

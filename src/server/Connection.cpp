@@ -1,6 +1,7 @@
 #include "server/Connection.h"
 
 #include "common/Protocol.h"
+#include "server/RequestLimits.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -11,11 +12,15 @@ using namespace Protocol;
 Connection::Connection(qintptr socketDescriptor,
                        const DataFolder &folder,
                        const ProviderCatalog &providers,
-                       bool verbose)
+                       bool verbose,
+                       int requestTimeoutSeconds,
+                       const std::atomic<bool> *serverStopping)
     : m_descriptor(socketDescriptor)
     , m_folder(folder)
     , m_providers(providers)
     , m_verbose(verbose)
+    , m_requestTimeoutSeconds(requestTimeoutSeconds)
+    , m_serverStopping(serverStopping)
 {}
 
 Connection::~Connection() = default;
@@ -30,7 +35,10 @@ void Connection::start()
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_peer
         = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
-    m_session = std::make_unique<Session>(m_folder, m_providers);
+    m_interruption = std::make_unique<Interruption>(m_requestTimeoutSeconds,
+                                                    m_socket->socketDescriptor(),
+                                                    m_serverStopping);
+    m_session = std::make_unique<Session>(m_folder, m_providers, m_interruption.get());
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readFrames);
     connect(m_socket, &QTcpSocket::disconnected, this, &Connection::finish);
     if (m_verbose)
@@ -44,16 +52,13 @@ void Connection::reply(const QCborMap &message)
         m_socket->write(Frame::encode(message));
 }
 
-void Connection::refuse(const QString &message, bool closeAfter)
+void Connection::refuse(const QString &message)
 {
     QCborMap answer;
     answer.insert(Key::Id, QCborValue(QCborValue::Null));
     answer.insert(Key::Ok, false);
     answer.insert(Key::Error, message);
     reply(answer);
-    if (closeAfter && m_socket) {
-        m_socket->disconnectFromHost(); // sends what is queued, then closes
-    }
 }
 
 void Connection::readFrames()
@@ -67,23 +72,30 @@ void Connection::readFrames()
         if (status == Frame::Reader::Status::NeedMore)
             return;
         if (status == Frame::Reader::Status::Oversized) {
-            // The stream cannot be trusted past a length like this one.
-            refuse(QStringLiteral("请求过大（%1 字节，上限 %2 字节），连接已关闭")
+            // Its bytes are dropped as they come, then the frames after it are
+            // read: closing at once would lose this answer to a reset.
+            refuse(QStringLiteral("请求过大（%1 字节，上限 %2 字节）")
                        .arg(m_reader.announcedSize())
-                       .arg(Frame::DefaultMaxSize),
-                   true);
-            m_finished = true;
-            return;
+                       .arg(m_reader.maxSize()));
+            m_reader.skipFrame();
+            continue;
         }
+        const bool loggedIn = !m_session->accountNo().isEmpty();
         QCborMap request;
         QString error;
-        if (!Frame::decode(payload, &request, &error)) {
-            refuse(error, false);
+        if (!Frame::decode(payload,
+                           &request,
+                           &error,
+                           loggedIn ? RequestLimits::DecodeAfterLogin
+                                    : RequestLimits::DecodeBeforeLogin)) {
+            refuse(error);
             continue;
         }
         QElapsedTimer timer;
         timer.start();
         const QByteArray answer = m_session->handle(request);
+        m_reader.setMaxSize(m_session->accountNo().isEmpty() ? RequestLimits::FrameBeforeLogin
+                                                             : RequestLimits::FrameAfterLogin);
         if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
             m_socket->write(Frame::encodeBytes(answer));
         if (m_verbose) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/Frame.h"
+#include "server/Interruption.h"
+#include "server/RequestLimits.h"
 #include "server/Session.h"
 
 #include <QObject>
@@ -16,7 +18,9 @@ public:
     Connection(qintptr socketDescriptor,
                const DataFolder &folder,
                const ProviderCatalog &providers,
-               bool verbose);
+               bool verbose,
+               int requestTimeoutSeconds,
+               const std::atomic<bool> *serverStopping = nullptr);
     ~Connection() override;
 
 public Q_SLOTS:
@@ -31,16 +35,19 @@ Q_SIGNALS:
 private:
     void readFrames();
     void reply(const QCborMap &message);
-    void refuse(const QString &message, bool closeAfter);
+    void refuse(const QString &message);
     void finish();
 
     qintptr m_descriptor;
     const DataFolder &m_folder;
     const ProviderCatalog &m_providers;
     bool m_verbose;
+    int m_requestTimeoutSeconds;
+    const std::atomic<bool> *m_serverStopping;
+    std::unique_ptr<Interruption> m_interruption;
     QTcpSocket *m_socket = nullptr;
     std::unique_ptr<Session> m_session;
-    Frame::Reader m_reader;
+    Frame::Reader m_reader{RequestLimits::FrameBeforeLogin};
     QString m_peer;
     bool m_finished = false; // reads nothing more
     bool m_closed = false;

@@ -1,14 +1,13 @@
 #include "server/Server.h"
 
-#include "server/Connection.h"
+#include "server/ConnectionThread.h"
 
-#include <QMetaObject>
-#include <QThread>
+#include <unistd.h>
 
-Server::Server(const DataFolder &folder, bool verbose, QObject *parent)
+Server::Server(const DataFolder &folder, const Options &options, QObject *parent)
     : QTcpServer(parent)
     , m_folder(folder)
-    , m_verbose(verbose)
+    , m_options(options)
 {}
 
 Server::~Server()
@@ -18,35 +17,35 @@ Server::~Server()
 
 void Server::incomingConnection(qintptr socketDescriptor)
 {
-    auto *thread = new QThread;
-    auto *connection = new Connection(socketDescriptor, m_folder, m_providers, m_verbose);
-    connection->moveToThread(thread);
-    connect(thread, &QThread::started, connection, &Connection::start);
-    // Direct: the main thread may be waiting for this thread in shutdown().
-    connect(connection, &Connection::finished, thread, &QThread::quit, Qt::DirectConnection);
-    connect(thread, &QThread::finished, connection, &QObject::deleteLater);
+    if (m_stopping.load()) {
+        ::close(int(socketDescriptor));
+        return;
+    }
+    auto *thread = new ConnectionThread(socketDescriptor,
+                                        m_folder,
+                                        m_providers,
+                                        m_options,
+                                        m_stopping);
     connect(thread, &QThread::finished, this, [this, thread] {
+        // Not found once shutdown() has taken the threads over.
         if (m_threads.removeOne(thread)) {
             thread->wait();
-            thread->deleteLater();
+            delete thread;
         }
     });
-    thread->setObjectName(QStringLiteral("connection"));
-    thread->setProperty("connection", QVariant::fromValue(static_cast<QObject *>(connection)));
     m_threads.append(thread);
     thread->start();
 }
 
 void Server::shutdown()
 {
+    m_stopping.store(true);
     close();
-    const QList<QThread *> threads = m_threads;
+    const QList<ConnectionThread *> threads = m_threads;
     m_threads.clear();
-    for (QThread *thread : threads) {
-        if (auto *connection = thread->property("connection").value<QObject *>())
-            QMetaObject::invokeMethod(connection, "shutdown", Qt::QueuedConnection);
-    }
-    for (QThread *thread : threads) {
+    for (ConnectionThread *thread : threads)
+        thread->requestStop();
+    for (ConnectionThread *thread : threads) {
         thread->wait();
         delete thread;
     }

@@ -5,9 +5,9 @@
 
 #include <QList>
 #include <QTcpServer>
+#include <atomic>
 
-class QThread;
-class Connection;
+class ConnectionThread;
 
 // Accepts clients; each connection is served in a thread of its own, so one
 // client's long statement does not hold up the others.
@@ -15,11 +15,23 @@ class Server : public QTcpServer
 {
     Q_OBJECT
 public:
-    Server(const DataFolder &folder, bool verbose, QObject *parent = nullptr);
+    struct Options
+    {
+        bool verbose = false;
+        // A request running longer is stopped (0: no limit). Long enough for
+        // the largest reports.
+        int requestTimeoutSeconds = DefaultRequestTimeoutSeconds;
+    };
+    static constexpr int DefaultRequestTimeoutSeconds = 300;
+    // Room for the Jet engine's deepest statements with a wide margin.
+    static constexpr uint ConnectionStackSize = 8 * 1024 * 1024;
+
+    Server(const DataFolder &folder, const Options &options, QObject *parent = nullptr);
     ~Server() override;
 
-    // Stops accepting, lets every connection finish its request in hand, then
-    // closes them all.
+    // Stops in order: accepts no one more, stops the requests that are
+    // running, closes every connection (and with it its account sets), and
+    // returns when all connection threads have ended.
     void shutdown();
     int connectionCount() const { return int(m_threads.size()); }
 
@@ -29,6 +41,7 @@ protected:
 private:
     DataFolder m_folder;
     ProviderCatalog m_providers;
-    bool m_verbose;
-    QList<QThread *> m_threads;
+    Options m_options;
+    std::atomic<bool> m_stopping{false};
+    QList<ConnectionThread *> m_threads;
 };

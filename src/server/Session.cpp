@@ -4,11 +4,14 @@
 #include "common/Protocol.h"
 #include "common/WireValue.h"
 #include "server/ChangeLogApplier.h"
+#include "server/Interruption.h"
+#include "server/RequestLimits.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
 #include "server/store/SqliteDatabase.h"
 
 #include <QDateTime>
+#include <new>
 
 using namespace Protocol;
 
@@ -23,12 +26,17 @@ QByteArray errorReply(const QCborValue &id, const QString &message)
     return QCborValue(reply).toCbor();
 }
 
-// Every row of a cursor, each cell written from the store's own value.
-RowCodec::EncodedRows readRows(ResultCursor &cursor, const QVector<FieldType> &types)
+// Every row of a cursor, each cell written from the store's own value;
+// checkStop is called every so many rows.
+RowCodec::EncodedRows readRows(ResultCursor &cursor,
+                               const QVector<FieldType> &types,
+                               const std::function<void()> &checkStop)
 {
     RowCodec::RowWriter writer(types);
     const int width = int(types.size());
-    while (cursor.next()) {
+    for (quint32 row = 1; cursor.next(); ++row) {
+        if (row % 1024 == 0)
+            checkStop();
         writer.beginRow();
         for (int i = 0; i < width; ++i) {
             const ResultCursor::RawValue v = cursor.raw(i);
@@ -57,9 +65,34 @@ RowCodec::EncodedRows readRows(ResultCursor &cursor, const QVector<FieldType> &t
 
 } // namespace
 
-Session::Session(const DataFolder &folder, const ProviderCatalog &providers)
+class Session::RequestScope
+{
+public:
+    explicit RequestScope(Session &session)
+        : m_session(session)
+    {
+        if (m_session.m_interruption)
+            m_session.m_interruption->beginRequest();
+    }
+    ~RequestScope()
+    {
+        if (m_session.m_interruption)
+            m_session.m_interruption->endRequest();
+        m_session.endRequest();
+    }
+    RequestScope(const RequestScope &) = delete;
+    RequestScope &operator=(const RequestScope &) = delete;
+
+private:
+    Session &m_session;
+};
+
+Session::Session(const DataFolder &folder,
+                 const ProviderCatalog &providers,
+                 Interruption *interruption)
     : m_folder(folder)
     , m_providers(providers)
+    , m_interruption(interruption)
 {}
 
 Session::~Session() = default; // closing the databases rolls back an open transaction
@@ -69,6 +102,7 @@ QByteArray Session::handle(const QCborMap &request)
     const QCborValue id = request.value(Key::Id);
     const QString op = request.value(Key::Op).toString();
     const QCborMap args = request.value(Key::Args).toMap();
+    RequestScope scope(*this);
     try {
         if (op == Op::Open || op == Op::Fetch) {
             const Packet packet = op == Op::Open ? open(args) : fetch(args);
@@ -86,11 +120,39 @@ QByteArray Session::handle(const QCborMap &request)
         return QCborValue(reply).toCbor();
     } catch (const ServerError &error) {
         return errorReply(id, error.message());
+    } catch (const std::bad_alloc &) {
+        return errorReply(id, outOfMemoryMessage());
     } catch (const std::exception &error) {
         return errorReply(id,
                           QStringLiteral("服务器内部错误：%1")
                               .arg(QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        return errorReply(id, QStringLiteral("服务器内部错误"));
     }
+}
+
+QString Session::outOfMemoryMessage()
+{
+    return QStringLiteral("服务器内存不足，请求未能完成，请缩小查询范围后再试");
+}
+
+void Session::endRequest() noexcept
+{
+    const auto settle = [](Database *db, bool clientTransaction) {
+        if (!db)
+            return;
+        try {
+            db->endStatements();
+            if (db->inTransaction() && !clientTransaction)
+                db->rollback();
+        } catch (...) {
+            // the connection is closed with the session, which rolls back as well
+        }
+    };
+    settle(m_registry.get(), false);
+    settle(m_account.get(), m_clientTransaction);
+    if (!m_account || !m_account->inTransaction())
+        m_clientTransaction = false;
 }
 
 QCborValue Session::run(const QString &op, const QCborMap &args)
@@ -130,9 +192,22 @@ Database &Session::registry()
 {
     if (!m_registry) {
         m_registry = std::make_unique<SqliteDatabase>(m_folder.registryPath());
+        watch(*m_registry);
         m_registryTranslator = std::make_unique<Jet::Translator>(*m_registry);
     }
     return *m_registry;
+}
+
+void Session::watch(Database &db)
+{
+    if (Interruption *interruption = m_interruption)
+        db.setStopCheck([interruption] { return interruption->reason(); });
+}
+
+void Session::checkStop()
+{
+    if (m_interruption)
+        m_interruption->check();
 }
 
 std::shared_ptr<const Jet::Translation> Session::translate(Database &db, const QString &sql)
@@ -170,6 +245,10 @@ Session::Target Session::resolve(const QCborMap &args, bool needCommand)
     target.db = provider->target == ProviderCatalog::Target::Registry ? &registry() : &account();
     target.table = provider->table;
     target.command = args.value(Key::Command).toString();
+    if (target.command.size() > RequestLimits::StatementLength)
+        throw ServerError(QStringLiteral("SQL 语句太长：%1 个字符，一条语句最多 %2 个字符")
+                              .arg(target.command.size())
+                              .arg(RequestLimits::StatementLength));
     if (target.command.trimmed().isEmpty()) {
         if (needCommand || target.table.isEmpty())
             throw ServerError(QStringLiteral("数据提供者 %1 需要命令文本").arg(name));
@@ -216,7 +295,7 @@ Session::Packet Session::open(const QCborMap &args)
     // The rows are read at once, so the client sees one consistent state and
     // no read lock is held while it fetches.
     PendingRows pending;
-    pending.rows = readRows(*cursor, types);
+    pending.rows = readRows(*cursor, types, [this] { checkStop(); });
     cursor.reset();
 
     Packet packet;
@@ -292,7 +371,7 @@ QCborValue Session::apply(const QCborMap &args)
     if (!table)
         throw ServerError(QStringLiteral("找不到表 %1").arg(tableName));
     const int maxErrors = int(args.value(Key::MaxErrors).toInteger(0));
-    ChangeLogApplier applier(*target.db, *table);
+    ChangeLogApplier applier(*target.db, *table, [this] { checkStop(); });
     const ChangeLogApplier::Result applied = applier.apply(args.value(Key::Fields).toArray(),
                                                            args.value(Key::Records).toArray(),
                                                            maxErrors);
@@ -317,6 +396,7 @@ QCborValue Session::begin()
     if (db.inTransaction())
         throw ServerError(QStringLiteral("事务已经开始，不能再次开始"));
     db.begin();
+    m_clientTransaction = true;
     return QCborValue(true);
 }
 
@@ -326,6 +406,7 @@ QCborValue Session::commit()
     if (!db.inTransaction())
         throw ServerError(QStringLiteral("没有进行中的事务可以提交"));
     db.commit();
+    m_clientTransaction = false;
     return QCborValue(true);
 }
 
@@ -334,6 +415,7 @@ QCborValue Session::rollback()
     Database &db = account();
     if (!db.inTransaction())
         throw ServerError(QStringLiteral("没有进行中的事务可以回滚"));
+    m_clientTransaction = false;
     db.rollback();
     return QCborValue(true);
 }
@@ -363,11 +445,13 @@ QCborValue Session::connectAct(const QCborMap &args)
         db = std::make_unique<SqliteDatabase>(m_folder.accountPath(accountNo));
         if (!db->table(QStringLiteral("AppUser"))) // not an account set
             return result;
+        watch(*db);
     } catch (const ServerError &) {
         return result;
     }
     m_cursors.clear();
     m_cursorOrder.clear();
+    m_clientTransaction = false;
     m_accountTranslator = std::make_unique<Jet::Translator>(*db);
     m_account = std::move(db);
     m_accountNo = accountNo;

@@ -12,6 +12,7 @@
 #include <memory>
 
 class Database;
+class Interruption;
 namespace Jet {
 class Translator;
 struct Translation;
@@ -23,7 +24,10 @@ struct Translation;
 class Session
 {
 public:
-    Session(const DataFolder &folder, const ProviderCatalog &providers);
+    // interruption, when given, tells when a request must stop before its end.
+    Session(const DataFolder &folder,
+            const ProviderCatalog &providers,
+            Interruption *interruption = nullptr);
     ~Session();
 
     // Runs one request {op, id, args} and returns its reply {id, ok,
@@ -39,6 +43,8 @@ public:
     int openCursorCount() const { return int(m_cursors.size()); }
 
     static constexpr int MaxPendingCursors = 64;
+    // What a request that ran out of memory answers.
+    static QString outOfMemoryMessage();
 
 private:
     struct Target
@@ -75,19 +81,28 @@ private:
     static QCborValue serverDate();
     static QCborValue serverDateTime();
 
+    // However a request ends, what it left running is stopped and what it left
+    // open is rolled back, unless the client began that transaction itself.
+    class RequestScope;
+    void endRequest() noexcept;
+
     Target resolve(const QCborMap &args, bool needCommand);
     Database &registry();
+    void watch(Database &db);
+    void checkStop();
     Database &account();
     std::shared_ptr<const Jet::Translation> translate(Database &db, const QString &sql);
     static void takePacket(PendingRows &pending, qint64 packetSize, Packet &packet);
 
     const DataFolder &m_folder;
     const ProviderCatalog &m_providers;
+    Interruption *m_interruption;
     std::unique_ptr<Database> m_registry;
     std::unique_ptr<Database> m_account;
     std::unique_ptr<Jet::Translator> m_registryTranslator;
     std::unique_ptr<Jet::Translator> m_accountTranslator;
     QString m_accountNo;
+    bool m_clientTransaction = false; // the client's begin, not yet committed or rolled back
     QHash<qint64, PendingRows> m_cursors;
     QVector<qint64> m_cursorOrder;
     qint64 m_nextCursor = 1;

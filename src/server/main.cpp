@@ -31,6 +31,7 @@ int usage()
     err() << "用法：\n"
              "  qingsong-server init  --data DIR [--demo]\n"
              "  qingsong-server serve --data DIR [--listen ADDR] [--port N] [--verbose]\n"
+             "                        [--request-timeout SECONDS]\n"
              "  qingsong-server sql   --data DIR (--account NO | --registry) \"STATEMENT\"\n";
     err().flush();
     return 2;
@@ -52,7 +53,7 @@ int init(const DataFolder &folder, bool demo)
     }
 }
 
-int serve(const DataFolder &folder, const QString &listen, int port, bool verbose)
+int serve(const DataFolder &folder, const QString &listen, int port, const Server::Options &options)
 {
     if (!QFileInfo::exists(folder.registryPath())) {
         err() << "数据目录 " << folder.root()
@@ -65,7 +66,7 @@ int serve(const DataFolder &folder, const QString &listen, int port, bool verbos
         err() << "无效的监听地址：" << listen << Qt::endl;
         return 2;
     }
-    Server server(folder, verbose);
+    Server server(folder, options);
     if (!server.listen(address, quint16(port))) {
         err() << "无法在 " << listen << " 的端口 " << port << " 上监听：" << server.errorString()
               << "\n请用 --port 指定另一个端口（端口 0 由系统选一个空闲端口）。" << Qt::endl;
@@ -115,6 +116,11 @@ int main(int argc, char *argv[])
                                         QString::number(ProductInfo::DefaultPort));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("记录每个请求及其耗时"));
+    const QCommandLineOption timeoutOption(QStringLiteral("request-timeout"),
+                                           QStringLiteral(
+                                               "一个请求最多运行的秒数，超过即中止（0 为不限）"),
+                                           QStringLiteral("SECONDS"),
+                                           QString::number(Server::DefaultRequestTimeoutSeconds));
     const QCommandLineOption accountOption(QStringLiteral("account"),
                                            QStringLiteral("帐套编号"),
                                            QStringLiteral("NO"));
@@ -125,6 +131,7 @@ int main(int argc, char *argv[])
                        listenOption,
                        portOption,
                        verboseOption,
+                       timeoutOption,
                        accountOption,
                        registryOption});
     if (!parser.parse(arguments)) {
@@ -146,7 +153,14 @@ int main(int argc, char *argv[])
             err() << "无效的端口：" << parser.value(portOption) << '\n';
             return usage();
         }
-        return serve(folder, parser.value(listenOption), port, parser.isSet(verboseOption));
+        Server::Options options;
+        options.verbose = parser.isSet(verboseOption);
+        options.requestTimeoutSeconds = parser.value(timeoutOption).toInt(&ok);
+        if (!ok || options.requestTimeoutSeconds < 0) {
+            err() << "无效的请求时限：" << parser.value(timeoutOption) << '\n';
+            return usage();
+        }
+        return serve(folder, parser.value(listenOption), port, options);
     }
     if (command == u"sql") {
         const QStringList rest = parser.positionalArguments();

@@ -556,7 +556,7 @@ private Q_SLOTS:
         }
         QCOMPARE(count(*client, QStringLiteral("1=1")), 3);
 
-        // A length past the limit: an error reply, then the connection is closed.
+        // A length past the limit: an error reply, and the bytes it announced are passed over.
         auto greedy = m_server.connect();
         QVERIFY(greedy);
         qToBigEndian<quint32>(quint32(0xFFFFFFF0u), frame.data());

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <csignal>
+#include <sys/resource.h>
 
 ServerFixture::ServerFixture() = default;
 
@@ -52,12 +53,20 @@ bool ServerFixture::start(QString *error)
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     // A pipe nobody reads would stop the server once it filled up.
     m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")), QIODevice::Append);
+    const qint64 limit = m_addressSpaceLimit;
+    m_process.setChildProcessModifier([limit] {
+        if (limit > 0) {
+            const rlimit bound{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_AS, &bound);
+        }
+    });
     m_process.start(serverProgram(),
-                    {QStringLiteral("serve"),
-                     QStringLiteral("--data"),
-                     dataDir(),
-                     QStringLiteral("--port"),
-                     QStringLiteral("0")});
+                    QStringList{QStringLiteral("serve"),
+                                QStringLiteral("--data"),
+                                dataDir(),
+                                QStringLiteral("--port"),
+                                QStringLiteral("0")}
+                        + m_serveOptions);
     QDeadlineTimer deadline(30000);
     QByteArray output;
     static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));

@@ -18,7 +18,12 @@ public:
     static QString serverProgram();
 
     bool start(QString *error = nullptr); // init (once) and serve
-    bool stop(int *exitCode = nullptr);   // SIGTERM, then wait
+    // Options added to "serve" from the next start on (--request-timeout …).
+    void setServeOptions(const QStringList &options) { m_serveOptions = options; }
+    // The server's address space is limited to this many bytes (0: no limit),
+    // as a machine with little memory would.
+    void setAddressSpaceLimit(qint64 bytes) { m_addressSpaceLimit = bytes; }
+    bool stop(int *exitCode = nullptr); // SIGTERM, then wait
     bool isRunning() const;
 
     QString dataDir() const { return m_dir.path(); }
@@ -43,6 +48,8 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    QStringList m_serveOptions;
+    qint64 m_addressSpaceLimit = 0;
     bool m_initialised = false;
     QString m_log;
 };

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -23,6 +24,14 @@ public:
 
 private:
     QString m_message;
+};
+
+// Raised when a request was stopped before its end (its time limit, its client
+// gone, the server stopping): never the failure of one record or statement.
+class StoppedError : public ServerError
+{
+public:
+    using ServerError::ServerError;
 };
 
 struct TableColumn
@@ -101,6 +110,12 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
+    // Asked now and then while a statement runs; when it answers with a
+    // reason the statement stops and StoppedError carries the reason.
+    virtual void setStopCheck(std::function<QString()> check) = 0;
+    // Stops every statement still running on this connection (after a request
+    // that ended in an exception), so that it holds no lock any longer.
+    virtual void endStatements() = 0;
     virtual void savepoint(const QString &name) = 0;
     virtual void releaseSavepoint(const QString &name) = 0;
     virtual void rollbackToSavepoint(const QString &name) = 0;

@@ -61,12 +61,23 @@ bool isBlank(const char *tail)
     return true;
 }
 
+// The error of a step that failed: StoppedError when the statement was
+// stopped for a reason, ServerError otherwise.
+[[noreturn]] void throwStepError(sqlite3 *db, const QString &stopReason)
+{
+    const int code = sqlite3_extended_errcode(db);
+    if ((code & 0xff) == SQLITE_INTERRUPT && !stopReason.isEmpty())
+        throw StoppedError(stopReason);
+    throw ServerError(describeError(code, fromUtf8(sqlite3_errmsg(db))));
+}
+
 class SqliteCursor : public ResultCursor
 {
 public:
-    SqliteCursor(sqlite3 *db, sqlite3_stmt *statement)
+    SqliteCursor(sqlite3 *db, sqlite3_stmt *statement, const QString &stopReason)
         : m_db(db)
         , m_statement(statement)
+        , m_stopReason(stopReason)
     {
         const int count = sqlite3_column_count(statement);
         m_columns.reserve(count);
@@ -109,8 +120,7 @@ public:
             return true;
         m_done = true;
         if (rc != SQLITE_DONE)
-            throw ServerError(
-                describeError(sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db))));
+            throwStepError(m_db, m_stopReason);
         return false;
     }
 
@@ -168,6 +178,7 @@ public:
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_statement;
+    const QString &m_stopReason; // the database's
     QVector<ResultColumn> m_columns;
     bool m_done = false;
 };
@@ -216,14 +227,36 @@ SqliteDatabase::~SqliteDatabase()
 
 void SqliteDatabase::fail(const QString &context) const
 {
+    if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_INTERRUPT && !m_stopReason.isEmpty())
+        throw StoppedError(m_stopReason);
     QString message = describeError(sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)));
     if (!context.isEmpty())
         message = context + message;
     throw ServerError(message);
 }
 
+void SqliteDatabase::setStopCheck(std::function<QString()> check)
+{
+    m_stopCheck = std::move(check);
+    // Every thousand steps of the virtual machine: often enough to stop within
+    // a fraction of a second, rarely enough to cost nothing that shows.
+    if (m_stopCheck)
+        sqlite3_progress_handler(m_db, 1000, &SqliteDatabase::progress, this);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+int SqliteDatabase::progress(void *self)
+{
+    auto *db = static_cast<SqliteDatabase *>(self);
+    if (db->m_stopReason.isEmpty())
+        db->m_stopReason = db->m_stopCheck();
+    return db->m_stopReason.isEmpty() ? 0 : 1;
+}
+
 sqlite3_stmt *SqliteDatabase::prepare(const QString &sql, bool cache)
 {
+    m_stopReason.clear();
     if (cache) {
         if (sqlite3_stmt *cached = m_statementCache.value(sql)) {
             sqlite3_reset(cached);
@@ -320,7 +353,7 @@ std::unique_ptr<ResultCursor> SqliteDatabase::query(const QString &sql, const QV
         sqlite3_finalize(statement);
         throw;
     }
-    return std::make_unique<SqliteCursor>(m_db, statement);
+    return std::make_unique<SqliteCursor>(m_db, statement, m_stopReason);
 }
 
 bool SqliteDatabase::returnsRows(const QString &sql)
@@ -331,36 +364,104 @@ bool SqliteDatabase::returnsRows(const QString &sql)
     return rows;
 }
 
+namespace {
+
+// One run of a prepared statement. However the run ends, even by an exception
+// from a function that unwinds through SQLite, the statement is reset (cached)
+// or finalized, and a transaction the run opened for itself is rolled back
+// unless it was committed.
+class StatementRun
+{
+public:
+    StatementRun(sqlite3 *db, sqlite3_stmt *statement, bool cached)
+        : m_db(db)
+        , m_statement(statement)
+        , m_cached(cached)
+    {}
+    ~StatementRun()
+    {
+        end();
+        if (m_ownTransaction)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    StatementRun(const StatementRun &) = delete;
+    StatementRun &operator=(const StatementRun &) = delete;
+
+    void end()
+    {
+        if (!m_statement)
+            return;
+        if (m_cached)
+            sqlite3_reset(m_statement);
+        else
+            sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+    }
+    void ownTransaction() { m_ownTransaction = true; }
+    // Ends the statement, then commits the run's own transaction.
+    int commit()
+    {
+        end();
+        if (!m_ownTransaction)
+            return SQLITE_OK;
+        const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            m_ownTransaction = false;
+        return rc;
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement;
+    bool m_cached;
+    bool m_ownTransaction = false;
+};
+
+} // namespace
+
 qint64 SqliteDatabase::execute(const QString &sql, const QVariantList &params)
+{
+    return run(sql, params, true);
+}
+
+qint64 SqliteDatabase::run(const QString &sql, const QVariantList &params, bool mayOwnTransaction)
 {
     const bool cache = !params.isEmpty();
     sqlite3_stmt *statement = prepare(sql, cache);
-    try {
-        bind(statement, params);
-    } catch (...) {
-        if (!cache)
-            sqlite3_finalize(statement);
-        throw;
+    StatementRun run(m_db, statement, cache);
+    bind(statement, params);
+    // A write outside a transaction gets one of its own, taken at once: a
+    // statement abandoned halfway is then undone as a whole, never committed
+    // up to where it stopped.
+    if (mayOwnTransaction && !sqlite3_stmt_readonly(statement) && sqlite3_get_autocommit(m_db)) {
+        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(QString());
+        run.ownTransaction();
     }
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }
+    if (rc != SQLITE_DONE)
+        fail(QString());
     const bool changesSchema = !sqlite3_stmt_readonly(statement)
                                && (sql.trimmed().startsWith(u"create", Qt::CaseInsensitive)
                                    || sql.trimmed().startsWith(u"drop", Qt::CaseInsensitive)
                                    || sql.trimmed().startsWith(u"alter", Qt::CaseInsensitive));
-    QString error;
-    if (rc != SQLITE_DONE)
-        error = describeError(sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)));
-    if (cache)
-        sqlite3_reset(statement);
-    else
-        sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE)
-        throw ServerError(error);
+    const qint64 changed = sqlite3_changes64(m_db);
+    if (run.commit() != SQLITE_OK)
+        fail(QString());
     if (changesSchema)
         forgetSchema();
-    return sqlite3_changes64(m_db);
+    return changed;
+}
+
+void SqliteDatabase::endStatements()
+{
+    for (sqlite3_stmt *statement = sqlite3_next_stmt(m_db, nullptr); statement;
+         statement = sqlite3_next_stmt(m_db, statement)) {
+        if (sqlite3_stmt_busy(statement))
+            sqlite3_reset(statement);
+    }
 }
 
 void SqliteDatabase::executeScript(const QString &script)
@@ -377,18 +478,18 @@ void SqliteDatabase::executeScript(const QString &script)
 
 void SqliteDatabase::begin()
 {
-    execute(QStringLiteral("BEGIN IMMEDIATE"));
+    run(QStringLiteral("BEGIN IMMEDIATE"), {}, false);
 }
 
 void SqliteDatabase::commit()
 {
-    execute(QStringLiteral("COMMIT"));
+    run(QStringLiteral("COMMIT"), {}, false);
 }
 
 void SqliteDatabase::rollback()
 {
     if (!sqlite3_get_autocommit(m_db))
-        execute(QStringLiteral("ROLLBACK"));
+        run(QStringLiteral("ROLLBACK"), {}, false);
 }
 
 bool SqliteDatabase::inTransaction() const
@@ -398,17 +499,17 @@ bool SqliteDatabase::inTransaction() const
 
 void SqliteDatabase::savepoint(const QString &name)
 {
-    execute(QStringLiteral("SAVEPOINT ") + name);
+    run(QStringLiteral("SAVEPOINT ") + name, {}, false);
 }
 
 void SqliteDatabase::releaseSavepoint(const QString &name)
 {
-    execute(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    run(QStringLiteral("RELEASE SAVEPOINT ") + name, {}, false);
 }
 
 void SqliteDatabase::rollbackToSavepoint(const QString &name)
 {
-    execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+    run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, {}, false);
 }
 
 void SqliteDatabase::loadTableNames()

@@ -29,6 +29,8 @@ public:
     void commit() override;
     void rollback() override;
     bool inTransaction() const override;
+    void setStopCheck(std::function<QString()> check) override;
+    void endStatements() override;
     void savepoint(const QString &name) override;
     void releaseSavepoint(const QString &name) override;
     void rollbackToSavepoint(const QString &name) override;
@@ -49,8 +51,12 @@ public:
 
 private:
     sqlite3_stmt *prepare(const QString &sql, bool cache);
+    // A statement run to its end; a write outside a transaction in one of its
+    // own unless it is itself a transaction statement.
+    qint64 run(const QString &sql, const QVariantList &params, bool mayOwnTransaction);
     void bind(sqlite3_stmt *statement, const QVariantList &params);
     [[noreturn]] void fail(const QString &context) const;
+    static int progress(void *self);
     void loadTableNames();
 
     // One table as the store and as the Jet engine see it. Held by pointer so
@@ -70,4 +76,6 @@ private:
     bool m_tableNamesLoaded = false;
     quint64 m_schemaGeneration = 0;
     qint64 m_schemaCookie = -1;
+    std::function<QString()> m_stopCheck;
+    QString m_stopReason; // why the statement in hand was stopped
 };

@@ -25,6 +25,7 @@
 #include "client/ui/GridColumn.h"
 #include "client/ui/GridModel.h"
 #include "client/ui/ModalService.h"
+#include "client/ui/WaitBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +33,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -76,6 +78,28 @@ struct Item
 };
 
 } // namespace
+
+// The texts the wait box showed, in order, as its label painted them.
+class WaitBoxWatcher : public QObject
+{
+public:
+    WaitBoxWatcher() { qApp->installEventFilter(this); }
+    ~WaitBoxWatcher() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *label = qobject_cast<QLabel *>(watched);
+            if (label && label->objectName() == u"lblInfo"
+                && qobject_cast<TFrmMsgdlg *>(label->window())
+                && (texts.isEmpty() || texts.constLast() != label->text()))
+                texts << label->text();
+        }
+        return false;
+    }
+};
 
 class tst_Items : public QObject
 {
@@ -499,6 +523,52 @@ private Q_SLOTS:
             QVERIFY(m_data->ExecSQL(QStringLiteral("update HP set ZJM = %1 where ID = %2")
                                         .arg(QuotedSql(item.zjm))
                                         .arg(item.id)));
+    }
+
+    // 更新助记码 puts up the wait box with a count as it goes, and takes it
+    // down again also when the step fails half way.
+    void updateMnemonicsShowsTheWaitBox_data()
+    {
+        QTest::addColumn<int>("failAtRow"); // 0: the step runs through
+        QTest::addColumn<QStringList>("shown");
+        const QString text = QStringLiteral("正在更新，请稍候...");
+        QTest::newRow("all items") << 0
+                                   << QStringList{text,
+                                                  text + QStringLiteral("（100/201）"),
+                                                  text + QStringLiteral("（200/201）")};
+        QTest::newRow("fails at the 150th item")
+            << 150 << QStringList{text, text + QStringLiteral("（100/201）")};
+    }
+    void updateMnemonicsShowsTheWaitBox()
+    {
+        QFETCH(int, failAtRow);
+        QFETCH(QStringList, shown);
+        QVERIFY(m_data->ExecSQL(QStringLiteral(
+            "insert into HP(ID,BH,PM,DW,HPLBID) values(201,'0201','北京朝阳区特产','个',3)")));
+        TfrmHp list(*m_data, m_rights);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        WaitBoxWatcher watcher;
+        DataSetEventsGuard restore(m_data->Tmp);
+        int rows = 0;
+        if (failAtRow > 0) {
+            m_data->Tmp->Events().AfterScroll = [&rows, failAtRow](DataSet &) {
+                if (++rows == failAtRow)
+                    throw DataError(QStringLiteral("连接中断"));
+            };
+        }
+        bool failed = false;
+        try {
+            list.UpdateMnemonics();
+        } catch (const DataError &) {
+            failed = true;
+        }
+        restore.restore();
+        if (m_data->Tmp->Active())
+            m_data->Tmp->Close();
+        QCOMPARE(failed, failAtRow > 0);
+        QCOMPARE(watcher.texts, shown);
+        QVERIFY(!TFrmMsgdlg::Instance());
     }
 
     void attributes_data()

@@ -1,6 +1,7 @@
 #include "client/ui/WaitBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -68,6 +69,17 @@ private Q_SLOTS:
         const QPoint centre = TFrmMsgdlg::Instance()->geometry().center();
         QVERIFY(qAbs(centre.x() - main.frameGeometry().center().x()) <= 1);
         QVERIFY(qAbs(centre.y() - main.frameGeometry().center().y()) <= 1);
+    }
+
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        ShowWaitBox(QStringLiteral("正在更新，请稍候...（100/201）"));
+        QVERIFY(QTest::qWaitForWindowExposed(TFrmMsgdlg::Instance()));
+        QVERIFY(TFrmMsgdlg::Instance()->grab().save(
+            QDir(folder).filePath(QStringLiteral("wait-box.png"))));
     }
 
     void aFailedStepStillRemovesTheBox()

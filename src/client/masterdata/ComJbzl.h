@@ -41,6 +41,8 @@ class TSystemFunctionRight;
 class TfrmComJbzl : public QWidget
 {
     Q_OBJECT
+    // Read by whoever showed the window modally: true once a pick ended it.
+    Q_PROPERTY(bool Selected MEMBER Selected)
 public:
     TfrmComJbzl(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
     ~TfrmComJbzl() override;

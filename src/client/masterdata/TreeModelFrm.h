@@ -30,6 +30,8 @@ class TDBGridEh;
 class TTreeModelFrm : public TFrmVxBase
 {
     Q_OBJECT
+    // Read by whoever showed the window modally: true once a pick ended it.
+    Q_PROPERTY(bool Selected MEMBER Selected)
 public:
     explicit TTreeModelFrm(TData &data, QWidget *parent = nullptr);
     ~TTreeModelFrm() override;

@@ -7,6 +7,7 @@
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
+#include "client/masterdata/AreaTree.h"
 #include "client/masterdata/ComEdit.h"
 #include "client/masterdata/CustomerEdit.h"
 #include "client/masterdata/Customers.h"
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using Button = MessageService::Button;
 
@@ -323,6 +325,44 @@ private Q_SLOTS:
             QCOMPARE(value("select PriceLevel from KH where MC = '北京朝阳商行'"),
                      QStringLiteral("批发价"));
         sql("delete from " + table + " where MC = '北京朝阳商行'");
+    }
+
+    // The small button beside the area box shows "地区资料" modally; an area
+    // added there can be chosen at once.
+    void areaButtonShowsTheAreaWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("customer") << "cust";
+        QTest::newRow("supplier") << "vend";
+    }
+    void areaButtonShowsTheAreaWindow()
+    {
+        QFETCH(QString, kind);
+        auto window = list(kind);
+        QString caption;
+        bool offered = false;
+        runEditor(*window, true, [&](TfrmComEdit &e) {
+            ModalService::script([&](QDialog *host) {
+                caption = host->windowTitle();
+                auto *areas = host->findChild<TfrmDq *>();
+                if (!areas)
+                    return -1;
+                areas->InsertRecord();
+                areas->dsDq->FieldByName("MC")->SetAsString(QStringLiteral("新开发区"));
+                if (!areas->Save())
+                    return -2;
+                areas->acReturn->trigger(); // 返回 ends the dialog
+                return host->isVisible() ? -3 : host->result();
+            });
+            e.findChild<QToolButton *>("btnNewDq")->click();
+            offered = m_data->dataSet(QStringLiteral("Dq"))
+                          ->Locate(QStringLiteral("MC"), QStringLiteral("新开发区"));
+            e.btnCancel_NewClick();
+        });
+        QCOMPARE(caption, QStringLiteral("地区资料"));
+        QCOMPARE(ModalService::shown().value(1), QStringLiteral("TfrmDq"));
+        QVERIFY(offered);
+        QVERIFY(exec("delete from DQ where MC = '新开发区'"));
     }
 
     void bankPage_data()

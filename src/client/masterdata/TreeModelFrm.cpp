@@ -137,6 +137,8 @@ TTreeModelFrm::TTreeModelFrm(TData &data, QWidget *parent)
     connect(acSave, &QAction::triggered, this, [this] { Save(); });
     connect(asCancelDS, &QAction::triggered, this, &TTreeModelFrm::CancelEdit);
     connect(acDelete, &QAction::triggered, this, [this] { DeleteRecord(); });
+    connect(acSearch, &QAction::triggered, this, &TTreeModelFrm::Search);
+    connect(acAll, &QAction::triggered, this, &TTreeModelFrm::FilterRows);
     connect(acPrint, &QAction::triggered, this, &TTreeModelFrm::Print);
     connect(acExportExcel, &QAction::triggered, this, &TTreeModelFrm::ExportExcel);
     connect(aSelectExit, &QAction::triggered, this, &TTreeModelFrm::SelectExit);
@@ -422,6 +424,30 @@ void TTreeModelFrm::afterDelete()
     if (ds->ChangeCount() > 0 && ds->ApplyUpdates(-1) > 0)
         ds->CancelUpdates();
     UpdateToolbar();
+}
+
+void TTreeModelFrm::SetFindDialog(GridDialog dialog)
+{
+    GridDialogs::SetFindDialog(std::move(dialog));
+}
+
+void TTreeModelFrm::SetFilterDialog(GridDialog dialog)
+{
+    GridDialogs::SetFilterDialog(std::move(dialog));
+}
+
+void TTreeModelFrm::Search()
+{
+    DataSet *ds = MastDataSet();
+    if (ds && ds->Active() && GridDialogs::FindDialog())
+        GridDialogs::FindDialog()(this, DBGrid1);
+}
+
+void TTreeModelFrm::FilterRows()
+{
+    DataSet *ds = MastDataSet();
+    if (ds && ds->Active() && GridDialogs::FilterDialog())
+        GridDialogs::FilterDialog()(this, DBGrid1);
 }
 
 void TTreeModelFrm::Print()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/masterdata/GridDialogs.h"
 #include "client/ui/FrmRoot.h"
 
 #include <QString>
@@ -93,6 +94,14 @@ public:
     // The parent picker over the kind's tree for the record being edited;
     // on a pick the record takes the new parent.
     bool ChooseParent();
+
+    // The find and filter dialogs of 查找 and 过滤, the same ones the list
+    // windows use (GridDialogs.h); they run only over an open dataset.
+    using GridDialog = GridDialogs::GridDialog;
+    static void SetFindDialog(GridDialog dialog);
+    static void SetFilterDialog(GridDialog dialog);
+    void Search();
+    void FilterRows();
 
     // What is shown: browsing state (增加, 删除, … enabled) or editing state
     // (保存, 取消 enabled).

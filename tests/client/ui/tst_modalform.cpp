@@ -82,14 +82,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer"); // what the user does
         QTest::addColumn<bool>("result");
         QTest::addColumn<int>("closeEvents");
-        QTest::newRow("dialog accepted") << "dialog" << "accept" << true << 0;
-        QTest::newRow("dialog cancelled") << "dialog" << "reject" << false << 0;
-        QTest::newRow("window left with a pick") << "window" << "pick" << true << 1;
-        QTest::newRow("window left without a pick") << "window" << "close" << false << 1;
+        QTest::newRow("dialog accepted") << "dialog"
+                                         << "accept" << true << 0;
+        QTest::newRow("dialog cancelled") << "dialog"
+                                          << "reject" << false << 0;
+        QTest::newRow("window left with a pick") << "window"
+                                                 << "pick" << true << 1;
+        QTest::newRow("window left without a pick") << "window"
+                                                    << "close" << false << 1;
         // The dialog around the window closed by its own box: the window
         // still hears that it closes, so it lets go of what it holds.
-        QTest::newRow("host closed around the window") << "window" << "reject" << false << 1;
-        QTest::newRow("no window made") << "none" << "" << false << 0;
+        QTest::newRow("host closed around the window") << "window"
+                                                       << "reject" << false << 1;
+        QTest::newRow("no window made") << "none"
+                                        << "" << false << 0;
     }
     void showsFreesAndAnswers()
     {

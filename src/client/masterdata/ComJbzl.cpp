@@ -694,17 +694,5 @@ bool TfrmComJbzl::ExportSqlText()
         messages.information(GridExport::noDataMessage());
         return false;
     }
-    const QString chosen = saveFileName(QStringLiteral("文本文件(*.txt)"));
-    if (chosen.isEmpty())
-        return false;
-    QStringList lines;
-    {
-        WaitCursor wait;
-        SqlScriptExport::TableScript(*m_data.Tmp, TableName, lines);
-    }
-    if (!SqlScriptExport::SaveToFile(lines, chosen + QStringLiteral(".txt"))) {
-        messages.error(GridExport::writeFailedMessage());
-        return false;
-    }
-    return true;
+    return SqlScriptExport::ExportToChosenFile(this, *m_data.Tmp, TableName, windowTitle());
 }

@@ -4,6 +4,7 @@
 #include "client/data/DataSource.h"
 #include "client/data/MessageService.h"
 #include "client/data/ReferenceCheck.h"
+#include "client/masterdata/SqlScriptExport.h"
 #include "client/ui/DBCheckBox.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
@@ -141,6 +142,7 @@ TTreeModelFrm::TTreeModelFrm(TData &data, QWidget *parent)
     connect(acAll, &QAction::triggered, this, &TTreeModelFrm::FilterRows);
     connect(acPrint, &QAction::triggered, this, &TTreeModelFrm::Print);
     connect(acExportExcel, &QAction::triggered, this, &TTreeModelFrm::ExportExcel);
+    connect(acExportSql, &QAction::triggered, this, [this] { ExportSqlText(); });
     connect(aSelectExit, &QAction::triggered, this, &TTreeModelFrm::SelectExit);
     connect(acReturn, &QAction::triggered, this, [this] { Return(); });
     connect(acPrior, &QAction::triggered, this, &TTreeModelFrm::PriorRecord);
@@ -473,6 +475,13 @@ bool TTreeModelFrm::ExportSqlTextCheck()
         return false;
     }
     return true;
+}
+
+bool TTreeModelFrm::ExportSqlText()
+{
+    if (!ExportSqlTextCheck())
+        return false;
+    return SqlScriptExport::ExportToChosenFile(this, *m_data.Tmp, TableName, windowTitle());
 }
 
 void TTreeModelFrm::SelectExit()

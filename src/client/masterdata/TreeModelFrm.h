@@ -88,6 +88,9 @@ public:
     void Print();
     void ExportExcel();
     bool ExportSqlTextCheck(); // the messages before the SQL-text export
+    // "导出为SQL文本": the script of the whole table TableName; false when
+    // nothing was written.
+    bool ExportSqlText();
     void SelectExit();
     bool Return();
     void PriorRecord();

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -883,6 +884,76 @@ private Q_SLOTS:
     }
 
     // --- the category window
+
+    // 导出为SQL文本 of the category tree writes the script of the whole table,
+    // after the same checks as the list windows make.
+    void categorySqlText_data()
+    {
+        QTest::addColumn<QString>("shown");  // the categories the tree shows: all, none
+        QTest::addColumn<QString>("answer"); // the save dialog: a name, or "" to cancel
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("the whole table") << "all"
+                                         << "categories" << true << QStringList();
+        QTest::newRow("nothing shown")
+            << "none"
+            << "" << false << QStringList{QStringLiteral("没有数据,不能导出！")};
+        QTest::newRow("save dialog cancelled") << "all"
+                                               << "" << false << QStringList();
+    }
+    void categorySqlText()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, answer);
+        QFETCH(bool, written);
+        QFETCH(QStringList, messages);
+        TItemTypeFrm window(*m_data, m_rights);
+        window.resize(900, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (shown == u"none") {
+            window.ItemType->SetFilter(QStringLiteral("ItemType < 0"));
+            window.ItemType->SetFiltered(true);
+        }
+        const QString path = m_files.filePath(QStringLiteral("categories"));
+        QFile::remove(path + QStringLiteral(".txt"));
+        QString proposed;
+        if (shown == u"all") {
+            ModalService::script([&](QDialog *dialog) {
+                auto *files = qobject_cast<QFileDialog *>(dialog);
+                if (!files)
+                    return -1;
+                proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+                if (answer.isEmpty()) {
+                    files->reject();
+                } else {
+                    files->selectFile(path);
+                    static_cast<QDialog *>(files)->accept();
+                }
+                return files->result();
+            });
+        }
+        QVERIFY(window.acExportSql->isVisible());
+        window.acExportSql->trigger();
+        QCOMPARE(m_messages.texts(), messages);
+        if (shown == u"all")
+            QCOMPARE(proposed, QStringLiteral("货品类别"));
+        QFile file(path + QStringLiteral(".txt"));
+        QCOMPARE(file.exists(), written);
+        if (!written)
+            return;
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 1 + 2 * m_parentOf.size() + 1);
+        QCOMPARE(lines.first(), QStringLiteral("delete from pub_ItemType"));
+        int drinks = 0;
+        for (int i = 0; i < m_parentOf.size(); ++i) {
+            QVERIFY(lines[1 + 2 * i].startsWith(QStringLiteral("insert into pub_ItemType(")));
+            QCOMPARE(lines[2 + 2 * i], QString());
+            drinks += lines[1 + 2 * i].contains(QStringLiteral(",'饮料',")) ? 1 : 0;
+        }
+        QCOMPARE(drinks, 1);
+    }
 
     void categoryWindow()
     {

@@ -44,9 +44,12 @@ void RegisterMasterDataWindows(TWorkspace &workspace)
         return data ? new TfrmDq(*data) : nullptr;
     });
     TfrmEmployeeEdit::SetMnemonicRule([](const QString &name) { return Mnemonic(name); });
-    // The editors' dictionary boxes (客户来源, 信用等级, …) list their entries.
+    // The editors' dictionary boxes (客户来源, 信用等级, …) list their
+    // entries, the box "EMPLOYEE" the employees the user may see.
     TfrmComEdit::SetComboBoxFiller([&workspace](DBComboBox *combo) {
-        if (TData *data = workspace.Data())
-            FillFromDictionary(*data, combo);
+        TData *data = workspace.Data();
+        TSystemFunctionRight *rights = workspace.SystemFunctionRight();
+        if (data && rights)
+            FillEditorComboBox(*data, *rights, combo);
     });
 }

@@ -380,20 +380,33 @@ bool TData::AssignFieldsFromSQL(const QString &sql,
                                 const QString &fieldList,
                                 bool clear)
 {
+    // Every target field is found before anything is assigned, so a list
+    // that does not fit the target or the statement changes nothing.
+    QVector<Field *> fields;
+    for (const QString &name : fieldList.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        fields << target->FieldByName(name.trimmed());
+
     DataSet *scratch = GetTmpDataSet();
     scratch->Close();
     scratch->SetCommandText(sql);
     scratch->Open();
-    const QStringList names = fieldList.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (scratch->Fields().size() < fields.size()) {
+        const qsizetype columns = scratch->Fields().size();
+        scratch->Close();
+        throw DataError(QStringLiteral("语句只返回 %1 列，少于要填的 %2 个字段（%3）")
+                            .arg(columns)
+                            .arg(fields.size())
+                            .arg(fieldList));
+    }
     auto editTarget = [target] {
         if (target->State() != DataSetState::Edit && target->State() != DataSetState::Insert)
             target->Edit();
     };
     if (scratch->IsEmpty()) {
+        scratch->Close();
         if (clear) {
-            for (const QString &name : names) {
+            for (Field *field : std::as_const(fields)) {
                 editTarget();
-                Field *field = target->FieldByName(name.trimmed());
                 if (field->IsNumeric())
                     field->SetValue(0);
                 else if (field->DataType() == FieldDataType::String
@@ -401,14 +414,16 @@ bool TData::AssignFieldsFromSQL(const QString &sql,
                     field->SetValue(QString());
             }
         }
-        scratch->Close();
         return false;
     }
-    for (int i = 0; i < names.size(); ++i) {
-        editTarget();
-        target->FieldByName(names.at(i).trimmed())->SetValue(scratch->Fields().at(i)->Value());
-    }
+    QVector<QVariant> values;
+    for (int i = 0; i < fields.size(); ++i)
+        values << scratch->Fields().at(i)->Value();
     scratch->Close();
+    for (int i = 0; i < fields.size(); ++i) {
+        editTarget();
+        fields.at(i)->SetValue(values.at(i));
+    }
     return true;
 }
 

@@ -49,7 +49,10 @@ public:
     bool OpenSQL(DataSet *dataSet, const QString &sql, bool open);
     bool ExecSQL(const QString &sql);
     void ExecSQLQuiet(const QString &sql, DataSet *dataSet);
-    // Copies the first row's columns into the ";"-separated fields of target.
+    // Copies the first row's columns, in order, into the ";"-separated fields
+    // of target; false without a row (the fields are emptied when clear is
+    // set). A field target lacks, or a result with fewer columns than fields,
+    // is a DataError, and nothing is assigned.
     bool AssignFieldsFromSQL(const QString &sql,
                              DataSet *target,
                              const QString &fieldList,

@@ -37,18 +37,6 @@
 
 namespace {
 
-TfrmComJbzl::GridDialog &findDialog()
-{
-    static TfrmComJbzl::GridDialog dialog;
-    return dialog;
-}
-
-TfrmComJbzl::GridDialog &filterDialog()
-{
-    static TfrmComJbzl::GridDialog dialog;
-    return dialog;
-}
-
 // Footer colour of the money lists: 15724519 as the grid's colour value (BGR).
 const QColor footerColour(0xE7, 0xEF, 0xEF);
 
@@ -290,11 +278,11 @@ void TfrmComJbzl::SetTag(QAction *action, int tag)
 
 void TfrmComJbzl::SetFindDialog(GridDialog dialog)
 {
-    findDialog() = std::move(dialog);
+    GridDialogs::SetFindDialog(std::move(dialog));
 }
 void TfrmComJbzl::SetFilterDialog(GridDialog dialog)
 {
-    filterDialog() = std::move(dialog);
+    GridDialogs::SetFilterDialog(std::move(dialog));
 }
 
 QString TfrmComJbzl::SearchCondition(const QString &codeColumn,
@@ -590,14 +578,14 @@ void TfrmComJbzl::aRefreshExecute()
 
 void TfrmComJbzl::aSearchExecute()
 {
-    if (ListDataSet && ListDataSet->Active() && findDialog())
-        findDialog()(this, DBGrid1);
+    if (ListDataSet && ListDataSet->Active() && GridDialogs::FindDialog())
+        GridDialogs::FindDialog()(this, DBGrid1);
 }
 
 void TfrmComJbzl::aAllExecute()
 {
-    if (ListDataSet && ListDataSet->Active() && filterDialog())
-        filterDialog()(this, DBGrid1);
+    if (ListDataSet && ListDataSet->Active() && GridDialogs::FilterDialog())
+        GridDialogs::FilterDialog()(this, DBGrid1);
 }
 
 void TfrmComJbzl::aExitExecute()
@@ -706,17 +694,5 @@ bool TfrmComJbzl::ExportSqlText()
         messages.information(GridExport::noDataMessage());
         return false;
     }
-    const QString chosen = saveFileName(QStringLiteral("文本文件(*.txt)"));
-    if (chosen.isEmpty())
-        return false;
-    QStringList lines;
-    {
-        WaitCursor wait;
-        SqlScriptExport::TableScript(*m_data.Tmp, TableName, lines);
-    }
-    if (!SqlScriptExport::SaveToFile(lines, chosen + QStringLiteral(".txt"))) {
-        messages.error(GridExport::writeFailedMessage());
-        return false;
-    }
-    return true;
+    return SqlScriptExport::ExportToChosenFile(this, *m_data.Tmp, TableName, windowTitle());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/masterdata/GridDialogs.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -41,6 +43,8 @@ class TSystemFunctionRight;
 class TfrmComJbzl : public QWidget
 {
     Q_OBJECT
+    // Read by whoever showed the window modally: true once a pick ended it.
+    Q_PROPERTY(bool Selected MEMBER Selected)
 public:
     TfrmComJbzl(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
     ~TfrmComJbzl() override;
@@ -117,9 +121,9 @@ public:
                                    const QString &mnemonicColumn,
                                    const QString &text);
 
-    // The find and filter dialogs (查找, 过滤) are provided from outside the
-    // list window: given the window and its grid, they run over its dataset.
-    using GridDialog = std::function<void(TfrmComJbzl *window, TDBGridEh *grid)>;
+    // The find and filter dialogs (查找, 过滤), provided from outside; the
+    // tree windows use the same ones (GridDialogs.h).
+    using GridDialog = GridDialogs::GridDialog;
     static void SetFindDialog(GridDialog dialog);
     static void SetFilterDialog(GridDialog dialog);
 

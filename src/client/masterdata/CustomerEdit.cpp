@@ -8,7 +8,7 @@
 #include "client/ui/DBCheckBox.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
-#include "client/ui/ModalService.h"
+#include "client/ui/ModalForm.h"
 #include "client/workspace/WindowFactory.h"
 
 #include <QEvent>
@@ -104,16 +104,14 @@ TfrmCustomEdit::TfrmCustomEdit(TData &data, DataSet *dataSet, const QString &mod
     // registry; a program without it offers no button.
     btnNewLevel->setEnabled(WindowFactory::Contains(memberLevelWindow));
     connect(btnNewLevel, &QToolButton::clicked, this, [this] {
-        QWidget *window = WindowFactory::Create(memberLevelWindow);
-        if (!window)
-            return;
-        if (auto *list = qobject_cast<TfrmComJbzl *>(window)) {
-            list->Hint = QStringLiteral("折扣等级");
-            list->ShowModal();
-            delete list;
-        } else {
-            PartnerEdit::ShowHosted(window, this);
-        }
+        ShowModalForm(
+            [] {
+                QWidget *window = WindowFactory::Create(memberLevelWindow);
+                if (auto *list = qobject_cast<TfrmComJbzl *>(window))
+                    list->Hint = QStringLiteral("折扣等级");
+                return window;
+            },
+            this);
         reopen(Data().dataSet(QStringLiteral("VIPLevel")));
     });
     cbPriceLevel = combo(page, "cbPriceLevel", QStringLiteral("PriceLevel"));

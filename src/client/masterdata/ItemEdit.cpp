@@ -13,6 +13,7 @@
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBImage.h"
 #include "client/ui/FieldDataLink.h"
+#include "client/ui/ModalForm.h"
 #include "client/ui/ModalService.h"
 #include "client/workspace/WindowFactory.h"
 
@@ -107,7 +108,7 @@ TfrmItemEdit::TfrmItemEdit(TData &data,
     place(QStringLiteral("货品类别"), withButton(RzDBButtonEdit_LB, btnNewLB, "btnNewLB"));
     connect(RzDBButtonEdit_LB, &DBButtonEdit::buttonClicked, this, [this] { PickCategory(); });
     connect(btnNewLB, &QToolButton::clicked, this, [this] {
-        TItemTypeFrm::ShowModal(Data(), m_rights, this);
+        ShowModalForm([this] { return new TItemTypeFrm(Data(), m_rights); }, this);
     });
 
     DW = new DBComboBox(TabSheet_JBXX);
@@ -119,16 +120,7 @@ TfrmItemEdit::TfrmItemEdit(TData &data,
     place(QStringLiteral("计量单位"), withButton(DW, btnNewDW, "btnNewDW"));
     connect(btnNewDW, &QToolButton::clicked, this, [this] {
         // The dictionary window "基本资料", modally; the units are read again.
-        if (QWidget *window = WindowFactory::Create(QStringLiteral("TPub_ProjectFrm"))) {
-            QDialog host(this);
-            host.setObjectName(window->objectName());
-            host.setWindowTitle(window->windowTitle());
-            auto *layout = new QVBoxLayout(&host);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(window);
-            host.resize(760, 480);
-            ModalService::showModal(&host);
-        }
+        ShowModalForm([] { return WindowFactory::Create(QStringLiteral("TPub_ProjectFrm")); }, this);
         FillUnits();
     });
 

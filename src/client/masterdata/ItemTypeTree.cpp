@@ -8,11 +8,9 @@
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
-#include "client/ui/ModalService.h"
 
 #include <QAction>
 #include <QDialog>
-#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,46 +85,6 @@ TItemTypeFrm::TItemTypeFrm(TData &data, TSystemFunctionRight &rights, QWidget *p
 
     acExportSql->setVisible(true); // the categories may be exported as SQL text
     SetUpDataSet();
-}
-
-namespace {
-
-// Hosts a tree window in a dialog that ends when the window closes itself.
-class TreeWindowHost : public QDialog
-{
-public:
-    TreeWindowHost(QWidget *window, QWidget *parent)
-        : QDialog(parent)
-        , m_window(window)
-    {
-        setObjectName(window->objectName());
-        setWindowTitle(window->windowTitle());
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(window);
-        window->installEventFilter(this);
-        resize(760, 480);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Close && isVisible())
-            accept();
-        return QDialog::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_window;
-};
-
-} // namespace
-
-int TItemTypeFrm::ShowModal(TData &data, TSystemFunctionRight &rights, QWidget *parent)
-{
-    auto *window = new TItemTypeFrm(data, rights);
-    TreeWindowHost host(window, parent);
-    return ModalService::showModal(&host);
 }
 
 void TItemTypeFrm::InitNewRecord(QTreeWidgetItem *parentNode)

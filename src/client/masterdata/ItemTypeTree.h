@@ -17,10 +17,6 @@ class TItemTypeFrm : public TTreeModelFrm
 public:
     TItemTypeFrm(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
 
-    // The window in a modal dialog of its caption (the editors' small
-    // "new category" button); returns when it is closed.
-    static int ShowModal(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
-
     DataSet *ItemType = nullptr;  // the window's own dataset on provider "pItemType"
     DBEdit *edTypeCode = nullptr; // "类型代码"
     DBEdit *edTypeName = nullptr; // "类型名称"

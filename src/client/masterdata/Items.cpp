@@ -16,6 +16,7 @@
 #include "client/ui/DBTreeView.h"
 #include "client/ui/FrmRoot.h"
 #include "client/ui/ModalService.h"
+#include "client/ui/WaitBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -505,18 +506,29 @@ void TfrmHp::DeleteItemType()
 
 void TfrmHp::UpdateMnemonics()
 {
-    WaitCursor wait;
-    TData &data = Data();
-    if (data.OpenSQL(data.Tmp, QStringLiteral("select id,PM from hp"), true)) {
-        for (data.Tmp->First(); !data.Tmp->Eof(); data.Tmp->Next()) {
-            data.ExecSQLQuiet(QStringLiteral("update hp set ZJM=")
-                                  + QuotedSql(Mnemonic(
-                                      data.Tmp->FieldByName(QStringLiteral("PM"))->AsString()))
-                                  + QStringLiteral(" where id=")
-                                  + data.Tmp->FieldByName(QStringLiteral("id"))->AsString(),
-                              data.Tmpl);
+    const QString waitText = QStringLiteral("正在更新，请稍候...");
+    // Past this many items the box counts them, every so many.
+    constexpr int progressStep = 100;
+    {
+        WaitCursor cursor;
+        WaitBoxScope wait(waitText);
+        TData &data = Data();
+        if (data.OpenSQL(data.Tmp, QStringLiteral("select id,PM from hp"), true)) {
+            const int total = data.Tmp->RecordCount();
+            int done = 0;
+            for (data.Tmp->First(); !data.Tmp->Eof(); data.Tmp->Next()) {
+                data.ExecSQLQuiet(QStringLiteral("update hp set ZJM=")
+                                      + QuotedSql(Mnemonic(
+                                          data.Tmp->FieldByName(QStringLiteral("PM"))->AsString()))
+                                      + QStringLiteral(" where id=")
+                                      + data.Tmp->FieldByName(QStringLiteral("id"))->AsString(),
+                                  data.Tmpl);
+                ++done;
+                if (total > progressStep && done % progressStep == 0)
+                    ShowWaitBox(waitText + QStringLiteral("（%1/%2）").arg(done).arg(total));
+            }
+            data.Tmp->Close();
         }
-        data.Tmp->Close();
     }
     OpenDataSet();
 }

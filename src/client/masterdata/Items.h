@@ -90,7 +90,8 @@ public:
     void AddItemType();
     void EditItemType();
     void DeleteItemType();
-    // "更新助记码": every item's ZJM from its name.
+    // "更新助记码": every item's ZJM from its name, under the wait box,
+    // which counts the items when there are many.
     void UpdateMnemonics();
 
 public Q_SLOTS:

@@ -2,6 +2,7 @@
 
 #include "client/masterdata/AreaTree.h"
 #include "client/masterdata/ComEdit.h"
+#include "client/masterdata/CustomerCard.h"
 #include "client/masterdata/Customers.h"
 #include "client/masterdata/DepartTree.h"
 #include "client/masterdata/Dictionary.h"
@@ -43,10 +44,21 @@ void RegisterMasterDataWindows(TWorkspace &workspace)
         TData *data = workspace.Data();
         return data ? new TfrmDq(*data) : nullptr;
     });
+    // The customer card of the bills: the opener sets "CustomerID" first.
+    WindowFactory::Register(
+        QStringLiteral("TfrmKhXx"),
+        [&workspace]() -> QWidget * {
+            TData *data = workspace.Data();
+            return data ? new TfrmKhXx(*data) : nullptr;
+        },
+        WindowFactory::Kind::Modal);
     TfrmEmployeeEdit::SetMnemonicRule([](const QString &name) { return Mnemonic(name); });
-    // The editors' dictionary boxes (客户来源, 信用等级, …) list their entries.
+    // The editors' dictionary boxes (客户来源, 信用等级, …) list their
+    // entries, the box "EMPLOYEE" the employees the user may see.
     TfrmComEdit::SetComboBoxFiller([&workspace](DBComboBox *combo) {
-        if (TData *data = workspace.Data())
-            FillFromDictionary(*data, combo);
+        TData *data = workspace.Data();
+        TSystemFunctionRight *rights = workspace.SystemFunctionRight();
+        if (data && rights)
+            FillEditorComboBox(*data, *rights, combo);
     });
 }

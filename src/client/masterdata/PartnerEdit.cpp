@@ -6,10 +6,8 @@
 #include "client/masterdata/Mnemonic.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
-#include "client/ui/ModalService.h"
+#include "client/ui/ModalForm.h"
 
-#include <QDialog>
-#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QTabWidget>
@@ -17,25 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Ends the dialog that hosts a window when the window closes itself.
-class CloseWatcher : public QObject
-{
-public:
-    CloseWatcher(QDialog *host, QObject *parent)
-        : QObject(parent)
-        , m_host(host)
-    {}
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Close && m_host->isVisible())
-            m_host->reject();
-        return false;
-    }
-
-private:
-    QDialog *m_host;
-};
 
 void reopen(DataSet *dataSet)
 {
@@ -150,24 +129,9 @@ void CopyAreaName(TData &data, DataSet *dataSet)
         name->SetAsString(mc);
 }
 
-void ShowHosted(QWidget *window, QWidget *owner)
-{
-    QDialog host(owner);
-    host.setObjectName(window->objectName());
-    host.setWindowTitle(window->windowTitle());
-    auto *layout = new QVBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    window->setParent(&host);
-    layout->addWidget(window);
-    window->installEventFilter(new CloseWatcher(&host, window));
-    host.resize(900, 560);
-    ModalService::showModal(&host);
-    delete window;
-}
-
 void ShowAreaWindow(TData &data, QWidget *owner)
 {
-    ShowHosted(new TfrmDq(data), owner);
+    ShowModalForm([&data] { return new TfrmDq(data); }, owner);
     reopen(data.dataSet(QStringLiteral("Dq")));
 }
 

@@ -48,9 +48,6 @@ BankPage AddBankPage(TfrmComEdit &editor, bool withCreditLimit);
 void FillFromShortName(DataSet *dataSet, const QString &name);
 // aDQMC := the name of area DQID, when that area exists.
 void CopyAreaName(TData &data, DataSet *dataSet);
-// Shows window in a modal dialog over owner, captioned as the window, until
-// the window closes itself; the window is freed afterwards.
-void ShowHosted(QWidget *window, QWidget *owner);
 // The area window "地区资料" shown modally over owner; the shared areas are
 // read again afterwards.
 void ShowAreaWindow(TData &data, QWidget *owner);

@@ -205,6 +205,51 @@ private Q_SLOTS:
         target->Close();
     }
 
+    // A statement that does not fit the field list assigns nothing: the
+    // caller hears why, the record is as it was, the scratch dataset free.
+    void assignFieldsFromSQLRefusesAMismatch_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<bool>("clear");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fewer columns than fields")
+            << "select 7"
+            << "QCJE;MC" << true << "语句只返回 1 列，少于要填的 2 个字段（QCJE;MC）";
+        QTest::newRow("fewer columns, no rows, clearing")
+            << "select QCJE from KH where 1=0"
+            << "QCJE; MC;BZ" << true << "语句只返回 1 列，少于要填的 3 个字段（QCJE; MC;BZ）";
+        QTest::newRow("a field the target lacks")
+            << "select 7, '新名称'"
+            << "QCJE;NoSuchField" << false << "数据集 Kh 中没有字段 NoSuchField";
+    }
+    void assignFieldsFromSQLRefusesAMismatch()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, fields);
+        QFETCH(bool, clear);
+        QFETCH(QString, message);
+        DataSet *target = m_data->dataSet(QStringLiteral("Kh"));
+        target->Close();
+        target->SetCommandText(customers + QStringLiteral(" where a.ID = 2"));
+        target->Open();
+        const double qcje = target->FieldByName(QStringLiteral("QCJE"))->AsFloat();
+        const QString mc = target->FieldByName(QStringLiteral("MC"))->AsString();
+        QString refused;
+        try {
+            m_data->AssignFieldsFromSQL(sql, target, fields, clear);
+        } catch (const DataError &error) {
+            refused = error.message();
+        }
+        QCOMPARE(refused, message);
+        QCOMPARE(target->State(), DataSetState::Browse);
+        QCOMPARE(target->FieldByName(QStringLiteral("QCJE"))->AsFloat(), qcje);
+        QCOMPARE(target->FieldByName(QStringLiteral("MC"))->AsString(), mc);
+        QVERIFY(!m_data->GetTmpDataSet()->Active());
+        QCOMPARE(m_data->GetTmpDataSet()->objectName(), QStringLiteral("TMP0"));
+        target->Close();
+    }
+
     void displayTextsOfCodedColumns_data()
     {
         QTest::addColumn<QString>("dataSet");

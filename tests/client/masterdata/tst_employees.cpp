@@ -159,6 +159,65 @@ private Q_SLOTS:
         QCOMPARE(combo.count(), entries);
     }
 
+    // The editors' combo boxes drop down with their lists: "EMPLOYEE" the
+    // employees of the departments the user may see, in name order, every
+    // other box its dictionary list; the text the box shows stays.
+    void editorComboBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("groupDepartment"); // 0: a group without department
+        QTest::addColumn<QString>("expected");    // the statement giving the list
+        QTest::newRow("SYS: every department")
+            << "EMPLOYEE"
+            << "SYS" << 0 << "select XM from YG where BMID in (select ID from BM) order by XM";
+        QTest::newRow("sales: the department and its group")
+            << "EMPLOYEE"
+            << "001" << 4 << "select XM from YG where BMID in (4, 901) order by XM";
+        QTest::newRow("purchasing alone")
+            << "EMPLOYEE"
+            << "001" << 3 << "select XM from YG where BMID = 3 order by XM";
+        QTest::newRow("a group without department: nobody")
+            << "EMPLOYEE"
+            << "001" << 0 << "select XM from YG where 1 = 0";
+        QTest::newRow("a dictionary box keeps its list")
+            << "KHLY"
+            << "001" << 4
+            << "select TypeName from Pub_Project where ParentCode = (select ItemType from "
+               "Pub_Project where TypeName = '客户来源')";
+    }
+    void editorComboBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, user);
+        QFETCH(int, groupDepartment);
+        QFETCH(QString, expected);
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from AppUserGroup where ID = 951")));
+        QVERIFY(m_data->ExecSQL(
+            groupDepartment
+                ? QStringLiteral(
+                      "insert into AppUserGroup (ID, gName, bmid) values (951, '测试组', %1)")
+                      .arg(groupDepartment)
+                : QStringLiteral("insert into AppUserGroup (ID, gName) values (951, '测试组')")));
+        TSystemFunctionRight rights;
+        rights.SetUser(QStringLiteral("99"), user, QStringLiteral("测试员"), QString(), "(951)");
+        rights.SetDataModule(m_data.get());
+        QStringList wanted;
+        FillListFromSQL(wanted, expected, m_data->Tmp);
+        DBComboBox combo;
+        combo.setObjectName(box);
+        combo.setEditable(true);
+        combo.setCurrentText(QStringLiteral("原来的"));
+        FillEditorComboBox(*m_data, rights, &combo);
+        QStringList listed;
+        for (int i = 0; i < combo.count(); ++i)
+            listed << combo.itemText(i);
+        QCOMPARE(listed, wanted);
+        QVERIFY(box != u"EMPLOYEE" || !listed.isEmpty() || groupDepartment == 0);
+        QCOMPARE(combo.currentText(), QStringLiteral("原来的"));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from AppUserGroup where ID = 951")));
+    }
+
     void cleanupTestCase()
     {
         m_data.reset();

@@ -25,13 +25,16 @@
 #include "client/ui/GridColumn.h"
 #include "client/ui/GridModel.h"
 #include "client/ui/ModalService.h"
+#include "client/ui/WaitBox.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -76,6 +79,28 @@ struct Item
 };
 
 } // namespace
+
+// The texts the wait box showed, in order, as its label painted them.
+class WaitBoxWatcher : public QObject
+{
+public:
+    WaitBoxWatcher() { qApp->installEventFilter(this); }
+    ~WaitBoxWatcher() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *label = qobject_cast<QLabel *>(watched);
+            if (label && label->objectName() == u"lblInfo"
+                && qobject_cast<TFrmMsgdlg *>(label->window())
+                && (texts.isEmpty() || texts.constLast() != label->text()))
+                texts << label->text();
+        }
+        return false;
+    }
+};
 
 class tst_Items : public QObject
 {
@@ -501,6 +526,52 @@ private Q_SLOTS:
                                         .arg(item.id)));
     }
 
+    // 更新助记码 puts up the wait box with a count as it goes, and takes it
+    // down again also when the step fails half way.
+    void updateMnemonicsShowsTheWaitBox_data()
+    {
+        QTest::addColumn<int>("failAtRow"); // 0: the step runs through
+        QTest::addColumn<QStringList>("shown");
+        const QString text = QStringLiteral("正在更新，请稍候...");
+        QTest::newRow("all items") << 0
+                                   << QStringList{text,
+                                                  text + QStringLiteral("（100/201）"),
+                                                  text + QStringLiteral("（200/201）")};
+        QTest::newRow("fails at the 150th item")
+            << 150 << QStringList{text, text + QStringLiteral("（100/201）")};
+    }
+    void updateMnemonicsShowsTheWaitBox()
+    {
+        QFETCH(int, failAtRow);
+        QFETCH(QStringList, shown);
+        QVERIFY(m_data->ExecSQL(QStringLiteral(
+            "insert into HP(ID,BH,PM,DW,HPLBID) values(201,'0201','北京朝阳区特产','个',3)")));
+        TfrmHp list(*m_data, m_rights);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        WaitBoxWatcher watcher;
+        DataSetEventsGuard restore(m_data->Tmp);
+        int rows = 0;
+        if (failAtRow > 0) {
+            m_data->Tmp->Events().AfterScroll = [&rows, failAtRow](DataSet &) {
+                if (++rows == failAtRow)
+                    throw DataError(QStringLiteral("连接中断"));
+            };
+        }
+        bool failed = false;
+        try {
+            list.UpdateMnemonics();
+        } catch (const DataError &) {
+            failed = true;
+        }
+        restore.restore();
+        if (m_data->Tmp->Active())
+            m_data->Tmp->Close();
+        QCOMPARE(failed, failAtRow > 0);
+        QCOMPARE(watcher.texts, shown);
+        QVERIFY(!TFrmMsgdlg::Instance());
+    }
+
     void attributes_data()
     {
         QTest::addColumn<QStringList>("captions"); // HP_SX1..HP_SX5
@@ -813,6 +884,76 @@ private Q_SLOTS:
     }
 
     // --- the category window
+
+    // 导出为SQL文本 of the category tree writes the script of the whole table,
+    // after the same checks as the list windows make.
+    void categorySqlText_data()
+    {
+        QTest::addColumn<QString>("shown");  // the categories the tree shows: all, none
+        QTest::addColumn<QString>("answer"); // the save dialog: a name, or "" to cancel
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("the whole table") << "all"
+                                         << "categories" << true << QStringList();
+        QTest::newRow("nothing shown")
+            << "none"
+            << "" << false << QStringList{QStringLiteral("没有数据,不能导出！")};
+        QTest::newRow("save dialog cancelled") << "all"
+                                               << "" << false << QStringList();
+    }
+    void categorySqlText()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, answer);
+        QFETCH(bool, written);
+        QFETCH(QStringList, messages);
+        TItemTypeFrm window(*m_data, m_rights);
+        window.resize(900, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (shown == u"none") {
+            window.ItemType->SetFilter(QStringLiteral("ItemType < 0"));
+            window.ItemType->SetFiltered(true);
+        }
+        const QString path = m_files.filePath(QStringLiteral("categories"));
+        QFile::remove(path + QStringLiteral(".txt"));
+        QString proposed;
+        if (shown == u"all") {
+            ModalService::script([&](QDialog *dialog) {
+                auto *files = qobject_cast<QFileDialog *>(dialog);
+                if (!files)
+                    return -1;
+                proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+                if (answer.isEmpty()) {
+                    files->reject();
+                } else {
+                    files->selectFile(path);
+                    static_cast<QDialog *>(files)->accept();
+                }
+                return files->result();
+            });
+        }
+        QVERIFY(window.acExportSql->isVisible());
+        window.acExportSql->trigger();
+        QCOMPARE(m_messages.texts(), messages);
+        if (shown == u"all")
+            QCOMPARE(proposed, QStringLiteral("货品类别"));
+        QFile file(path + QStringLiteral(".txt"));
+        QCOMPARE(file.exists(), written);
+        if (!written)
+            return;
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 1 + 2 * m_parentOf.size() + 1);
+        QCOMPARE(lines.first(), QStringLiteral("delete from pub_ItemType"));
+        int drinks = 0;
+        for (int i = 0; i < m_parentOf.size(); ++i) {
+            QVERIFY(lines[1 + 2 * i].startsWith(QStringLiteral("insert into pub_ItemType(")));
+            QCOMPARE(lines[2 + 2 * i], QString());
+            drinks += lines[1 + 2 * i].contains(QStringLiteral(",'饮料',")) ? 1 : 0;
+        }
+        QCOMPARE(drinks, 1);
+    }
 
     void categoryWindow()
     {

@@ -7,9 +7,13 @@
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
+#include "client/masterdata/AreaTree.h"
 #include "client/masterdata/ComEdit.h"
+#include "client/masterdata/CustomerCard.h"
 #include "client/masterdata/CustomerEdit.h"
 #include "client/masterdata/Customers.h"
+#include "client/masterdata/EmployeeEdit.h"
+#include "client/masterdata/MasterDataWindows.h"
 #include "client/masterdata/SupplierEdit.h"
 #include "client/masterdata/Suppliers.h"
 #include "client/security/SystemFunctionRight.h"
@@ -17,7 +21,10 @@
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
+#include "client/ui/ModalForm.h"
 #include "client/ui/ModalService.h"
+#include "client/workspace/WindowFactory.h"
+#include "client/workspace/Workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,9 +34,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using Button = MessageService::Button;
 
@@ -325,6 +334,120 @@ private Q_SLOTS:
         sql("delete from " + table + " where MC = '北京朝阳商行'");
     }
 
+    // The small button beside the area box shows "地区资料" modally; an area
+    // added there can be chosen at once.
+    void areaButtonShowsTheAreaWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("customer") << "cust";
+        QTest::newRow("supplier") << "vend";
+    }
+    void areaButtonShowsTheAreaWindow()
+    {
+        QFETCH(QString, kind);
+        auto window = list(kind);
+        QString caption;
+        bool offered = false;
+        runEditor(*window, true, [&](TfrmComEdit &e) {
+            ModalService::script([&](QDialog *host) {
+                caption = host->windowTitle();
+                auto *areas = host->findChild<TfrmDq *>();
+                if (!areas)
+                    return -1;
+                areas->InsertRecord();
+                areas->dsDq->FieldByName("MC")->SetAsString(QStringLiteral("新开发区"));
+                if (!areas->Save())
+                    return -2;
+                areas->acReturn->trigger(); // 返回 ends the dialog
+                return host->isVisible() ? -3 : host->result();
+            });
+            e.findChild<QToolButton *>("btnNewDq")->click();
+            offered = m_data->dataSet(QStringLiteral("Dq"))
+                          ->Locate(QStringLiteral("MC"), QStringLiteral("新开发区"));
+            e.btnCancel_NewClick();
+        });
+        QCOMPARE(caption, QStringLiteral("地区资料"));
+        QCOMPARE(ModalService::shown().value(1), QStringLiteral("TfrmDq"));
+        QVERIFY(offered);
+        QVERIFY(exec("delete from DQ where MC = '新开发区'"));
+    }
+
+    // The customer card, as a bill window opens it through the window
+    // factory: the captions and the customer's values beside them.
+    void customerCard_data()
+    {
+        QTest::addColumn<qlonglong>("id");
+        QTest::addColumn<QString>("close"); // how the user closes it
+        QTest::newRow("demo customer, 关闭") << qlonglong(2) << "button";
+        QTest::newRow("another customer, Esc") << qlonglong(3) << "escape";
+        QTest::newRow("a customer no longer there") << qlonglong(99999) << "button";
+    }
+    void customerCard()
+    {
+        QFETCH(qlonglong, id);
+        QFETCH(QString, close);
+        TWorkspace workspace;
+        workspace.setData(m_data.get());
+        const QStringList before = WindowFactory::Names();
+        RegisterMasterDataWindows(workspace);
+        // What the registration installed goes with the workspace.
+        auto forget = qScopeGuard([&before] {
+            for (const QString &name : WindowFactory::Names())
+                if (!before.contains(name))
+                    WindowFactory::Unregister(name);
+            TfrmComEdit::SetComboBoxFiller({});
+            TfrmEmployeeEdit::SetMnemonicRule(nullptr);
+        });
+        QCOMPARE(WindowFactory::KindOf(QStringLiteral("TfrmKhXx")), WindowFactory::Kind::Modal);
+        const QStringList fields{"QC", "DZ", "DH", "NSH", "KHYH", "YHZH"};
+        QStringList expected;
+        const QString row = value("select QC & '|' & DZ & '|' & DH & '|' & NSH & '|' & KHYH & "
+                                  "'|' & YHZH from KH where ID = "
+                                  + QString::number(id));
+        expected = row.isEmpty() ? QStringList(fields.size(), QString()) : row.split('|');
+        if (id == 2)
+            QVERIFY(!expected.first().isEmpty()); // the demo customer has a full name
+        QString title;
+        QStringList captions, values;
+        bool closeIsDefault = false;
+        ModalService::script([&](QDialog *card) {
+            title = card->windowTitle();
+            for (const QString &field : fields) {
+                auto *label = card->findChild<QLabel *>("lbl" + field);
+                auto *box = card->findChild<QLineEdit *>("edt" + field);
+                if (!label || !box)
+                    return -1;
+                captions << label->text();
+                values << box->text();
+            }
+            auto *button = card->findChild<QPushButton *>("btnClose");
+            closeIsDefault = button && button->isDefault() && button->text() == u"关闭";
+            if (close == u"escape")
+                QTest::keyClick(card, Qt::Key_Escape);
+            else if (button)
+                button->click();
+            return card->isVisible() ? -2 : card->result();
+        });
+        const bool shown = ShowModalForm([id] {
+            QWidget *card = WindowFactory::Create(QStringLiteral("TfrmKhXx"));
+            if (card)
+                card->setProperty("CustomerID", id);
+            return card;
+        });
+        QCOMPARE(shown, close == u"button");
+        QCOMPARE(title, QStringLiteral("客户资料"));
+        QCOMPARE(captions,
+                 QStringList({"客户全称：",
+                              "地    址：",
+                              "电    话：",
+                              "纳 税 号：",
+                              "开户银行：",
+                              "银行帐号："}));
+        QCOMPARE(values, expected);
+        QVERIFY(closeIsDefault);
+        QVERIFY(!m_data->GetTmpDataSet()->Active()); // the scratch dataset went back to the pool
+    }
+
     void bankPage_data()
     {
         QTest::addColumn<QString>("kind");
@@ -412,6 +535,11 @@ private Q_SLOTS:
                 e.btnCancel_NewClick();
             });
         }
+        TfrmKhXx card(*m_data);
+        card.CustomerID = 2;
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(card.grab().save(QDir(folder).filePath(QStringLiteral("customer-card.png"))));
     }
 
     void refused_data()

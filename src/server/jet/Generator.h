@@ -28,7 +28,7 @@ public:
 protected:
     Schema &schema() const { return m_schema; }
     // A copy of the table as the schema describes it (its parts are shared,
-    // not duplicated): what the schema hands out may change at its next
+    // not copied again): what the schema hands out may change at its next
     // description, which any subquery of the statement may ask for. Throws
     // when the schema has no such table.
     SchemaTable table(const QString &name, qsizetype position);

@@ -404,6 +404,9 @@ private Q_SLOTS:
         row("a date pattern whose dates add up past the limit",
             "jet_format(45352, jet_replace(jet_space(1600000), ' ', 'c-'), 'd')",
             tooLong);
+        row("13 million places without thousands commas",
+            "jet_len(jet_format(1, jet_string(13000000, '0'), ''))",
+            "13000000");
         row("percent signs past the limit",
             "jet_format(1, '0' || jet_string(9000000, '%'), '')",
             tooLong);

@@ -73,6 +73,25 @@ QString literalText(const QString &section)
 
 namespace {
 
+// A character that may mean more than itself in a number section.
+bool isNumberSymbol(QChar c)
+{
+    switch (c.unicode()) {
+    case u'"':
+    case u'\\':
+    case u'0':
+    case u'#':
+    case u'.':
+    case u',':
+    case u'%':
+    case u'E':
+    case u'e':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One piece of a number section where it stands. A section is read twice,
 // once for its shape and once to write the number, and never held as a list:
 // a pattern as long as a text may be costs no more than the pattern itself.
@@ -145,8 +164,12 @@ public:
                 ++m_pos;
                 m_afterExponent = true;
             } else {
+                // A run of characters that stand as they are, as one piece.
+                const qsizetype start = m_pos - 1;
+                while (m_pos < m_section.size() && !isNumberSymbol(m_section[m_pos]))
+                    ++m_pos;
                 piece.kind = NumberPiece::Literal;
-                piece.text = m_section.mid(m_pos - 1, 1);
+                piece.text = m_section.mid(start, m_pos - start);
             }
             return piece;
         }
@@ -262,8 +285,8 @@ QString formatWithSection(double value, const QString &section, bool withMinus)
     // What the pieces show, the digits with their thousands commas and the
     // exponent: nothing past the limit is built.
     const qint64 digitsShown = std::max<qint64>(qint64(whole.size()), f.wholeDigits);
-    checkTextLength(f.literalLength + digitsShown + digitsShown / 3 + qint64(fraction.size())
-                    + (f.scientific ? f.exponentZeros + 12 : 0) + 1);
+    checkTextLength(f.literalLength + digitsShown + (f.grouping ? digitsShown / 3 : 0)
+                    + qint64(fraction.size()) + (f.scientific ? f.exponentZeros + 12 : 0) + 1);
 
     QString out;
     const int length = int(whole.size());
@@ -359,6 +382,33 @@ const char16_t *const weekdayNames[]
 const char16_t *const weekdayShortNames[]
     = {u"周日", u"周一", u"周二", u"周三", u"周四", u"周五", u"周六"};
 
+// The letters of a date pattern are ASCII; other characters stand as they are.
+QChar asciiLower(QChar c)
+{
+    return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+}
+
+// A letter that stands for a part of a date ("a" begins AM/PM).
+bool isDateLetter(QChar c)
+{
+    switch (asciiLower(c).unicode()) {
+    case u'y':
+    case u'm':
+    case u'd':
+    case u'h':
+    case u'n':
+    case u's':
+    case u'w':
+    case u'q':
+    case u'c':
+    case u't':
+    case u'a':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One piece of a date pattern where it stands, read as the number sections
 // are: one pass after the other, never held as a list.
 struct DateToken
@@ -382,6 +432,7 @@ public:
         while (m_pos < m_pattern.size()) {
             const QChar c = m_pattern[m_pos];
             const QStringView rest = m_pattern.mid(m_pos);
+            const QChar lower = asciiLower(c);
             if (c == u'"') {
                 const qsizetype close = m_pattern.indexOf(u'"', m_pos + 1);
                 const qsizetype end = close < 0 ? m_pattern.size() : close;
@@ -392,22 +443,21 @@ public:
                 if (m_pos > m_pattern.size())
                     continue; // a backslash at the end shows nothing
                 t.text = m_pattern.mid(m_pos - 1, 1);
-            } else if (rest.startsWith(u"am/pm", Qt::CaseInsensitive)) {
+            } else if (lower == u'a' && rest.startsWith(u"am/pm", Qt::CaseInsensitive)) {
                 t.letter = 'a';
                 t.text = c.isUpper() ? u"AM|PM" : u"am|pm";
                 m_pos += 5;
-            } else if (rest.startsWith(u"a/p", Qt::CaseInsensitive)) {
+            } else if (lower == u'a' && rest.startsWith(u"a/p", Qt::CaseInsensitive)) {
                 t.letter = 'a';
                 t.text = c.isUpper() ? u"A|P" : u"a|p";
                 m_pos += 3;
-            } else if (rest.startsWith(u"ampm", Qt::CaseInsensitive)) {
+            } else if (lower == u'a' && rest.startsWith(u"ampm", Qt::CaseInsensitive)) {
                 t.letter = 'a';
                 t.text = u"上午|下午";
                 m_pos += 4;
-            } else if (QStringView(u"ymdhnswqct").contains(c.toLower())) {
-                const QChar lower = c.toLower();
+            } else if (lower != u'a' && isDateLetter(lower)) {
                 qsizetype end = m_pos + 1;
-                while (end < m_pattern.size() && m_pattern[end].toLower() == lower)
+                while (end < m_pattern.size() && asciiLower(m_pattern[end]) == lower)
                     ++end;
                 t.letter = char(lower.unicode());
                 t.count = int(end - m_pos);
@@ -418,8 +468,13 @@ public:
                 }
                 m_pos = end;
             } else {
-                t.text = m_pattern.mid(m_pos, 1);
-                ++m_pos;
+                // A run of characters that stand as they are, as one piece.
+                qsizetype end = m_pos + 1;
+                while (end < m_pattern.size() && !isDateLetter(m_pattern[end])
+                       && m_pattern[end] != u'"' && m_pattern[end] != u'\\')
+                    ++end;
+                t.text = m_pattern.mid(m_pos, end - m_pos);
+                m_pos = end;
             }
             return t;
         }
@@ -553,7 +608,7 @@ bool isDatePattern(const QString &pattern, Kind kind)
             ++i;
         } else if (c == u'0' || c == u'#') {
             placeholders = true;
-        } else if (QStringLiteral("ymdhnswqc").contains(c.toLower())) {
+        } else if (isDateLetter(c) && asciiLower(c) != u'a' && asciiLower(c) != u't') {
             dateLetters = true;
         }
     }

@@ -53,13 +53,6 @@ std::optional<QString> literal(const QVariant &value)
     }
 }
 
-RecordStatus statusOf(quint8 status, quint8 inserted, quint8 deleted)
-{
-    if (status == inserted)
-        return RecordStatus::Inserted;
-    return status == deleted ? RecordStatus::Deleted : RecordStatus::Modified;
-}
-
 } // namespace
 
 std::optional<QVector<QVariant>> DataSet::serverRecord(int record)
@@ -211,7 +204,9 @@ void DataSet::reconcile(const QVector<int> &records, const QHash<int, QString> &
             const quint8 status = m_status.at(record);
             if (status == StUnmodified || status == StRemoved)
                 break;
-            error.kind = statusOf(status, StInserted, StDeleted);
+            error.kind = status == StInserted  ? RecordStatus::Inserted
+                         : status == StDeleted ? RecordStatus::Deleted
+                                               : RecordStatus::Modified;
             error.oldValues = status == StInserted ? QVector<QVariant>()
                                                    : m_originals.value(record);
             error.newValues = status == StDeleted ? QVector<QVariant>() : m_records.at(record);

@@ -5,6 +5,7 @@
 #include "client/data/ClientLog.h"
 #include "client/data/MessageService.h"
 #include "client/data/NumberFormat.h"
+#include "common/WireValue.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -84,9 +85,22 @@ QString recordKind(RecordStatus status)
     }
 }
 
+const QString nullText = QStringLiteral("<Null>");
+
+// A value of a refused record as the update-error dialog shows it, and as the
+// user may type it back to correct it.
 QString shown(const QVariant &v)
 {
-    return v.isNull() ? QStringLiteral("<Null>") : v.toString();
+    if (v.isNull())
+        return nullText;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Double:
+        return WireValue::formatNumber(v.toDouble());
+    default:
+        return v.toString();
+    }
 }
 
 } // namespace
@@ -219,22 +233,54 @@ void TData::createDataSets()
 
 void TData::installUpdateErrorHandler(DataSet *dataSet)
 {
-    // Each refused record goes to the update-error dialog; the record stays
-    // in the change log, so nothing typed is lost.
-    dataSet->Events().OnReconcileError = [](DataSet &ds, const ReconcileError &error) {
+    // Each refused record goes to the update-error dialog, and the dataset
+    // carries out the action the user chooses there. Corrected values are
+    // checked here, field by field: one a field cannot take is refused with
+    // the field's own message, and the dialog comes back with what was typed.
+    dataSet->Events().OnReconcileError = [](DataSet &ds, ReconcileError &error) {
+        MessageService &messages = MessageService::instance();
         MessageService::UpdateError shownError;
         shownError.dataSet = ds.objectName();
         shownError.kind = recordKind(error.kind);
         shownError.message = error.message;
+        QStringList names;
         for (int i = 0; i < ds.Fields().size(); ++i) {
-            const QString name = ds.Fields().at(i)->FieldName();
+            const Field *field = ds.Fields().at(i);
+            names << field->FieldName();
             if (i < error.oldValues.size())
-                shownError.oldValues << name + QStringLiteral(" = ") + shown(error.oldValues.at(i));
-            if (i < error.newValues.size())
-                shownError.newValues << name + QStringLiteral(" = ") + shown(error.newValues.at(i));
+                shownError.oldValues
+                    << names.last() + QStringLiteral(" = ") + shown(error.oldValues.at(i));
+            if (i < error.newValues.size()) {
+                shownError.newValues
+                    << names.last() + QStringLiteral(" = ") + shown(error.newValues.at(i));
+                shownError.correctable << (field->Kind() == FieldKind::Data
+                                           && field->ProviderFlags().testFlag(pfInUpdate));
+            }
         }
-        MessageService::instance().updateError(shownError);
-        return ReconcileAction::Skip;
+        for (;;) {
+            shownError.corrected.clear();
+            const ReconcileAction action = messages.updateError(shownError);
+            if (action != ReconcileAction::Correct)
+                return action;
+            QVector<QVariant> values = error.newValues;
+            try {
+                for (int i = 0; i < values.size() && i < shownError.corrected.size(); ++i) {
+                    const QString &text = shownError.corrected.at(i);
+                    if (!shownError.correctable.value(i) || text == shown(values.at(i)))
+                        continue;
+                    values[i] = text == nullText ? QVariant() : ds.Fields().at(i)->convert(text);
+                }
+            } catch (const DataError &refusal) {
+                messages.error(refusal.message(), QStringLiteral("更正"));
+                for (int i = 0; i < shownError.newValues.size() && i < shownError.corrected.size();
+                     ++i)
+                    shownError.newValues[i] = names.value(i) + QStringLiteral(" = ")
+                                              + shownError.corrected.at(i);
+                continue;
+            }
+            error.newValues = values;
+            return action;
+        }
     };
 }
 

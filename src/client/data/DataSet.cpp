@@ -223,6 +223,16 @@ void DataSet::resetRows()
 
 void DataSet::bindColumns(const QVector<RemoteColumn> &columns)
 {
+    // Where a refused record is read again: the table the server writes to,
+    // by its key.
+    for (const RemoteColumn &column : columns) {
+        if (column.readOnly)
+            continue;
+        if (m_updateTable.isEmpty())
+            m_updateTable = column.table;
+        if (column.key)
+            m_tableKeys << column.name;
+    }
     if (m_fields.isEmpty() || m_dynamicFields) {
         dropDynamicFields();
         // Rows are found again by their key when the result has one from the
@@ -456,6 +466,8 @@ void DataSet::openRows(const std::function<void()> &fill)
 {
     try {
         resetRows();
+        m_updateTable.clear();
+        m_tableKeys.clear();
         fill();
         rebuildView(-1);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "client/data/DataConnection.h"
 #include "client/data/Field.h"
+#include "client/data/ReconcileAction.h"
 
 #include <QFlags>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DataSource;
@@ -47,19 +49,12 @@ enum class LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
 Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 
-// What to do with a record the server refused.
-enum class ReconcileAction {
-    Skip,   // leave it in the change log (the default)
-    Abort,  // leave it, and ask about no further record
-    Merge,  // take the client's values as applied
-    Cancel, // undo the client's change of that record
-};
-
 // What to do when a post fails.
 enum class DataAction { Fail, Abort, Retry };
 
 // A record the server refused, as OnReconcileError sees it. Values run
-// parallel to the dataset's Fields().
+// parallel to the dataset's Fields(). A handler that answers Correct leaves
+// the corrected values in newValues.
 struct ReconcileError
 {
     RecordStatus kind = RecordStatus::Modified; // Inserted, Modified or Deleted
@@ -84,7 +79,7 @@ struct DataSetEvents
     DataSetNotifyEvent OnNewRecord;  // a new record's defaults; they do not count as a change
     DataSetNotifyEvent OnCalcFields; // sets the Calculated fields of the record being calculated
     DataSetNotifyEvent BeforeApplyUpdates, AfterApplyUpdates;
-    std::function<ReconcileAction(DataSet &, const ReconcileError &)> OnReconcileError;
+    std::function<ReconcileAction(DataSet &, ReconcileError &)> OnReconcileError;
     std::function<DataAction(DataSet &, const DataError &)> OnPostError;
 };
 
@@ -188,7 +183,10 @@ public:
     // Sends the change log to the provider; returns the number of records the
     // server refused. Accepted records leave the log; refused ones stay with
     // the server's message. With maxErrors 0 (or more refusals than
-    // maxErrors) the server keeps nothing and the whole log stays.
+    // maxErrors) the server keeps nothing and the whole log stays. Each
+    // refused record then goes to OnReconcileError, and the action it answers
+    // is carried out (Refresh and Merge read the record again from the table
+    // the rows came from, by its key).
     int ApplyUpdates(int maxErrors);
 
     DataSetEvents &Events() { return m_events; }
@@ -311,6 +309,12 @@ private:
     void mergeRecord(int record);
     void revertRecord(int record);
     void compact();
+    // The refused records, one by one, through OnReconcileError.
+    void reconcile(const QVector<int> &records, const QHash<int, QString> &refused);
+    // The record as the server now holds it, by its key: its values in field
+    // order (fields the table lacks keep the record's), or nothing when the
+    // table has no such row. A DataError when it cannot be asked for.
+    std::optional<QVector<QVariant>> serverRecord(int record);
     QVector<int> findRecords(const QString &keyFields,
                              const QVariant &keyValues,
                              LocateOptions options,
@@ -339,6 +343,8 @@ private:
     qint64 m_serverCursor = 0;
     bool m_allFetched = true;
     QVector<int> m_columnOfField; // server column per field, -1 for client fields
+    QString m_updateTable;        // the table the server writes the changes to
+    QStringList m_tableKeys;      // its key columns among the result's
     bool m_directRows = false;    // server rows are already in field order
 
     // Rows: records by id, their status, the original values of changed

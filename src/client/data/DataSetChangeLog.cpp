@@ -212,32 +212,8 @@ int DataSet::ApplyUpdates(int maxErrors)
         mergeRecord(record);
     compact();
 
-    if (m_events.OnReconcileError) {
-        const auto handler = m_events.OnReconcileError;
-        for (int record : std::as_const(sentRecords)) {
-            if (!refused.contains(record) || m_status.at(record) == StUnmodified
-                || m_status.at(record) == StRemoved)
-                continue;
-            ReconcileError error;
-            error.message = refused.value(record);
-            const quint8 status = m_status.at(record);
-            error.kind = status == StInserted ? RecordStatus::Inserted
-                                              : (status == StDeleted ? RecordStatus::Deleted
-                                                                     : RecordStatus::Modified);
-            if (status != StInserted)
-                error.oldValues = m_originals.value(record);
-            if (status != StDeleted)
-                error.newValues = m_records.at(record);
-            const ReconcileAction action = handler(*this, error);
-            if (action == ReconcileAction::Abort)
-                break;
-            if (action == ReconcileAction::Merge)
-                mergeRecord(record);
-            else if (action == ReconcileAction::Cancel)
-                revertRecord(record);
-        }
-        compact();
-    }
+    if (m_events.OnReconcileError)
+        reconcile(sentRecords, refused);
     rebuildView(currentRecord());
     rowsChanged();
     fire(m_events.AfterApplyUpdates);

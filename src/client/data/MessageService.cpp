@@ -56,9 +56,10 @@ MessageService::Button RecordingMessageService::show(const Message &message)
     return shown.answer;
 }
 
-void RecordingMessageService::updateError(const UpdateError &error)
+ReconcileAction RecordingMessageService::updateError(UpdateError &error)
 {
     updateErrors.append(error);
+    return answerUpdateError ? answerUpdateError(error) : ReconcileAction::Skip;
 }
 
 QStringList RecordingMessageService::texts() const
@@ -74,4 +75,5 @@ void RecordingMessageService::clear()
     messages.clear();
     updateErrors.clear();
     answers.clear();
+    answerUpdateError = nullptr;
 }

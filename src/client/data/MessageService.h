@@ -1,8 +1,12 @@
 #pragma once
 
+#include "client/data/ReconcileAction.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 // Everything the program says to the user goes through one service: the
 // desktop shows real message boxes, tests and headless runs record what
@@ -26,17 +30,25 @@ public:
     struct UpdateError
     {
         QString dataSet;
-        QString kind;    // "插入" / "修改" / "删除"
-        QString message; // the server's
-        QStringList oldValues;
+        QString kind;          // "插入" / "修改" / "删除"
+        QString message;       // the server's
+        QStringList oldValues; // "NAME = value", one per field
         QStringList newValues;
+        // Which of newValues the user may correct (the fields written back);
+        // the dialog offers to correct only when one is.
+        QVector<bool> correctable;
+        // When the user chose Correct: the new values as corrected, text
+        // only ("<Null>" for none), one per entry of newValues.
+        QStringList corrected;
     };
 
     virtual ~MessageService() = default;
 
     // Shows the message and returns the button chosen.
     virtual Button show(const Message &message) = 0;
-    virtual void updateError(const UpdateError &error) = 0;
+    // Shows the update-error dialog and returns the action the user chose
+    // for the record; with Correct, error.corrected holds the values.
+    virtual ReconcileAction updateError(UpdateError &error) = 0;
 
     Button information(const QString &text, const QString &caption = QStringLiteral("提示"));
     Button warning(const QString &text, const QString &caption = QStringLiteral("警告"));
@@ -57,11 +69,13 @@ class RecordingMessageService : public MessageService
 {
 public:
     Button show(const Message &message) override;
-    void updateError(const UpdateError &error) override;
+    ReconcileAction updateError(UpdateError &error) override;
 
     QVector<Message> messages;
-    QVector<UpdateError> updateErrors;
+    QVector<UpdateError> updateErrors; // as they were shown
     QVector<Button> answers;
+    // Answers the update-error dialogs (it may fill in corrected); Skip when unset.
+    std::function<ReconcileAction(UpdateError &error)> answerUpdateError;
 
     QStringList texts() const;
     void clear();

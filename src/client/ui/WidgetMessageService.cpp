@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -122,6 +122,38 @@ MessageService::Button WidgetMessageService::show(const Message &message)
     return answer;
 }
 
+namespace {
+
+const char actionProperty[] = "reconcileAction";
+
+struct ActionButton
+{
+    ReconcileAction action;
+    const char *name;
+    const char16_t *text;
+    const char16_t *tip;
+};
+
+// The actions the dialog offers, left to right.
+const ActionButton actionButtons[] = {
+    {ReconcileAction::Skip, "btnSkip", u"跳过", u"这条记录先不保存，修改留着，接着处理下一条"},
+    {ReconcileAction::Cancel, "btnCancel", u"撤销修改", u"放弃对这条记录的修改，恢复原来的值"},
+    {ReconcileAction::Correct,
+     "btnCorrect",
+     u"更正",
+     u"按表中“新值”一栏改正后的值，下次保存时再提交"},
+    {ReconcileAction::Refresh, "btnRefresh", u"刷新", u"放弃修改，显示服务器上这条记录现在的内容"},
+    {ReconcileAction::Merge,
+     "btnMerge",
+     u"合并",
+     u"以服务器上这条记录现在的内容为准，加上自己的修改，下次保存时再提交"},
+    {ReconcileAction::Abort, "btnAbort", u"中止", u"修改都留着，其余出错的记录不再询问"},
+};
+
+constexpr int newValueColumn = 2;
+
+} // namespace
+
 QDialog *WidgetMessageService::createUpdateErrorDialog(const UpdateError &error, QWidget *parent)
 {
     auto *dialog = new QDialog(parent);
@@ -146,17 +178,25 @@ QDialog *WidgetMessageService::createUpdateErrorDialog(const UpdateError &error,
     table->setHorizontalHeaderLabels(
         {QStringLiteral("字段"), QStringLiteral("原值"), QStringLiteral("新值")});
     table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed);
+    table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    bool anyCorrectable = false;
     for (int row = 0; row < rows; ++row) {
         const auto oldPart = splitFieldValue(error.oldValues.value(row));
         const auto newPart = splitFieldValue(error.newValues.value(row));
         const bool hasOld = row < error.oldValues.size();
         const bool hasNew = row < error.newValues.size();
+        const bool correctable = hasNew && error.correctable.value(row);
+        anyCorrectable = anyCorrectable || correctable;
         const QString field = oldPart.first.isEmpty() ? newPart.first : oldPart.first;
         auto *fieldItem = new QTableWidgetItem(field);
         auto *oldItem = new QTableWidgetItem(hasOld ? oldPart.second : QString());
         auto *newItem = new QTableWidgetItem(hasNew ? newPart.second : QString());
+        for (QTableWidgetItem *item : {fieldItem, oldItem, newItem})
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        if (correctable)
+            newItem->setFlags(newItem->flags() | Qt::ItemIsEditable);
         if (hasOld && hasNew && oldPart.second != newPart.second) {
             QFont bold = newItem->font();
             bold.setBold(true);
@@ -164,26 +204,68 @@ QDialog *WidgetMessageService::createUpdateErrorDialog(const UpdateError &error,
         }
         table->setItem(row, 0, fieldItem);
         table->setItem(row, 1, oldItem);
-        table->setItem(row, 2, newItem);
+        table->setItem(row, newValueColumn, newItem);
     }
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     layout->addWidget(table);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    dialog->resize(520, 360);
+    auto *question = new QLabel(anyCorrectable ? QStringLiteral(
+                                    "这条记录怎么处理？要更正，先在“新值”一栏改好，再按“更正”。")
+                                               : QStringLiteral("这条记录怎么处理？"),
+                                dialog);
+    question->setObjectName(QStringLiteral("lblQuestion"));
+    layout->addWidget(question);
+    auto *buttons = new QHBoxLayout;
+    for (const ActionButton &entry : actionButtons) {
+        auto *button = new QPushButton(QString::fromUtf16(entry.text), dialog);
+        button->setObjectName(QLatin1String(entry.name));
+        button->setToolTip(QString::fromUtf16(entry.tip));
+        button->setAutoDefault(false);
+        if (entry.action == ReconcileAction::Correct)
+            button->setEnabled(anyCorrectable);
+        if (entry.action == ReconcileAction::Skip)
+            button->setDefault(true);
+        const int action = int(entry.action);
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, table, action] {
+            // A value still being typed counts as typed: leaving the cell
+            // commits it.
+            table->setCurrentItem(nullptr);
+            dialog->setProperty(actionProperty, action);
+            dialog->accept();
+        });
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    dialog->resize(600, 380);
     return dialog;
 }
 
-void WidgetMessageService::updateError(const UpdateError &error)
+ReconcileAction WidgetMessageService::updateErrorAnswer(const QDialog *dialog, UpdateError &error)
+{
+    error.corrected.clear();
+    if (!dialog || dialog->result() != QDialog::Accepted)
+        return ReconcileAction::Skip;
+    const QVariant chosen = dialog->property(actionProperty);
+    if (!chosen.isValid())
+        return ReconcileAction::Skip;
+    const auto action = ReconcileAction(chosen.toInt());
+    if (action == ReconcileAction::Correct) {
+        const auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("gridValues"));
+        for (int row = 0; table && row < error.newValues.size() && row < table->rowCount(); ++row)
+            error.corrected << table->item(row, newValueColumn)->text();
+    }
+    return action;
+}
+
+ReconcileAction WidgetMessageService::updateError(UpdateError &error)
 {
     QPointer<QDialog> dialog = createUpdateErrorDialog(error, QApplication::activeWindow());
     ModalService::showModal(dialog);
+    const ReconcileAction action = updateErrorAnswer(dialog, error);
     delete dialog;
+    return action;
 }
 
 bool installChineseTranslations(QApplication &application)

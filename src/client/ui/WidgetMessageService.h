@@ -13,7 +13,7 @@ class WidgetMessageService : public MessageService
 {
 public:
     Button show(const Message &message) override;
-    void updateError(const UpdateError &error) override;
+    ReconcileAction updateError(UpdateError &error) override;
 
     // The box show() runs: caption, icon, the buttons in the given order, the
     // first of them the default (Enter presses it).
@@ -22,8 +22,17 @@ public:
     // way (or gone), Cancel, else No, else the last button.
     static Button answerOf(const QMessageBox *box, const QVector<Button> &buttons);
     // The update-error dialog: caption "Update Error", the kind of update,
-    // the server's message, and the record's old and new values side by side.
+    // the server's message, the record's old and new values side by side
+    // (grid "gridValues"; a new value the user may correct can be edited in
+    // place), and one button per action: btnSkip "跳过" (the default),
+    // btnCancel "撤销修改", btnCorrect "更正" (only when a value may be
+    // corrected), btnRefresh "刷新", btnMerge "合并", btnAbort "中止".
     static QDialog *createUpdateErrorDialog(const UpdateError &error, QWidget *parent = nullptr);
+    // The action chosen in such a dialog once it has closed: the button
+    // pressed, Skip when it was closed some other way (or is gone). With
+    // Correct, the new values as they stand in the grid go into
+    // error.corrected.
+    static ReconcileAction updateErrorAnswer(const QDialog *dialog, UpdateError &error);
 };
 
 // Loads Qt's own Chinese translation (standard button texts such as

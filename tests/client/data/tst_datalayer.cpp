@@ -52,6 +52,8 @@ private Q_SLOTS:
         QVERIFY(!m_data->ConnectAct(account));
         QVERIFY(m_data->ExecSQL(QStringLiteral("create table T_Log (ID integer not null primary "
                                                "key, MC varchar(10), SL float, RQ datetime)")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral(
+            "create table T_Rec (ID integer not null primary key, MC varchar(10), SL float)")));
     }
     void cleanupTestCase()
     {
@@ -424,6 +426,163 @@ private Q_SLOTS:
         kh->CancelUpdates();
         kh->Close();
         QVERIFY(m_data->ExecSQL(QStringLiteral("update KH set ID = 2 where ID = 9999")));
+    }
+
+    // The action chosen in the update-error dialog is carried out on a
+    // refused record of a dataset that reports to the user, here one whose
+    // rows another user renamed or removed meanwhile.
+    void reconcileActions_data()
+    {
+        QTest::addColumn<QStringList>("answers");    // skip cancel refresh merge abort, in turn
+        QTest::addColumn<QString>("meanwhile");      // another user: "rename" or "delete" the rows
+        QTest::addColumn<QStringList>("shown");      // ID=MC of the dataset's rows afterwards
+        QTest::addColumn<int>("changes");            // left in the change log
+        QTest::addColumn<QStringList>("asked");      // the messages of the dialogs, in order
+        QTest::addColumn<QStringList>("afterwards"); // ID=MC on the server after one more apply
+        const QString changed = QStringLiteral("记录不存在或已被其他用户修改");
+        QTest::newRow("skip: the change waits")
+            << QStringList{"skip", "skip"} << "rename" << QStringList{"1=丙", "2=乙"} << 1
+            << QStringList{changed} << QStringList{"1=戊", "2=乙"};
+        QTest::newRow("cancel: the record as it was read")
+            << QStringList{"cancel"} << "rename" << QStringList{"1=甲", "2=乙"} << 0
+            << QStringList{changed} << QStringList{"1=戊", "2=乙"};
+        QTest::newRow("refresh: the record as the server holds it")
+            << QStringList{"refresh"} << "rename" << QStringList{"1=戊", "2=乙"} << 0
+            << QStringList{changed} << QStringList{"1=戊", "2=乙"};
+        QTest::newRow("merge: the change goes over the server's record")
+            << QStringList{"merge"} << "rename" << QStringList{"1=丙", "2=乙"} << 1
+            << QStringList{changed} << QStringList{"1=丙", "2=乙"};
+        QTest::newRow("abort: no further record is asked about")
+            << QStringList{"abort", "skip", "skip"} << "rename both" << QStringList{"1=丙", "2=丁"}
+            << 2 << QStringList{changed} << QStringList{"1=戊", "2=己"};
+        QTest::newRow("refresh of a record removed meanwhile")
+            << QStringList{"refresh"} << "delete" << QStringList{"2=乙"} << 0
+            << QStringList{changed} << QStringList{"2=乙"};
+        QTest::newRow("merge with a record removed meanwhile: asked again")
+            << QStringList{"merge", "skip", "skip"} << "delete" << QStringList{"1=丙", "2=乙"} << 1
+            << QStringList{changed, QStringLiteral("服务器上已经没有这条记录，不能合并")}
+            << QStringList{"2=乙"};
+    }
+    void reconcileActions()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, shown);
+        QFETCH(int, changes);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, afterwards);
+        m_messages.clear();
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from T_Rec")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Rec (ID, MC) values (1, '甲')")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Rec (ID, MC) values (2, '乙')")));
+        DataSet d;
+        d.SetConnection(&m_data->cn);
+        d.SetProviderName(QStringLiteral("pTmp"));
+        d.SetCommandText(QStringLiteral("select ID, MC from T_Rec order by ID"));
+        // As the shared datasets do: refusals go to the update-error dialog.
+        d.Events().OnReconcileError
+            = m_data->dataSet(QStringLiteral("Kh"))->Events().OnReconcileError;
+        d.Open();
+        // MC locates the row too, so a rename by another user is seen.
+        d.FieldByName(QStringLiteral("MC"))->SetProviderFlags(pfInUpdate | pfInWhere);
+        auto rename = [&d](int id, const QString &name) {
+            QVERIFY(d.Locate(QStringLiteral("ID"), id));
+            d.Edit();
+            d.FieldByName(QStringLiteral("MC"))->SetAsString(name);
+            d.Post();
+        };
+        rename(1, QStringLiteral("丙"));
+        if (meanwhile == u"rename both")
+            rename(2, QStringLiteral("丁"));
+        if (meanwhile == u"delete") {
+            QVERIFY(m_data->ExecSQL(QStringLiteral("delete from T_Rec where ID = 1")));
+        } else {
+            QVERIFY(m_data->ExecSQL(QStringLiteral("update T_Rec set MC = '戊' where ID = 1")));
+            if (meanwhile == u"rename both")
+                QVERIFY(m_data->ExecSQL(QStringLiteral("update T_Rec set MC = '己' where ID = 2")));
+        }
+        QStringList seen;
+        m_messages.answerUpdateError = [&](MessageService::UpdateError &error) {
+            seen << error.message;
+            const QString answer = answers.isEmpty() ? QStringLiteral("skip") : answers.takeFirst();
+            return answer == u"cancel"    ? ReconcileAction::Cancel
+                   : answer == u"refresh" ? ReconcileAction::Refresh
+                   : answer == u"merge"   ? ReconcileAction::Merge
+                   : answer == u"abort"   ? ReconcileAction::Abort
+                                          : ReconcileAction::Skip;
+        };
+        QCOMPARE(d.ApplyUpdates(-1), meanwhile == u"rename both" ? 2 : 1);
+        QCOMPARE(seen, asked);
+        QCOMPARE(d.ChangeCount(), changes);
+        auto rows = [](DataSet &ds) {
+            QStringList list;
+            for (ds.First(); !ds.Eof(); ds.Next())
+                list << ds.FieldByName(QStringLiteral("ID"))->AsString() + QLatin1Char('=')
+                            + ds.FieldByName(QStringLiteral("MC"))->AsString();
+            return list;
+        };
+        QCOMPARE(rows(d), shown);
+        // What is left goes with the next apply.
+        m_messages.answerUpdateError = nullptr;
+        d.ApplyUpdates(-1);
+        DataSet server;
+        server.SetConnection(&m_data->cn);
+        server.SetProviderName(QStringLiteral("pTmp"));
+        server.SetCommandText(QStringLiteral("select ID, MC from T_Rec order by ID"));
+        server.Open();
+        QCOMPARE(rows(server), afterwards);
+        m_messages.clear();
+    }
+
+    // 更正: the values typed into the dialog go at the next apply; one the
+    // field cannot take is refused, and the dialog comes back with it.
+    void reconcileCorrectTakesTheTypedValues()
+    {
+        m_messages.clear();
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from T_Rec")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into T_Rec (ID, MC) values (1, '甲')")));
+        DataSet d;
+        d.SetConnection(&m_data->cn);
+        d.SetProviderName(QStringLiteral("pTmp"));
+        d.SetCommandText(QStringLiteral("select ID, MC, SL from T_Rec order by ID"));
+        d.Events().OnReconcileError
+            = m_data->dataSet(QStringLiteral("Kh"))->Events().OnReconcileError;
+        d.Open();
+        d.Append();
+        d.FieldByName(QStringLiteral("ID"))->SetAsInteger(1); // taken already
+        d.FieldByName(QStringLiteral("MC"))->SetAsString(QStringLiteral("新"));
+        d.Post();
+        QStringList typed{QStringLiteral("一"), QStringLiteral("3")};
+        QStringList shownIDs;
+        m_messages.answerUpdateError = [&](MessageService::UpdateError &error) {
+            shownIDs << error.newValues.value(0);
+            if (typed.isEmpty())
+                return ReconcileAction::Skip;
+            error.corrected = error.newValues;
+            for (QString &value : error.corrected)
+                value = value.section(QStringLiteral(" = "), 1);
+            error.corrected[0] = typed.takeFirst();
+            return ReconcileAction::Correct;
+        };
+        QCOMPARE(d.ApplyUpdates(0), 1);
+        QCOMPARE(shownIDs, QStringList({"ID = 1", "ID = 一"})); // shown again as typed
+        QCOMPARE(m_messages.texts().size(), 1);
+        QVERIFY2(m_messages.texts().first().contains(QStringLiteral("整数")),
+                 qPrintable(m_messages.texts().first()));
+        QCOMPARE(m_messages.messages.first().caption, QStringLiteral("更正"));
+        QCOMPARE(d.ChangeCount(), 1);
+        QCOMPARE(d.FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+        QCOMPARE(d.updateErrorMessage(), QString());
+        m_messages.answerUpdateError = nullptr;
+        QCOMPARE(d.ApplyUpdates(0), 0);
+        QCOMPARE(d.ChangeCount(), 0);
+        DataSet server;
+        server.SetConnection(&m_data->cn);
+        server.SetProviderName(QStringLiteral("pTmp"));
+        server.SetCommandText(QStringLiteral("select MC from T_Rec where ID = 3"));
+        server.Open();
+        QCOMPARE(server.Fields().at(0)->AsString(), QStringLiteral("新"));
+        m_messages.clear();
     }
 
     void groupingKeepsABillWhole()

@@ -49,6 +49,22 @@ public:
     }
 };
 
+MessageService::UpdateError refused(const QString &kind,
+                                    const QString &message,
+                                    const QStringList &oldValues,
+                                    const QStringList &newValues,
+                                    const QVector<bool> &correctable = {})
+{
+    MessageService::UpdateError error;
+    error.dataSet = QStringLiteral("KH");
+    error.kind = kind;
+    error.message = message;
+    error.oldValues = oldValues;
+    error.newValues = newValues;
+    error.correctable = correctable;
+    return error;
+}
+
 QPushButton *okOf(QDialog *dialog)
 {
     return dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
@@ -334,19 +350,109 @@ private Q_SLOTS:
             for (int r = 0; r < grid->rowCount(); ++r)
                 seenRows << grid->item(r, 0)->text() + '|' + grid->item(r, 1)->text() + '|'
                                 + grid->item(r, 2)->text();
-            okOf(d)->click();
+            d->findChild<QPushButton *>(QStringLiteral("btnSkip"))->click();
             return d->result();
         });
-        service.updateError({QStringLiteral("KH"),
-                             kind,
-                             QStringLiteral("记录不存在或已被其他用户修改"),
-                             oldValues,
-                             newValues});
+        MessageService::UpdateError error = refused(kind,
+                                                    QStringLiteral("记录不存在或已被其他用户修改"),
+                                                    oldValues,
+                                                    newValues);
+        QCOMPARE(service.updateError(error), ReconcileAction::Skip);
         QCOMPARE(ModalService::shown(), QStringList{"UpdateErrorDialog"});
         QCOMPARE(title, QStringLiteral("Update Error"));
         QCOMPARE(kindText, QStringLiteral("更新类型：") + kind);
         QCOMPARE(message, QStringLiteral("记录不存在或已被其他用户修改"));
         QCOMPARE(seenRows, rows);
+    }
+
+    // Each of the six buttons answers its action; 更正 hands back the new
+    // values as corrected in the grid, where only the values that may be
+    // corrected can be edited; closing the dialog otherwise skips.
+    void updateErrorActions_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("press"); // a button's name, or "close"
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QStringList>("corrected");
+        QTest::newRow("跳过") << "修改"
+                              << "btnSkip" << int(ReconcileAction::Skip) << QStringList();
+        QTest::newRow("撤销修改") << "修改"
+                                  << "btnCancel" << int(ReconcileAction::Cancel) << QStringList();
+        QTest::newRow("更正") << "修改"
+                              << "btnCorrect" << int(ReconcileAction::Correct)
+                              << QStringList{"7", "南区", "<Null>"};
+        QTest::newRow("刷新") << "修改"
+                              << "btnRefresh" << int(ReconcileAction::Refresh) << QStringList();
+        QTest::newRow("合并") << "修改"
+                              << "btnMerge" << int(ReconcileAction::Merge) << QStringList();
+        QTest::newRow("中止") << "删除"
+                              << "btnAbort" << int(ReconcileAction::Abort) << QStringList();
+        QTest::newRow("closed") << "修改"
+                                << "close" << int(ReconcileAction::Skip) << QStringList();
+    }
+    void updateErrorActions()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, press);
+        QFETCH(int, action);
+        QFETCH(QStringList, corrected);
+        const bool deleted = kind == u"删除";
+        MessageService::UpdateError error
+            = refused(kind,
+                      QStringLiteral("“名称”的内容太长"),
+                      {"ID = 7", "MC = 东区", "BZ = <Null>"},
+                      deleted ? QStringList() : QStringList{"ID = 7", "MC = 西区", "BZ = <Null>"},
+                      deleted ? QVector<bool>() : QVector<bool>{false, true, true});
+        QStringList buttons, enabled;
+        bool editsOnlyCorrectable = true;
+        ModalService::script([&](QDialog *d) {
+            for (QPushButton *b : d->findChildren<QPushButton *>()) {
+                buttons << b->objectName() + '=' + b->text();
+                if (b->isEnabled())
+                    enabled << b->objectName();
+            }
+            auto *grid = d->findChild<QTableWidget *>(QStringLiteral("gridValues"));
+            for (int r = 0; r < grid->rowCount(); ++r)
+                for (int c = 0; c < 3; ++c) {
+                    const bool editable = grid->item(r, c)->flags() & Qt::ItemIsEditable;
+                    editsOnlyCorrectable = editsOnlyCorrectable
+                                           && editable == (!deleted && c == 2 && r > 0);
+                }
+            if (press == u"btnCorrect") {
+                // The new name typed into its cell, the editor still open.
+                grid->setCurrentCell(1, 2);
+                grid->editItem(grid->item(1, 2));
+                auto *editor = grid->viewport()->findChild<QLineEdit *>();
+                if (!editor)
+                    return -1;
+                editor->setText(QStringLiteral("南区"));
+            }
+            if (press == u"close")
+                d->reject();
+            else
+                d->findChild<QPushButton *>(press)->click();
+            return d->result();
+        });
+        WidgetMessageService service;
+        QCOMPARE(int(service.updateError(error)), action);
+        QCOMPARE(error.corrected, corrected);
+        QCOMPARE(buttons,
+                 QStringList({"btnSkip=跳过",
+                              "btnCancel=撤销修改",
+                              "btnCorrect=更正",
+                              "btnRefresh=刷新",
+                              "btnMerge=合并",
+                              "btnAbort=中止"}));
+        QStringList expectEnabled{"btnSkip",
+                                  "btnCancel",
+                                  "btnCorrect",
+                                  "btnRefresh",
+                                  "btnMerge",
+                                  "btnAbort"};
+        if (deleted)
+            expectEnabled.removeOne("btnCorrect"); // nothing of a deleted record to correct
+        QCOMPARE(enabled, expectEnabled);
+        QVERIFY(editsOnlyCorrectable);
     }
 
     void screenshot()
@@ -357,15 +463,21 @@ private Q_SLOTS:
         WidgetMessageService service;
         bool saved = false;
         ModalService::script([&](QDialog *d) {
+            d->resize(640, 400);
             saved = d->grab().save(QDir(folder).filePath(QStringLiteral("update_error.png")));
-            okOf(d)->click();
+            d->findChild<QPushButton *>(QStringLiteral("btnSkip"))->click();
             return d->result();
         });
-        service.updateError({QStringLiteral("KH"),
-                             QStringLiteral("修改"),
-                             QStringLiteral("记录不存在或已被其他用户修改"),
-                             {QStringLiteral("ID = 7"), QStringLiteral("MC = 东区")},
-                             {QStringLiteral("ID = 7"), QStringLiteral("MC = 西区")}});
+        MessageService::UpdateError error = refused(QStringLiteral("修改"),
+                                                    QStringLiteral("记录不存在或已被其他用户修改"),
+                                                    {QStringLiteral("ID = 7"),
+                                                     QStringLiteral("MC = 东区"),
+                                                     QStringLiteral("DH = <Null>")},
+                                                    {QStringLiteral("ID = 7"),
+                                                     QStringLiteral("MC = 西区"),
+                                                     QStringLiteral("DH = 0571-1234")},
+                                                    {true, true, true});
+        service.updateError(error);
         QVERIFY(saved);
     }
 };

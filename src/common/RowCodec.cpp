@@ -156,7 +156,14 @@ QByteArray encodeRowsReply(const QCborValue &id,
                            qsizetype first,
                            qsizetype count)
 {
-    const QByteArrayView rowBytes = rows.rows(first, count);
+    return encodeRowsReply(id, result, rows.rows(first, count), count);
+}
+
+QByteArray encodeRowsReply(const QCborValue &id,
+                           const QCborMap &result,
+                           QByteArrayView rowBytes,
+                           qsizetype count)
+{
     QByteArray out;
     out.reserve(rowBytes.size() + 256);
     appendHead(out, QCborStreamReader::Map, 3);

@@ -5,7 +5,9 @@
 
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <QtEndian>
 #include <cstdio>
+#include <new>
 
 using namespace Protocol;
 
@@ -33,6 +35,9 @@ void Connection::start()
         return;
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // What the client sends waits in the system's buffers, not in ours, until
+    // it is read: a client cannot fill the server's memory faster than it is served.
+    m_socket->setReadBufferSize(ReadBuffer);
     m_peer
         = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
     m_interruption = std::make_unique<Interruption>(m_requestTimeoutSeconds,
@@ -41,15 +46,27 @@ void Connection::start()
     m_session = std::make_unique<Session>(m_folder, m_providers, m_interruption.get());
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readFrames);
     connect(m_socket, &QTcpSocket::disconnected, this, &Connection::finish);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_waitingForWrites && m_socket->bytesToWrite() <= WriteBacklog / 2) {
+            m_waitingForWrites = false;
+            readFrames();
+        }
+    });
     if (m_verbose)
         std::fprintf(stderr, "connection from %s\n", qPrintable(m_peer));
     readFrames();
 }
 
-void Connection::reply(const QCborMap &message)
+void Connection::send(const QByteArray &cbor)
 {
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(Frame::encode(message));
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    // The length and the message go out apart: a large packet is not copied
+    // once more to be framed.
+    QByteArray length(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(cbor.size()), length.data());
+    m_socket->write(length);
+    m_socket->write(cbor);
 }
 
 void Connection::refuse(const QString &message)
@@ -58,15 +75,19 @@ void Connection::refuse(const QString &message)
     answer.insert(Key::Id, QCborValue(QCborValue::Null));
     answer.insert(Key::Ok, false);
     answer.insert(Key::Error, message);
-    reply(answer);
+    send(QCborValue(answer).toCbor());
 }
 
 void Connection::readFrames()
 {
-    if (!m_socket || m_finished)
-        return;
-    m_reader.append(m_socket->readAll());
-    for (;;) {
+    while (m_socket && !m_finished) {
+        // A client that sends requests without reading the answers is not
+        // served until it has read them: its answers would pile up in memory.
+        if (m_socket->bytesToWrite() > WriteBacklog) {
+            m_waitingForWrites = true; // bytesWritten brings us back
+            return;
+        }
+        m_reader.append(m_socket->readAll());
         QByteArray payload;
         const Frame::Reader::Status status = m_reader.next(&payload);
         if (status == Frame::Reader::Status::NeedMore)
@@ -80,33 +101,42 @@ void Connection::readFrames()
             m_reader.skipFrame();
             continue;
         }
-        const bool loggedIn = !m_session->accountNo().isEmpty();
-        QCborMap request;
-        QString error;
-        if (!Frame::decode(payload,
-                           &request,
-                           &error,
-                           loggedIn ? RequestLimits::DecodeAfterLogin
-                                    : RequestLimits::DecodeBeforeLogin)) {
-            refuse(error);
-            continue;
+        try {
+            serve(payload);
+        } catch (const std::bad_alloc &) {
+            payload.clear();
+            refuse(Session::outOfMemoryMessage());
+        } catch (...) {
+            refuse(QStringLiteral("服务器内部错误，请求未能完成"));
         }
-        QElapsedTimer timer;
-        timer.start();
-        const QByteArray answer = m_session->handle(request);
-        m_reader.setMaxSize(m_session->accountNo().isEmpty() ? RequestLimits::FrameBeforeLogin
-                                                             : RequestLimits::FrameAfterLogin);
-        if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-            m_socket->write(Frame::encodeBytes(answer));
-        if (m_verbose) {
-            std::fprintf(stderr,
-                         "%s %s %s %lld ms\n",
-                         qPrintable(m_peer),
-                         qPrintable(request.value(Key::Op).toString()),
-                         qPrintable(
-                             request.value(Key::Args).toMap().value(Key::Provider).toString()),
-                         static_cast<long long>(timer.elapsed()));
-        }
+    }
+}
+
+void Connection::serve(const QByteArray &payload)
+{
+    const bool loggedIn = !m_session->accountNo().isEmpty();
+    QCborMap request;
+    QString error;
+    if (!Frame::decode(payload,
+                       &request,
+                       &error,
+                       loggedIn ? RequestLimits::DecodeAfterLogin
+                                : RequestLimits::DecodeBeforeLogin)) {
+        refuse(error);
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    send(m_session->handle(request));
+    m_reader.setMaxSize(m_session->accountNo().isEmpty() ? RequestLimits::FrameBeforeLogin
+                                                         : RequestLimits::FrameAfterLogin);
+    if (m_verbose) {
+        std::fprintf(stderr,
+                     "%s %s %s %lld ms\n",
+                     qPrintable(m_peer),
+                     qPrintable(request.value(Key::Op).toString()),
+                     qPrintable(request.value(Key::Args).toMap().value(Key::Provider).toString()),
+                     static_cast<long long>(timer.elapsed()));
     }
 }
 

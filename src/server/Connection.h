@@ -34,9 +34,13 @@ Q_SIGNALS:
 
 private:
     void readFrames();
-    void reply(const QCborMap &message);
+    void serve(const QByteArray &payload);
+    void send(const QByteArray &cbor);
     void refuse(const QString &message);
     void finish();
+
+    static constexpr qint64 ReadBuffer = 1024 * 1024;
+    static constexpr qint64 WriteBacklog = 32 * 1024 * 1024;
 
     qintptr m_descriptor;
     const DataFolder &m_folder;
@@ -49,6 +53,7 @@ private:
     std::unique_ptr<Session> m_session;
     Frame::Reader m_reader{RequestLimits::FrameBeforeLogin};
     QString m_peer;
-    bool m_finished = false; // reads nothing more
+    bool m_finished = false;         // reads nothing more
+    bool m_waitingForWrites = false; // until the client has read its answers
     bool m_closed = false;
 };

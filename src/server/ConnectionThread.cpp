@@ -36,11 +36,7 @@ void ConnectionThread::run()
                           m_options.verbose,
                           m_options.requestTimeoutSeconds,
                           &m_stopping);
-    QObject::connect(&connection,
-                     &Connection::finished,
-                     this,
-                     &QThread::quit,
-                     Qt::DirectConnection);
+    QObject::connect(&connection, &Connection::finished, this, &QThread::quit, Qt::DirectConnection);
     {
         QMutexLocker locker(&m_mutex);
         if (m_stopRequested) {

@@ -92,7 +92,8 @@ private Q_SLOTS:
         const QString account = server.dataDir() + QStringLiteral("/001/VxData.mdb");
         QCborMap reply;
         while (!writeLocked(account))
-            QVERIFY2(!client->readReply(&reply, 20), "the write ended before the server was stopped");
+            QVERIFY2(!client->readReply(&reply, 20),
+                     "the write ended before the server was stopped");
         int exitCode = -1;
         QVERIFY(server.stop(&exitCode));
         QCOMPARE(exitCode, 0);

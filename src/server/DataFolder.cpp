@@ -1,6 +1,7 @@
 #include "server/DataFolder.h"
 
 #include "common/ProductInfo.h"
+#include "server/store/SchemaUpgrade.h"
 #include "server/store/SqliteDatabase.h"
 
 #include <QDir>
@@ -119,6 +120,11 @@ QStringList DataFolder::initialize(bool demo) const
         createDatabase(templatePath(),
                        {SchemaResources::accountSchema(), SchemaResources::templateSeed()});
         done << QStringLiteral("已创建空帐套模板 %1").arg(templatePath());
+    } else {
+        // A template made by an earlier version would make new account sets of that version.
+        SqliteDatabase db(templatePath());
+        for (const QString &step : SchemaUpgrade::upgrade(db))
+            done << QStringLiteral("空帐套模板：%1").arg(step);
     }
     if (!demo)
         return done;

@@ -70,11 +70,12 @@ void ResultSpool::toFile(const RowCodec::EncodedRows &rows)
     static_assert(sizeof(qsizetype) == sizeof(qint64));
     const qint64 head[2] = {qint64(rows.count()), qint64(rows.byteSize())};
     const qint64 endBytes = qint64(rows.count()) * qint64(sizeof(qint64));
-    const bool written
-        = m_file->write(reinterpret_cast<const char *>(head), sizeof head) == sizeof head
-          && m_file->write(reinterpret_cast<const char *>(rows.ends().constData()), endBytes)
-                 == endBytes
-          && m_file->write(rows.bytes()) == rows.byteSize();
+    const bool written = m_file->write(reinterpret_cast<const char *>(head), sizeof head)
+                             == sizeof head
+                         && m_file->write(reinterpret_cast<const char *>(rows.ends().constData()),
+                                          endBytes)
+                                == endBytes
+                         && m_file->write(rows.bytes()) == rows.byteSize();
     if (!written)
         throw ServerError(QStringLiteral("无法暂存查询结果：%1").arg(m_file->errorString()));
     m_fileHeld += size;
@@ -96,7 +97,8 @@ void ResultSpool::nextChunk()
         return;
     if (!m_reading) {
         if (!m_file->flush() || !m_file->seek(0))
-            throw ServerError(QStringLiteral("无法读回暂存的查询结果：%1").arg(m_file->errorString()));
+            throw ServerError(
+                QStringLiteral("无法读回暂存的查询结果：%1").arg(m_file->errorString()));
         m_reading = true;
     }
     qint64 head[2] = {0, 0};

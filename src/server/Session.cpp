@@ -8,6 +8,7 @@
 #include "server/RequestLimits.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
+#include "server/store/SchemaUpgrade.h"
 #include "server/store/SqliteDatabase.h"
 
 #include <QDateTime>
@@ -441,15 +442,21 @@ QCborValue Session::connectAct(const QCborMap &args)
     // The number names a folder: never let it point anywhere else.
     if (!DataFolder::isValidAccountNo(accountNo))
         return result;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<SqliteDatabase> db;
     try {
         db = std::make_unique<SqliteDatabase>(m_folder.accountPath(accountNo));
         if (!db->table(QStringLiteral("AppUser"))) // not an account set
             return result;
-        watch(*db);
     } catch (const ServerError &) {
         return result;
     }
+    try {
+        SchemaUpgrade::upgrade(*db); // an account set made by an earlier version
+    } catch (const ServerError &error) {
+        throw ServerError(
+            QStringLiteral("帐套 %1 无法升级到本版本：%2").arg(accountNo, error.message()));
+    }
+    watch(*db);
     m_cursors.clear();
     m_cursorOrder.clear();
     m_clientTransaction = false;

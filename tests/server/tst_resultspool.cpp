@@ -52,12 +52,12 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("maxBytes");
         QTest::addColumn<int>("firstPacket");
         // Each row is 13 bytes: an array head, a string head and 11 characters.
-        QTest::newRow("all in memory, by rows") << qint64(1 << 20) << qint64(70) << qint64(1 << 20)
-                                                << 70;
-        QTest::newRow("all in the file, by rows") << qint64(0) << qint64(70) << qint64(1 << 20)
-                                                  << 70;
-        QTest::newRow("memory then file") << qint64(13 * 150) << qint64(70) << qint64(1 << 20)
-                                          << 70;
+        QTest::newRow("all in memory, by rows")
+            << qint64(1 << 20) << qint64(70) << qint64(1 << 20) << 70;
+        QTest::newRow("all in the file, by rows")
+            << qint64(0) << qint64(70) << qint64(1 << 20) << 70;
+        QTest::newRow("memory then file")
+            << qint64(13 * 150) << qint64(70) << qint64(1 << 20) << 70;
         QTest::newRow("by bytes") << qint64(13 * 150) << qint64(0) << qint64(13 * 45) << 45;
         QTest::newRow("by bytes, less than a row") << qint64(0) << qint64(0) << qint64(5) << 1;
     }

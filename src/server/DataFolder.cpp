@@ -41,6 +41,10 @@ QString providers()
 {
     return read(QStringLiteral("providers.tsv"));
 }
+QString providerStatements()
+{
+    return read(QStringLiteral("provider_statements.sql"));
+}
 
 } // namespace SchemaResources
 

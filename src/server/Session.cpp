@@ -216,7 +216,9 @@ Session::Target Session::resolve(const QCborMap &args, bool needCommand)
     if (target.command.trimmed().isEmpty()) {
         if (needCommand || target.table.isEmpty())
             throw ServerError(QStringLiteral("数据提供者 %1 需要命令文本").arg(name));
-        target.command = QStringLiteral("select * from [%1]").arg(target.table);
+        target.command = !provider->statement.isEmpty()
+                             ? provider->statement
+                             : QStringLiteral("select * from [%1]").arg(target.table);
     }
     return target;
 }

@@ -142,8 +142,7 @@ private Q_SLOTS:
                  QStringLiteral("ZT\n0\n"));
         const auto null = m_server.sql(QStringLiteral("update HP set ZT = null where ID = 9999"));
         QVERIFY(null.exitCode != 0);
-        QVERIFY2(null.err.contains(QStringLiteral("是/否字段 HP.ZT 不能为空")),
-                 qPrintable(null.err));
+        QVERIFY2(null.err.contains(QStringLiteral("不能为 Null")), qPrintable(null.err));
     }
 
     void accountSetOfAnEarlierVersionIsUpgradedWhenOpened()
@@ -157,8 +156,7 @@ private Q_SLOTS:
                      .out,
                  QStringLiteral("Expr1000\n1\n"));
         const auto null = m_server.sql(QStringLiteral("update HP set ZT = null where ID = 9998"));
-        QVERIFY2(null.err.contains(QStringLiteral("是/否字段 HP.ZT 不能为空")),
-                 qPrintable(null.err));
+        QVERIFY2(null.err.contains(QStringLiteral("不能为 Null")), qPrintable(null.err));
     }
 
     void initKeepsExistingData()

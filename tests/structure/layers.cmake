@@ -45,7 +45,7 @@ set(libraries
     "clientaccountsets:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata"
     "clientapp:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata,clientbills,clientpos,clientreports,clientaccountsets"
 )
-set(headless common jet store serverlib clientdata clientsecurity)
+set(headless common jet store serverlib clientdata clientsecurity clientworkspace)
 
 set(problems "")
 

@@ -1,11 +1,13 @@
 #include "client/app/AccountSetDialog.h"
 
-#include "client/app/AppConfig.h"
 #include "client/app/Global.h"
+#include "client/data/AppConfig.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/ModalService.h"
+#include "client/ui/ProductDisplay.h"
+#include "common/ProductInfo.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -58,12 +60,14 @@ protected:
         pine << QPointF(34, 10) << QPointF(50, 38) << QPointF(42, 38) << QPointF(54, 56)
              << QPointF(14, 56) << QPointF(26, 38) << QPointF(18, 38);
         p.drawPolygon(pine);
-        QFont font = Product::Font(16);
+        QFont font = ProductDisplay::Font(16);
         font.setBold(true);
         p.setFont(font);
         p.setPen(QColor(0xf2, 0xf7, 0xf0));
-        p.drawText(rect().adjusted(70, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, Product::Name);
-        p.setFont(Product::Font(10));
+        p.drawText(rect().adjusted(70, 0, -10, 0),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromUtf8(ProductInfo::DisplayName));
+        p.setFont(ProductDisplay::Font(10));
         p.setPen(QColor(0xd6, 0xe8, 0xd0));
         p.drawText(rect().adjusted(0, 0, -14, 0),
                    Qt::AlignRight | Qt::AlignVCenter,
@@ -82,7 +86,7 @@ TfrmDownLoad::TfrmDownLoad(TData &data, const QString &targetFile, QWidget *pare
 {
     setObjectName(QStringLiteral("frmDownLoad"));
     setWindowTitle(QStringLiteral("版本升级"));
-    setFont(Product::Font(10));
+    setFont(ProductDisplay::Font(10));
     Label1 = new QLabel(QStringLiteral("服务器上有新版本，您需要升级版本吗？"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     btnUpgrade = new QPushButton(QStringLiteral("升级"), this);
@@ -155,7 +159,7 @@ TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmZTLogin"));
     setWindowTitle(QStringLiteral("请选择帐套"));
-    setFont(Product::Font(10));
+    setFont(ProductDisplay::Font(10));
     resize(440, 340);
 
     m_accounts = new DataSet(this);
@@ -205,7 +209,7 @@ TfrmZTLogin::TfrmZTLogin(TData &data, QWidget *parent)
                                         script});
     };
 
-    setWindowTitle(Product::Title());
+    setWindowTitle(ProductDisplay::Title());
     m_connected = m_data.ConnectServer(&m_data.cn);
     if (m_connected) {
         try {
@@ -256,8 +260,9 @@ bool TfrmZTLogin::CheckClientVersion()
 {
     DataSet *temp = m_data.AccountTemp;
     const QString sql = QStringLiteral("select sName from VersionInfor where sName=")
-                        + quoted(Product::Code) + QStringLiteral(" and sVersion >")
-                        + quoted(Product::Version);
+                        + quoted(QString::fromLatin1(ProductInfo::Code))
+                        + QStringLiteral(" and sVersion >")
+                        + quoted(QString::fromLatin1(ProductInfo::Version));
     const bool newer = m_data.OpenSQL(temp, sql, true) && !temp->IsEmpty();
     temp->Close();
     if (!newer)

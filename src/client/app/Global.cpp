@@ -1,31 +1,10 @@
 #include "client/app/Global.h"
 
+#include "client/app/ShowMDIWindowObj.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSysInfo>
-
-// The permission object needs nothing to be made; the window opener is made
-// by the main window's code, which sets its factory.
-#if __has_include("client/security/SystemFunctionRight.h")
-#include "client/security/SystemFunctionRight.h"
-#define QINGSONG_DEFAULT_RIGHT_FACTORY 1
-#endif
-
-QFont Product::Font(int pointSize)
-{
-    QFont font(QStringLiteral("Noto Sans CJK SC"), pointSize);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
-TGlobal::TGlobal()
-{
-#ifdef QINGSONG_DEFAULT_RIGHT_FACTORY
-    m_rightFactory = [] { return std::make_shared<TSystemFunctionRight>(); };
-#endif
-    ComputerName = QSysInfo::machineHostName();
-}
 
 TGlobal &TGlobal::instance()
 {
@@ -33,30 +12,20 @@ TGlobal &TGlobal::instance()
     return global;
 }
 
-TSystemFunctionRight *TGlobal::SystemFunctionRight()
-{
-    if (!m_right && m_rightFactory)
-        m_right = m_rightFactory();
-    return m_right.get();
-}
-
 TShowMDIWindowObj *TGlobal::ShowMDIWindow()
 {
-    if (!m_opener && m_openerFactory)
-        m_opener = m_openerFactory();
-    return m_opener.get();
-}
-
-void TGlobal::setSystemFunctionRightFactory(RightFactory factory)
-{
-    m_rightFactory = std::move(factory);
-    m_right.reset();
+    // Null when someone installed an opener of another kind.
+    return dynamic_cast<TShowMDIWindowObj *>(Opener());
 }
 
 void TGlobal::setShowMDIWindowFactory(WindowOpenerFactory factory)
 {
-    m_openerFactory = std::move(factory);
-    m_opener.reset();
+    if (!factory) {
+        setOpenerFactory({});
+        return;
+    }
+    setOpenerFactory(
+        [factory = std::move(factory)]() -> std::shared_ptr<TWindowOpener> { return factory(); });
 }
 
 QString TGlobal::programFolderFromArguments(const QStringList &arguments)
@@ -76,11 +45,6 @@ QString TGlobal::programFolderFromArguments(const QStringList &arguments)
 
 void TGlobal::clearLogin()
 {
-    AccountNo.clear();
-    AccountName.clear();
-    UserID.clear();
-    UserCode.clear();
-    UserName.clear();
-    UserPassword.clear();
+    TWorkspace::clearLogin();
     TerminationRequested = false;
 }

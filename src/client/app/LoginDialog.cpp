@@ -1,10 +1,12 @@
 #include "client/app/LoginDialog.h"
 
-#include "client/app/AppConfig.h"
 #include "client/app/Global.h"
+#include "client/data/AppConfig.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/security/SystemFunctionRight.h"
+#include "client/ui/ProductDisplay.h"
+#include "common/ProductInfo.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -62,8 +64,10 @@ protected:
             p.drawPolygon(triangle);
         }
         p.setPen(QColor(0xf2, 0xf7, 0xf0));
-        p.setFont(Product::Font(11));
-        p.drawText(QRectF(0, base, width(), 24), Qt::AlignCenter, Product::Name);
+        p.setFont(ProductDisplay::Font(11));
+        p.drawText(QRectF(0, base, width(), 24),
+                   Qt::AlignCenter,
+                   QString::fromUtf8(ProductInfo::DisplayName));
     }
 };
 
@@ -89,7 +93,7 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("用户登录"));
-    setFont(Product::Font(10));
+    setFont(ProductDisplay::Font(10));
 
     auto *codeLabel = new QLabel(QStringLiteral("用户代码:"), this);
     auto *passwordLabel = new QLabel(QStringLiteral("登录密码:"), this);
@@ -219,7 +223,7 @@ void TfrmLogin::prepareProgramFolder()
     const AppConfig config(m_data.programFolder());
     if (!QFileInfo::exists(config.systemFolder())) {
         if (haveDisplay())
-            QDesktopServices::openUrl(QUrl(Product::HomePage));
+            QDesktopServices::openUrl(QUrl(QString::fromLatin1(ProductInfo::HomePage)));
         QDir().mkpath(config.systemFolder());
         if (!LoadDemoData()) {
             m_demoFailed = true;

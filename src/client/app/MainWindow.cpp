@@ -1,11 +1,13 @@
 #include "client/app/MainWindow.h"
 
-#include "client/app/Global.h"
 #include "client/app/MDIClient.h"
 #include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/ui/ModalService.h"
+#include "client/ui/ProductDisplay.h"
+#include "client/workspace/WindowFactory.h"
+#include "common/ProductInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,7 +134,7 @@ QPixmap drawBackground(const QSize &size)
     p.setPen(QColor(80, 120, 110, 120));
     p.drawText(QRectF(0, h * 0.93, w * 0.96, h * 0.07),
                Qt::AlignRight | Qt::AlignVCenter,
-               Product::Name);
+               QString::fromUtf8(ProductInfo::DisplayName));
     return pixmap;
 }
 
@@ -209,13 +211,15 @@ protected:
         font.setBold(true);
         p.setFont(font);
         p.setPen(QColor(30, 80, 70));
-        p.drawText(QRect(30, 40, 360, 44), Qt::AlignLeft | Qt::AlignVCenter, Product::Name);
+        p.drawText(QRect(30, 40, 360, 44),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromUtf8(ProductInfo::DisplayName));
         font.setPixelSize(15);
         font.setBold(false);
         p.setFont(font);
         p.drawText(QRect(32, 88, 360, 24),
                    Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("版本 ") + Product::Version);
+                   QStringLiteral("版本 ") + QString::fromLatin1(ProductInfo::Version));
         p.setPen(QColor(120, 140, 140));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
@@ -396,7 +400,7 @@ TfrmMain::TfrmMain(const TMainSession &session, QWidget *parent)
     // Also the size to come back to, and the whole screen where no window
     // manager carries out the maximising (a bare X server).
     setGeometry(desktop);
-    setWindowTitle(Product::Title());
+    setWindowTitle(ProductDisplay::Title());
     setWindowState(windowState() | Qt::WindowMaximized);
 
     // 5. Status bar, menus; 6. the main-menu rights.
@@ -626,7 +630,7 @@ void TfrmMain::ShowHelp()
 
 void TfrmMain::VisitHomePage()
 {
-    QDesktopServices::openUrl(QUrl(Product::HomePage));
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(ProductInfo::HomePage)));
 }
 
 void TfrmMain::ShowAbout()

@@ -16,8 +16,9 @@ class TShowMDIWindowObj;
 
 // What the main window is given by the start-up: the logged-in session and
 // the rights of the user. The rights functions come from the permission
-// object (LoadRights, ApplyMainMenuRights, ApplyNavigationRights); each may
-// be empty, and then every entry stays enabled.
+// object (LoadRights) and MenuRights (ApplyMainMenuRights,
+// ApplyNavigationRights); each may be empty, and then every entry stays
+// enabled.
 struct TMainSession
 {
     TData *data = nullptr;               // disconnected when the program ends

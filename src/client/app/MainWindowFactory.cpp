@@ -2,6 +2,7 @@
 
 #include "client/app/Global.h"
 #include "client/app/MainWindow.h"
+#include "client/app/MenuRights.h"
 #include "client/data/DataModule.h"
 #include "client/security/SystemFunctionRight.h"
 
@@ -20,9 +21,11 @@ QWidget *CreateMainWindow()
         global.Data()->dataSet(QStringLiteral("Ck"))->SetCommandText(rights->WarehouseSQL());
         global.Data()->dataSet(QStringLiteral("Bm"))->SetCommandText(rights->DeptSQL());
     };
-    session.applyMainMenuRights = [rights](QWidget *window) { rights->ApplyMainMenuRights(window); };
+    session.applyMainMenuRights = [rights](QWidget *window) {
+        MenuRights::ApplyMainMenuRights(*rights, window);
+    };
     session.applyNavigationRights = [rights](QWidget *window) {
-        rights->ApplyNavigationRights(window);
+        MenuRights::ApplyNavigationRights(*rights, window);
     };
     return new TfrmMain(session);
 }

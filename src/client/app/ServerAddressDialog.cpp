@@ -1,7 +1,8 @@
 #include "client/app/ServerAddressDialog.h"
 
-#include "client/app/AppConfig.h"
 #include "client/app/Global.h"
+#include "client/data/AppConfig.h"
+#include "client/ui/ProductDisplay.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,12 +18,12 @@ TFrmSeverAdress::TFrmSeverAdress(const QString &programFolder, QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmSeverAdress"));
     setWindowTitle(QStringLiteral("服务器名称或IP地址"));
-    setFont(Product::Font(10));
+    setFont(ProductDisplay::Font(10));
     setFixedSize(380, 190);
 
     auto *caption = new QLabel(QStringLiteral("服务器名称或IP地址"), this);
     caption->setObjectName(QStringLiteral("lblCaption"));
-    QFont captionFont = Product::Font(12);
+    QFont captionFont = ProductDisplay::Font(12);
     captionFont.setBold(true);
     caption->setFont(captionFont);
     caption->setStyleSheet(QStringLiteral("color: #f2f7f0;"));

@@ -3,6 +3,7 @@
 #include "client/data/MessageService.h"
 #include "client/ui/FrmRoot.h"
 #include "client/ui/ModalService.h"
+#include "client/workspace/WindowFactory.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,21 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <map>
-
 namespace {
-
-struct Registration
-{
-    WindowCreator creator;
-    WindowFactory::Kind kind = WindowFactory::Kind::Child;
-};
-
-std::map<QString, Registration> &registry()
-{
-    static std::map<QString, Registration> entries;
-    return entries;
-}
 
 const char *const PropertyWindowClass = "windowClass";
 const char *const PropertyEntryWindow = "entryWindow";
@@ -136,45 +123,6 @@ public:
 private:
     TShowMDIWindowObj *m_opener;
 };
-
-// --- WindowFactory
-
-void WindowFactory::Register(const QString &name, WindowCreator creator, Kind kind)
-{
-    registry()[name] = Registration{std::move(creator), kind};
-}
-
-void WindowFactory::Unregister(const QString &name)
-{
-    registry().erase(name);
-}
-
-bool WindowFactory::Contains(const QString &name)
-{
-    return registry().count(name) > 0;
-}
-
-WindowFactory::Kind WindowFactory::KindOf(const QString &name)
-{
-    const auto it = registry().find(name);
-    return it == registry().end() ? Kind::Child : it->second.kind;
-}
-
-QWidget *WindowFactory::Create(const QString &name)
-{
-    const auto it = registry().find(name);
-    if (it == registry().end() || !it->second.creator)
-        return nullptr;
-    return it->second.creator();
-}
-
-QStringList WindowFactory::Names()
-{
-    QStringList names;
-    for (const auto &entry : registry())
-        names << entry.first;
-    return names;
-}
 
 // --- TShowMDIWindowObj
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "client/workspace/WindowOpener.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class QMdiArea;
@@ -16,34 +17,10 @@ class QTabBar;
 class QToolButton;
 class QWidget;
 
-// Creates the window of one window class (or runs one command).
-using WindowCreator = std::function<QWidget *()>;
-
-// The windows the opener can create, by class name ("TfrmHp", "TFrmPdWork")
-// or, for a command without a window of its own, by the entry's name
-// ("mnuBackup"). Each subsystem registers its windows once at program start.
-class WindowFactory
-{
-public:
-    enum class Kind {
-        Child,   // a child window of the main window, one instance per class
-        Modal,   // a dialog (QDialog): created, shown modally and freed
-        Command, // the creator does the work itself and returns no window
-    };
-
-    static void Register(const QString &name, WindowCreator creator, Kind kind = Kind::Child);
-    static void Unregister(const QString &name);
-    static bool Contains(const QString &name);
-    static Kind KindOf(const QString &name);
-    // The new window; null when the name is not registered or names a command.
-    static QWidget *Create(const QString &name);
-    static QStringList Names();
-};
-
 // The window opener: keeps one instance per window class among the main
 // window's child windows, at most MaxChildWindows of them (the navigation
 // window counts), and the tab strip of the open windows in step with them.
-class TShowMDIWindowObj
+class TShowMDIWindowObj : public TWindowOpener
 {
 public:
     static constexpr int MaxChildWindows = 31;
@@ -52,7 +29,7 @@ public:
     static QString TooManyWindowsText(); // "打开太多的窗体，请关掉不必要的窗体！"
 
     TShowMDIWindowObj();
-    ~TShowMDIWindowObj();
+    ~TShowMDIWindowObj() override;
     TShowMDIWindowObj(const TShowMDIWindowObj &) = delete;
     TShowMDIWindowObj &operator=(const TShowMDIWindowObj &) = delete;
 
@@ -75,11 +52,9 @@ public:
     // command).
     QWidget *OpenWindow(const QString &windowClass,
                         const QString &caption = QString(),
-                        const QString &mode = QString());
-    // Whether the window the last OpenWindow asked for was open already.
-    bool AlreadyOpen() const { return m_alreadyOpen; }
-    // The result of the dialog the last OpenWindow ran modally (0 when none).
-    int LastModalResult() const { return m_lastModalResult; }
+                        const QString &mode = QString()) override;
+    bool AlreadyOpen() const override { return m_alreadyOpen; }
+    int LastModalResult() const override { return m_lastModalResult; }
 
     // Makes window a child window of the work area with the given frame
     // flags and keeps its tab; used for the navigation window and by OpenWindow.
@@ -88,8 +63,7 @@ public:
     // Mode 1: adds the tab for caption (or selects it); mode -1: removes it.
     void SyncTab(int mode, const QString &caption);
 
-    // The open child window with this component name ("frmHp"), or null.
-    QWidget *FindWindow(const QString &componentName) const;
+    QWidget *FindWindow(const QString &componentName) const override;
     // The open child window frame whose caption is caption, or null.
     QMdiSubWindow *FindWindowByCaption(const QString &caption) const;
     int ChildWindowCount() const;

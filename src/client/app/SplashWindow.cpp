@@ -1,7 +1,9 @@
 #include "client/app/SplashWindow.h"
 
-#include "client/app/AppConfig.h"
 #include "client/app/Global.h"
+#include "client/data/AppConfig.h"
+#include "client/ui/ProductDisplay.h"
+#include "common/ProductInfo.h"
 
 #include <QFile>
 #include <QLinearGradient>
@@ -17,7 +19,7 @@ TfrmStart::TfrmStart(bool closeOnClick, const QString &programFolder, QWidget *p
     , m_closeOnClick(closeOnClick)
 {
     setObjectName(QStringLiteral("frmStart"));
-    setWindowTitle(Product::Title());
+    setWindowTitle(ProductDisplay::Title());
     setAttribute(Qt::WA_DeleteOnClose, closeOnClick);
     const QString file = AppConfig(programFolder.isEmpty() ? TGlobal::instance().ProgramFolder()
                                                            : programFolder)
@@ -69,18 +71,20 @@ QPixmap TfrmStart::builtInPicture()
 
     // Name, version and a thin rule.
     p.setPen(QColor(0xf2, 0xf7, 0xf0));
-    QFont title = Product::Font(30);
+    QFont title = ProductDisplay::Font(30);
     title.setBold(true);
     p.setFont(title);
-    p.drawText(QRect(200, 80, w - 220, 60), Qt::AlignLeft | Qt::AlignVCenter, Product::Name);
+    p.drawText(QRect(200, 80, w - 220, 60),
+               Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8(ProductInfo::DisplayName));
     p.setPen(QPen(QColor(0xc8, 0xe0, 0x7a), 2));
     p.drawLine(202, 146, w - 30, 146);
     p.setPen(QColor(0xd6, 0xe8, 0xd0));
-    p.setFont(Product::Font(12));
+    p.setFont(ProductDisplay::Font(12));
     p.drawText(QRect(202, 154, w - 230, 28),
                Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("版本 ") + Product::Version);
-    p.setFont(Product::Font(9));
+               QStringLiteral("版本 ") + QString::fromLatin1(ProductInfo::Version));
+    p.setFont(ProductDisplay::Font(9));
     p.setPen(QColor(0x9c, 0xc0, 0xa6));
     p.drawText(QRect(202, h - 44, w - 222, 24),
                Qt::AlignLeft | Qt::AlignVCenter,

@@ -7,6 +7,7 @@
 #include "client/app/SplashWindow.h"
 #include "client/data/DataModule.h"
 #include "client/ui/ModalService.h"
+#include "common/ProductInfo.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -105,7 +106,7 @@ int RunStartup(QApplication &app,
     }
 
     splash.reset();
-    QCoreApplication::setApplicationName(Product::Name);
+    QCoreApplication::setApplicationName(QString::fromUtf8(ProductInfo::DisplayName));
     const int result = app.exec();
     delete mainWindow.data(); // a main window that freed itself is gone already
     global.setData(nullptr);

@@ -2,9 +2,9 @@
 #include "client/app/Global.h"
 #include "client/app/MainWindowFactory.h"
 #include "client/app/ShowMDIWindowObj.h"
-#include "client/app/SplashWindow.h"
 #include "client/app/Startup.h"
-#include "client/masterdata/MasterDataWindows.h"
+#include "client/app/WindowRegistration.h"
+#include "client/data/ClientLog.h"
 #include "client/ui/WidgetMessageService.h"
 
 #include <QApplication>
@@ -22,15 +22,15 @@ int main(int argc, char *argv[])
     WidgetMessageService messages;
     MessageService::install(&messages);
 
+    TGlobal &global = TGlobal::instance();
     const QString programFolder = TGlobal::programFolderFromArguments(QApplication::arguments());
-    TGlobal::instance().setProgramFolder(programFolder);
-    TGlobal::instance().setShowMDIWindowFactory(
-        [] { return std::make_shared<TShowMDIWindowObj>(); });
-    RegisterMasterDataWindows();
-    WindowFactory::Register(QStringLiteral("TfrmStart"),
-                            [programFolder] { return new TfrmStart(true, programFolder); });
+    global.setProgramFolder(programFolder);
+    ClientLog::Install(programFolder);
+    global.setShowMDIWindowFactory([] { return std::make_shared<TShowMDIWindowObj>(); });
+    RegisterAllWindows(global);
 
     const int code = RunStartup(app, programFolder, CreateMainWindow);
     MessageService::install(nullptr);
+    ClientLog::Uninstall();
     return code;
 }

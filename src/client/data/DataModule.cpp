@@ -1,11 +1,11 @@
 #include "client/data/DataModule.h"
 
+#include "client/data/AppConfig.h"
 #include "client/data/CalcFormula.h"
-#include "client/data/IniFile.h"
+#include "client/data/ClientLog.h"
 #include "client/data/MessageService.h"
 #include "client/data/NumberFormat.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,7 +110,7 @@ TData::~TData()
 
 QString TData::configPath() const
 {
-    return QDir(m_programFolder).filePath(QStringLiteral("SysConfig.ini"));
+    return AppConfig(m_programFolder).sysConfigPath();
 }
 
 DataSet *TData::newRemoteDataSet(const QString &name, const QString &provider)
@@ -288,19 +288,15 @@ bool TData::ConnectServer(SocketConnection *connection)
 {
     if (!connection)
         return false;
-    IniFile config(configPath());
-    if (!config.exists()) {
+    const AppConfig config(m_programFolder);
+    if (!config.sysConfigExists()) {
         const QString computer = QSysInfo::machineHostName();
         if (computer.isEmpty())
             throw DataError(QStringLiteral("无法取得本机的计算机名"));
-        config.writeString(QStringLiteral("hostname"), QStringLiteral("hostname"), computer);
+        AppConfig(m_programFolder).writeComputerName(computer);
     }
-    const QStringList lines = config.lines();
-    connection->SetHost(scanNameValue(lines, QStringLiteral("HostName")));
-    // A port of its own lets the server run without privileges.
-    bool ok = false;
-    const int port = config.readString(QStringLiteral("login"), QStringLiteral("port")).toInt(&ok);
-    connection->SetPort(ok && port > 0 && port < 65536 ? quint16(port) : quint16(211));
+    connection->SetHost(config.hostName());
+    connection->SetPort(quint16(config.port()));
     connection->Close();
     try {
         if (connection->Host().isEmpty())
@@ -350,7 +346,14 @@ bool TData::OpenSQL(DataSet *dataSet, const QString &sql, bool open)
         else
             dataSet->Execute();
         return true;
-    } catch (const DataError &) {
+    } catch (const DataError &error) {
+        // The caller only learns that it failed; the log keeps why.
+        qCWarning(lcClient).noquote()
+            << QStringLiteral("%1 失败（数据集 %2）：%3；语句：%4")
+                   .arg(open ? QStringLiteral("打开") : QStringLiteral("执行"),
+                        dataSet->objectName(),
+                        error.message(),
+                        sql.simplified());
         dataSet->Close();
         return false;
     } catch (const AbortError &) {
@@ -377,20 +380,33 @@ bool TData::AssignFieldsFromSQL(const QString &sql,
                                 const QString &fieldList,
                                 bool clear)
 {
+    // Every target field is found before anything is assigned, so a list
+    // that does not fit the target or the statement changes nothing.
+    QVector<Field *> fields;
+    for (const QString &name : fieldList.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        fields << target->FieldByName(name.trimmed());
+
     DataSet *scratch = GetTmpDataSet();
     scratch->Close();
     scratch->SetCommandText(sql);
     scratch->Open();
-    const QStringList names = fieldList.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (scratch->Fields().size() < fields.size()) {
+        const qsizetype columns = scratch->Fields().size();
+        scratch->Close();
+        throw DataError(QStringLiteral("语句只返回 %1 列，少于要填的 %2 个字段（%3）")
+                            .arg(columns)
+                            .arg(fields.size())
+                            .arg(fieldList));
+    }
     auto editTarget = [target] {
         if (target->State() != DataSetState::Edit && target->State() != DataSetState::Insert)
             target->Edit();
     };
     if (scratch->IsEmpty()) {
+        scratch->Close();
         if (clear) {
-            for (const QString &name : names) {
+            for (Field *field : std::as_const(fields)) {
                 editTarget();
-                Field *field = target->FieldByName(name.trimmed());
                 if (field->IsNumeric())
                     field->SetValue(0);
                 else if (field->DataType() == FieldDataType::String
@@ -398,14 +414,16 @@ bool TData::AssignFieldsFromSQL(const QString &sql,
                     field->SetValue(QString());
             }
         }
-        scratch->Close();
         return false;
     }
-    for (int i = 0; i < names.size(); ++i) {
-        editTarget();
-        target->FieldByName(names.at(i).trimmed())->SetValue(scratch->Fields().at(i)->Value());
-    }
+    QVector<QVariant> values;
+    for (int i = 0; i < fields.size(); ++i)
+        values << scratch->Fields().at(i)->Value();
     scratch->Close();
+    for (int i = 0; i < fields.size(); ++i) {
+        editTarget();
+        fields.at(i)->SetValue(values.at(i));
+    }
     return true;
 }
 

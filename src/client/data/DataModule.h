@@ -44,11 +44,15 @@ public:
     // The first closed dataset of the pool TMP0, TMP1, …; a new one when all are open.
     DataSet *GetTmpDataSet();
     int poolSize() const { return int(m_pool.size()); }
-    // Close, set the text, open (or execute); false on any error, which is swallowed.
+    // Close, set the text, open (or execute); false on any error, which is
+    // swallowed: the user sees nothing, the client's log (lcClient) gets it.
     bool OpenSQL(DataSet *dataSet, const QString &sql, bool open);
     bool ExecSQL(const QString &sql);
     void ExecSQLQuiet(const QString &sql, DataSet *dataSet);
-    // Copies the first row's columns into the ";"-separated fields of target.
+    // Copies the first row's columns, in order, into the ";"-separated fields
+    // of target; false without a row (the fields are emptied when clear is
+    // set). A field target lacks, or a result with fewer columns than fields,
+    // is a DataError, and nothing is assigned.
     bool AssignFieldsFromSQL(const QString &sql,
                              DataSet *target,
                              const QString &fieldList,

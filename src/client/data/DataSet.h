@@ -295,6 +295,11 @@ private:
     QVector<SortKey> sortKeysFor(const QString &fields, const QString &descFields) const;
     const IndexDef *findIndex(const QString &name) const;
     void prepareView(); // filter and order bound to the fields, after they change
+    // Every way of opening (the server's rows, a file, an empty table) ends
+    // here: fill makes the fields and rows, then the view is built and the
+    // dataset browses its first row. When fill throws, the dataset stays
+    // closed, without the fields it made for the rows.
+    void openRows(const std::function<void()> &fill);
     void rebuildView(int keepRecord);
     void placeRecord(int record, int oldViewIndex, int hint);
     void refreshView(); // after the filter or the order changed

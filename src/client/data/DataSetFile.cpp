@@ -195,41 +195,28 @@ void DataSet::LoadFromFile(const QString &fileName)
 
     Close();
     fire(m_events.BeforeOpen);
-    resetRows();
-    if (dynamic) {
-        for (const FileField &f : std::as_const(fileFields)) {
-            Field *field = createField(f.name, f.type, f.size, f.kind);
-            field->SetProviderFlags(
-                ::ProviderFlags::fromInt(f.flags & (pfInUpdate | pfInWhere | pfInKey)));
-            if (f.label != f.name)
-                field->SetDisplayLabel(f.label);
-            field->SetRequired(f.required);
+    openRows([&] {
+        if (dynamic) {
+            for (const FileField &f : std::as_const(fileFields)) {
+                Field *field = createField(f.name, f.type, f.size, f.kind);
+                field->SetProviderFlags(
+                    ::ProviderFlags::fromInt(f.flags & (pfInUpdate | pfInWhere | pfInKey)));
+                if (f.label != f.name)
+                    field->SetDisplayLabel(f.label);
+                field->SetRequired(f.required);
+            }
+            m_dynamicFields = true;
         }
-        m_dynamicFields = true;
-    }
-    try {
         prepareView();
-    } catch (...) {
-        dropDynamicFields();
-        throw;
-    }
-    for (FileRecord &record : records) {
-        const int id = addRecord(std::move(record.values), Status(record.status));
-        m_order.append(id);
-        if (record.status == StModified || record.status == StDeleted)
-            m_originals.insert(id, std::move(record.original));
-    }
-    m_log = log; // records were numbered in file order
-    calculateRange(0);
-    m_allFetched = true;
-    m_serverCursor = 0;
-    rebuildView(-1);
-    m_state = DataSetState::Browse;
-    m_cursor = m_view.isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.isEmpty();
-    notify(Notice::State);
-    rowsChanged();
-    fire(m_events.AfterOpen);
-    fire(m_events.AfterScroll);
+        for (FileRecord &record : records) {
+            const int id = addRecord(std::move(record.values), Status(record.status));
+            m_order.append(id);
+            if (record.status == StModified || record.status == StDeleted)
+                m_originals.insert(id, std::move(record.original));
+        }
+        m_log = log; // records were numbered in file order
+        calculateRange(0);
+        m_allFetched = true;
+        m_serverCursor = 0;
+    });
 }

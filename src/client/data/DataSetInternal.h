@@ -34,6 +34,30 @@ std::optional<FieldKind> kindFromName(const QString &name);
 
 } // namespace DataSetDetail
 
+// Points the fields at one record while OnCalcFields or OnFilterRecord runs.
+class DataSet::PeekScope
+{
+public:
+    PeekScope(DataSet &dataSet, DataSetState state, QVector<QVariant> *record)
+        : m_dataSet(dataSet)
+        , m_state(dataSet.m_state)
+        , m_peek(dataSet.m_peek)
+    {
+        dataSet.m_state = state;
+        dataSet.m_peek = record;
+    }
+    ~PeekScope()
+    {
+        m_dataSet.m_state = m_state;
+        m_dataSet.m_peek = m_peek;
+    }
+
+private:
+    DataSet &m_dataSet;
+    DataSetState m_state;
+    QVector<QVariant> *m_peek;
+};
+
 // A parsed filter text.
 // ---------------------------------------------------------------------------
 // Filter expressions

@@ -129,7 +129,12 @@ const QHash<QString, Kind> &kinds()
            {u" select top 1 1 from Inv_ItemList where ckid = ", KeyForm::Number}},
           inUse}},
         // User groups by name: gName of a user holds the names of all the
-        // user's groups joined by ",".
+        // user's groups joined by ",", and a group any user still names is
+        // kept, whether it is the user's only group or one of several. A
+        // deleted group's ID stays in the users' gID, and a new group takes
+        // the largest ID plus one: after deleting the newest group, the next
+        // one made would hand its rights to every user who still named the
+        // old one, without anybody granting them.
         {QStringLiteral("YHZ"),
          {{{u" select top 1 1 from AppUser where gName = ", KeyForm::QuotedText},
            {u" select top 1 1 from AppUser where InStr(',' & gName & ',', ", KeyForm::Member}},

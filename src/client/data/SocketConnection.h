@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/data/DataConnection.h"
+#include "common/ProductInfo.h"
 
 #include <QCborMap>
 #include <QCborValue>
@@ -64,7 +65,7 @@ private:
 
     std::unique_ptr<WireClient> m_client;
     QString m_host = QStringLiteral("127.0.0.1");
-    quint16 m_port = 211;
+    quint16 m_port = ProductInfo::DefaultPort;
     int m_callTimeout = 300000;
     bool m_inTransaction = false;
 };

@@ -1,6 +1,7 @@
 #include "client/data/StockLedger.h"
 
 #include "client/data/BillNumbers.h"
+#include "client/data/ClientLog.h"
 #include "client/data/DataModule.h"
 #include "client/data/SharedUtilities.h"
 #include "common/WireValue.h"
@@ -49,6 +50,21 @@ QString dayEnd(const QString &dateText)
     return DayEndSerial(dateText);
 }
 
+// A bill asks these queries while it is saved or audited, and a key, date or
+// quantity it cannot put into a statement must not stop it: the query reads
+// 0, the documented value of a failed query, and the log keeps why.
+template<typename Query>
+double orZero(const char *name, Query &&query)
+{
+    try {
+        return query();
+    } catch (const DataError &error) {
+        qCWarning(lcClient).noquote()
+            << QStringLiteral("%1 按 0 计：%2").arg(QLatin1String(name), error.message());
+        return 0;
+    }
+}
+
 } // namespace
 
 double StockQuantity(TData &data,
@@ -57,13 +73,15 @@ double StockQuantity(TData &data,
                      const QString &warehouse,
                      DataSet *dataSet)
 {
-    return firstNumber(data,
-                       dataSet,
-                       QStringLiteral(
-                           " select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =")
-                           + key(item, QStringLiteral("货品")) + QStringLiteral(" and RQ <= ")
-                           + dayEnd(dateText) + QStringLiteral(" and CKID = ")
-                           + key(warehouse, QStringLiteral("仓库")));
+    return orZero("StockQuantity", [&]() -> double {
+        return firstNumber(
+            data,
+            dataSet,
+            QStringLiteral(" select sum(flag*sl) as qty From Inv_ItemList  where 1=1  and hpid =")
+                + key(item, QStringLiteral("货品")) + QStringLiteral(" and RQ <= ")
+                + dayEnd(dateText) + QStringLiteral(" and CKID = ")
+                + key(warehouse, QStringLiteral("仓库")));
+    });
 }
 
 double MovingAverageCost(TData &data,
@@ -72,19 +90,22 @@ double MovingAverageCost(TData &data,
                          const QString &warehouse,
                          DataSet *dataSet)
 {
-    if (dateText.isEmpty())
-        return 0;
-    const QString itemKey = key(item, QStringLiteral("货品"));
-    double cost
-        = firstNumber(data,
-                      dataSet,
-                      QStringLiteral(
-                          " select sum(sl*dj)/sum(sl) From Inv_ItemList  where flag=1  and hpid =")
-                          + itemKey + QStringLiteral(" and RQ <= ") + dayEnd(dateText)
-                          + QStringLiteral(" and CKID = ") + key(warehouse, QStringLiteral("仓库")));
-    if (cost == 0)
-        cost = firstNumber(data, dataSet, QStringLiteral(" select JJ from hp where id=") + itemKey);
-    return RoundTo(cost, 2);
+    return orZero("MovingAverageCost", [&]() -> double {
+        if (dateText.isEmpty())
+            return 0;
+        const QString itemKey = key(item, QStringLiteral("货品"));
+        double cost = firstNumber(
+            data,
+            dataSet,
+            QStringLiteral(" select sum(sl*dj)/sum(sl) From Inv_ItemList  where flag=1  and hpid =")
+                + itemKey + QStringLiteral(" and RQ <= ") + dayEnd(dateText)
+                + QStringLiteral(" and CKID = ") + key(warehouse, QStringLiteral("仓库")));
+        if (cost == 0)
+            cost = firstNumber(data,
+                               dataSet,
+                               QStringLiteral(" select JJ from hp where id=") + itemKey);
+        return RoundTo(cost, 2);
+    });
 }
 
 double fifoWalk(const QVector<Layer> &layers, double consumed, double quantity)
@@ -128,34 +149,39 @@ double FifoCost(TData &data,
                 const QString &quantity,
                 DataSet *dataSet)
 {
-    const QString itemKey = key(item, QStringLiteral("货品"));
-    const QString warehouseKey = key(warehouse, QStringLiteral("仓库"));
-    const QString end = dayEnd(dateText);
-    const double q = quantityText(quantity).toDouble();
-    QString consumedSql
-        = QStringLiteral(
-              " select sum(sl) From Inv_ItemList  where Billtype in ('LL','XS') and RQ <=")
-          + end + QStringLiteral(" and ckid=") + warehouseKey + QStringLiteral(" and hpid=")
-          + itemKey;
-    if (!billNo.isEmpty())
-        consumedSql += QStringLiteral(" and DJBH <") + QuotedSql(billNo);
-    const double consumed = firstNumber(data, dataSet, consumedSql);
+    return orZero("FifoCost", [&]() -> double {
+        const QString itemKey = key(item, QStringLiteral("货品"));
+        const QString warehouseKey = key(warehouse, QStringLiteral("仓库"));
+        const QString end = dayEnd(dateText);
+        const double q = quantityText(quantity).toDouble();
+        QString consumedSql
+            = QStringLiteral(
+                  " select sum(sl) From Inv_ItemList  where Billtype in ('LL','XS') and RQ <=")
+              + end + QStringLiteral(" and ckid=") + warehouseKey + QStringLiteral(" and hpid=")
+              + itemKey;
+        if (!billNo.isEmpty())
+            consumedSql += QStringLiteral(" and DJBH <") + QuotedSql(billNo);
+        const double consumed = firstNumber(data, dataSet, consumedSql);
 
-    QVector<Layer> layers;
-    if (data.OpenSQL(dataSet,
-                     QStringLiteral(" select sl,dj from Inv_ItemList where BillType "
-                                    "in('aExport','CS','KCPD','KCTZ','TL') and RQ <=")
-                         + end + QStringLiteral(" and ckid=") + warehouseKey
-                         + QStringLiteral(" and hpid=") + itemKey
-                         + QStringLiteral(" order by rq,id"),
-                     true)) {
-        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
-            layers.append({dataSet->Fields().at(0)->AsFloat(), dataSet->Fields().at(1)->AsFloat()});
-    }
-    dataSet->Close();
-    if (layers.isEmpty())
-        return firstNumber(data, dataSet, QStringLiteral("select JJ from hp where ID=") + itemKey);
-    return RoundTo(fifoWalk(layers, consumed, q), 2);
+        QVector<Layer> layers;
+        if (data.OpenSQL(dataSet,
+                         QStringLiteral(" select sl,dj from Inv_ItemList where BillType "
+                                        "in('aExport','CS','KCPD','KCTZ','TL') and RQ <=")
+                             + end + QStringLiteral(" and ckid=") + warehouseKey
+                             + QStringLiteral(" and hpid=") + itemKey
+                             + QStringLiteral(" order by rq,id"),
+                         true)) {
+            for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+                layers.append(
+                    {dataSet->Fields().at(0)->AsFloat(), dataSet->Fields().at(1)->AsFloat()});
+        }
+        dataSet->Close();
+        if (layers.isEmpty())
+            return firstNumber(data,
+                               dataSet,
+                               QStringLiteral("select JJ from hp where ID=") + itemKey);
+        return RoundTo(fifoWalk(layers, consumed, q), 2);
+    });
 }
 
 void ApplyFifoCosts(TData &data, DataSet *header, DataSet *lines)

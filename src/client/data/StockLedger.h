@@ -7,8 +7,10 @@ class DataSet;
 class TData;
 
 // The stock ledger Inv_ItemList and the queries over it. All sums are the
-// server's; key values arrive as text and must be whole numbers (a DataError
-// otherwise), dates as "yyyy-mm-dd".
+// server's; key values arrive as text, dates as "yyyy-mm-dd". The three
+// queries never throw: a key that is no whole number, a date that is no date
+// or a quantity that is no number makes them read 0, as a failed statement
+// does, and the client's log (lcClient) says why.
 namespace StockLedger {
 
 // Quantity of the item in the warehouse up to the end of the day.

@@ -1,11 +1,11 @@
 #include "client/masterdata/ComJbzl.h"
 
-#include "client/app/Global.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
 #include "client/data/DataSource.h"
 #include "client/data/MessageService.h"
 #include "client/data/SharedUtilities.h"
+#include "client/data/SocketConnection.h"
 #include "client/masterdata/ComEdit.h"
 #include "client/masterdata/SqlScriptExport.h"
 #include "client/security/SystemFunctionRight.h"
@@ -37,26 +37,15 @@
 
 namespace {
 
-TfrmComJbzl::GridDialog &findDialog()
-{
-    static TfrmComJbzl::GridDialog dialog;
-    return dialog;
-}
-
-TfrmComJbzl::GridDialog &filterDialog()
-{
-    static TfrmComJbzl::GridDialog dialog;
-    return dialog;
-}
-
 // Footer colour of the money lists: 15724519 as the grid's colour value (BGR).
 const QColor footerColour(0xE7, 0xEF, 0xEF);
 
 } // namespace
 
-TfrmComJbzl::TfrmComJbzl(TData &data, QWidget *parent)
+TfrmComJbzl::TfrmComJbzl(TData &data, TSystemFunctionRight &rights, QWidget *parent)
     : QWidget(parent)
     , m_data(data)
+    , m_rights(rights)
 {
     buildActions();
 
@@ -289,11 +278,11 @@ void TfrmComJbzl::SetTag(QAction *action, int tag)
 
 void TfrmComJbzl::SetFindDialog(GridDialog dialog)
 {
-    findDialog() = std::move(dialog);
+    GridDialogs::SetFindDialog(std::move(dialog));
 }
 void TfrmComJbzl::SetFilterDialog(GridDialog dialog)
 {
-    filterDialog() = std::move(dialog);
+    GridDialogs::SetFilterDialog(std::move(dialog));
 }
 
 QString TfrmComJbzl::SearchCondition(const QString &codeColumn,
@@ -549,9 +538,30 @@ void TfrmComJbzl::aDelExecute()
                           MessageService::Button::No)
         != MessageService::Button::Yes)
         return;
-    ListDataSet->Delete();
-    ListDataSet->ApplyUpdates(0);
+    deleteCurrentRecord();
     SetButton();
+}
+
+void TfrmComJbzl::deleteCurrentRecord()
+{
+    // The record and what belongs to it go together or not at all.
+    bool deleted = false;
+    try {
+        TransactionScope transaction(m_data.cn);
+        if (DeleteDependentRows()) {
+            ListDataSet->Delete();
+            if (ListDataSet->ApplyUpdates(0) == 0) {
+                transaction.Commit();
+                deleted = true;
+            }
+        }
+    } catch (const DataError &error) {
+        MessageService::instance().error(error.message(), QStringLiteral("资料删除"));
+    }
+    // The server has undone everything: the list shows again what it holds,
+    // so no refused delete stays behind to be sent with a later change.
+    if (!deleted && ListDataSet && ListDataSet->ChangeCount() > 0)
+        aRefreshExecute();
 }
 
 void TfrmComJbzl::aTotalExecute() {}
@@ -568,14 +578,14 @@ void TfrmComJbzl::aRefreshExecute()
 
 void TfrmComJbzl::aSearchExecute()
 {
-    if (ListDataSet && ListDataSet->Active() && findDialog())
-        findDialog()(this, DBGrid1);
+    if (ListDataSet && ListDataSet->Active() && GridDialogs::FindDialog())
+        GridDialogs::FindDialog()(this, DBGrid1);
 }
 
 void TfrmComJbzl::aAllExecute()
 {
-    if (ListDataSet && ListDataSet->Active() && filterDialog())
-        filterDialog()(this, DBGrid1);
+    if (ListDataSet && ListDataSet->Active() && GridDialogs::FilterDialog())
+        GridDialogs::FilterDialog()(this, DBGrid1);
 }
 
 void TfrmComJbzl::aExitExecute()
@@ -597,7 +607,7 @@ void TfrmComJbzl::treeNodeSelected(QTreeWidgetItem *node)
 
 void TfrmComJbzl::statusTabChanged(int index)
 {
-    const int levels = TGlobal::instance().SystemFunctionRight()->AuditLevelCount();
+    const int levels = m_rights.AuditLevelCount();
     if (index == 1)
         StatusFilter = QStringLiteral(" and uFlag <>") + QString::number(levels);
     else if (index == 2)
@@ -684,17 +694,5 @@ bool TfrmComJbzl::ExportSqlText()
         messages.information(GridExport::noDataMessage());
         return false;
     }
-    const QString chosen = saveFileName(QStringLiteral("文本文件(*.txt)"));
-    if (chosen.isEmpty())
-        return false;
-    QStringList lines;
-    {
-        WaitCursor wait;
-        SqlScriptExport::TableScript(*m_data.Tmp, TableName, lines);
-    }
-    if (!SqlScriptExport::SaveToFile(lines, chosen + QStringLiteral(".txt"))) {
-        messages.error(GridExport::writeFailedMessage());
-        return false;
-    }
-    return true;
+    return SqlScriptExport::ExportToChosenFile(this, *m_data.Tmp, TableName, windowTitle());
 }

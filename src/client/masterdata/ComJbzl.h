@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/masterdata/GridDialogs.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -25,6 +27,7 @@ class QToolButton;
 class QTreeWidgetItem;
 class TData;
 class TDBGridEh;
+class TSystemFunctionRight;
 
 // The list window of every kind of record kept as a list (warehouses,
 // suppliers, accounts, bill lists…): toolbar, search row, optional tree on
@@ -34,16 +37,20 @@ class TDBGridEh;
 // constructor and overrides OpenDataSet (its SQL), LoadEditForm (its editor)
 // and, where it has them, the tree and pick hooks.
 //
-// The window does not own its dataset: at the first show it saves the
+// The window works over the shared data module and the rights of the user
+// it is given. It does not own its dataset: at the first show it saves the
 // dataset's handlers, installs its own and puts the saved ones back on close.
 class TfrmComJbzl : public QWidget
 {
     Q_OBJECT
+    // Read by whoever showed the window modally: true once a pick ended it.
+    Q_PROPERTY(bool Selected MEMBER Selected)
 public:
-    explicit TfrmComJbzl(TData &data, QWidget *parent = nullptr);
+    TfrmComJbzl(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
     ~TfrmComJbzl() override;
 
     TData &Data() const { return m_data; }
+    TSystemFunctionRight &Rights() const { return m_rights; }
 
     // --- configuration and results
     QString TableName;    // the kind's table; needed only by the SQL-text export
@@ -114,9 +121,9 @@ public:
                                    const QString &mnemonicColumn,
                                    const QString &text);
 
-    // The find and filter dialogs (查找, 过滤) are provided from outside the
-    // list window: given the window and its grid, they run over its dataset.
-    using GridDialog = std::function<void(TfrmComJbzl *window, TDBGridEh *grid)>;
+    // The find and filter dialogs (查找, 过滤), provided from outside; the
+    // tree windows use the same ones (GridDialogs.h).
+    using GridDialog = GridDialogs::GridDialog;
     static void SetFindDialog(GridDialog dialog);
     static void SetFilterDialog(GridDialog dialog);
 
@@ -147,6 +154,10 @@ protected:
     virtual void dsOnNewRecord(DataSet &dataSet) { Q_UNUSED(dataSet); }
     virtual void dsAfterScroll(DataSet &dataSet) { Q_UNUSED(dataSet); }
     virtual void sDataChange() {}
+    // Removes what belongs to the record the list stands on (nothing in the
+    // base), in the server transaction that removes the record; false stops
+    // the delete, and nothing is removed.
+    virtual bool DeleteDependentRows() { return true; }
 
     // Base part, after the kind created EditForm with its mode: shows it
     // modally, frees it, SetButton.
@@ -167,8 +178,10 @@ private:
     void statusTabChanged(int index);
     QString saveFileName(const QString &filter);
     void leave(bool accepted);
+    void deleteCurrentRecord();
 
     TData &m_data;
+    TSystemFunctionRight &m_rights;
     bool m_created = false;
     bool m_shown = false;
     bool m_closed = false;

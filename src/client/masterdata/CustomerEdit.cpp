@@ -1,66 +1,26 @@
 #include "client/masterdata/CustomerEdit.h"
 
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
 #include "client/data/SharedUtilities.h"
-#include "client/masterdata/AreaTree.h"
 #include "client/masterdata/ComJbzl.h"
-#include "client/masterdata/Mnemonic.h"
+#include "client/masterdata/PartnerEdit.h"
 #include "client/ui/DBCheckBox.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
-#include "client/ui/ModalService.h"
+#include "client/ui/ModalForm.h"
+#include "client/workspace/WindowFactory.h"
 
-#include <QDialog>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString memberLevelWindow = QStringLiteral("TfrmVipLevel");
-
-// Ends the dialog that hosts a window when the window closes itself.
-class CloseWatcher : public QObject
-{
-public:
-    CloseWatcher(QDialog *host, QObject *parent)
-        : QObject(parent)
-        , m_host(host)
-    {}
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Close && m_host->isVisible())
-            m_host->reject();
-        return false;
-    }
-
-private:
-    QDialog *m_host;
-};
-
-// Shows a window in a modal dialog captioned as the window; the window is
-// freed afterwards.
-void showHosted(QWidget *window, QWidget *owner)
-{
-    QDialog host(owner);
-    host.setObjectName(window->objectName());
-    host.setWindowTitle(window->windowTitle());
-    auto *layout = new QVBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    window->setParent(&host);
-    layout->addWidget(window);
-    window->installEventFilter(new CloseWatcher(&host, window));
-    host.resize(900, 560);
-    ModalService::showModal(&host);
-    delete window;
-}
 
 void reopen(DataSet *dataSet)
 {
@@ -70,86 +30,7 @@ void reopen(DataSet *dataSet)
     dataSet->Open();
 }
 
-QToolButton *smallButton(const char *name, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(QStringLiteral("…"));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-QWidget *withButton(QWidget *box, QToolButton *button, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    box->setParent(row);
-    button->setParent(row);
-    layout->addWidget(box, 1);
-    layout->addWidget(button);
-    return row;
-}
-
 } // namespace
-
-namespace PartnerEdit {
-
-void FillFromShortName(DataSet *dataSet, const QString &name)
-{
-    if (!dataSet || name.isEmpty())
-        return;
-    Field *qc = dataSet->FieldByName(QStringLiteral("QC"));
-    Field *zjm = dataSet->FieldByName(QStringLiteral("ZJM"));
-    const bool fillName = qc->AsString().isEmpty();
-    const QString code = Mnemonic(name).trimmed();
-    const bool fillCode = zjm->AsString().isEmpty() && !code.isEmpty();
-    if (!fillName && !fillCode)
-        return;
-    if (dataSet->State() != DataSetState::Edit && dataSet->State() != DataSetState::Insert)
-        dataSet->Edit();
-    if (fillName)
-        qc->SetAsString(name);
-    if (fillCode)
-        zjm->SetAsString(code);
-}
-
-void CopyAreaName(TData &data, DataSet *dataSet)
-{
-    Field *dqid = dataSet->FieldByName(QStringLiteral("DQID"));
-    Field *name = dataSet->FindField(QStringLiteral("aDQMC"));
-    if (!name || dqid->IsNull())
-        return;
-    DataSet *scratch = data.GetTmpDataSet();
-    if (!data.OpenSQL(scratch,
-                      QStringLiteral("select MC from DQ where ID = ")
-                          + QString::number(dqid->AsInteger()),
-                      true))
-        return;
-    const bool found = !scratch->IsEmpty();
-    const QString mc = found ? scratch->Fields().at(0)->AsString() : QString();
-    scratch->Close();
-    if (found)
-        name->SetAsString(mc);
-}
-
-void ShowAreaWindow(TData &data, QWidget *owner)
-{
-    showHosted(new TfrmDq(data), owner);
-    reopen(data.dataSet(QStringLiteral("Dq")));
-}
-
-QString DuplicateRule(const QString &label, const QString &table, DataSet *dataSet)
-{
-    QString name = dataSet->FieldByName(QStringLiteral("MC"))->AsString();
-    name.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return label + QStringLiteral("|select MC from ") + table + QStringLiteral(" where  MC= '")
-           + name + QStringLiteral("'") + QStringLiteral(" and id <> ")
-           + QString::number(dataSet->FieldByName(QStringLiteral("ID"))->AsInteger());
-}
-
-} // namespace PartnerEdit
 
 QStringList TfrmCustomEdit::PriceLevels()
 {
@@ -198,17 +79,9 @@ TfrmCustomEdit::TfrmCustomEdit(TData &data, DataSet *dataSet, const QString &mod
     RzDBEdit_Name->installEventFilter(this);
     RzDBEdit_ZJM = edit(page, "RzDBEdit_ZJM", QStringLiteral("ZJM"));
     RzDBEdit_QC = edit(page, "RzDBEdit_QC", QStringLiteral("QC"));
-    RzDBLookupCombo_DQ = new DBLookupCombo(page);
-    RzDBLookupCombo_DQ->setObjectName(QStringLiteral("RzDBLookupCombo_DQ"));
-    RzDBLookupCombo_DQ->SetDataSource(EditSource());
-    RzDBLookupCombo_DQ->SetDataField(QStringLiteral("DQID"));
-    RzDBLookupCombo_DQ->SetListDataSet(data.dataSet(QStringLiteral("Dq")));
-    RzDBLookupCombo_DQ->SetKeyField(QStringLiteral("ID"));
-    RzDBLookupCombo_DQ->SetListField(QStringLiteral("MC"));
-    btnNewDq = smallButton("btnNewDq", page);
-    connect(btnNewDq, &QToolButton::clicked, this, [this] {
-        PartnerEdit::ShowAreaWindow(Data(), this);
-    });
+    const PartnerEdit::AreaBox area = PartnerEdit::AddAreaBox(*this, data, page);
+    RzDBLookupCombo_DQ = area.combo;
+    btnNewDq = area.button;
     RzDBEdit_LXR = edit(page, "RzDBEdit_LXR", QStringLiteral("LXR"));
     RzDBEdit_DH = edit(page, "RzDBEdit_DH", QStringLiteral("DH"));
     RzDBEdit_CZ = edit(page, "RzDBEdit_CZ", QStringLiteral("CZ"));
@@ -223,21 +96,22 @@ TfrmCustomEdit::TfrmCustomEdit(TData &data, DataSet *dataSet, const QString &mod
     RzDBLookupCombo_Level->SetListDataSet(data.dataSet(QStringLiteral("VIPLevel")));
     RzDBLookupCombo_Level->SetKeyField(QStringLiteral("ID"));
     RzDBLookupCombo_Level->SetListField(QStringLiteral("LevelName"));
-    btnNewLevel = smallButton("btnNewLevel", page);
+    const PartnerEdit::BoxWithButton level = PartnerEdit::WithButton(RzDBLookupCombo_Level,
+                                                                     "btnNewLevel",
+                                                                     page);
+    btnNewLevel = level.button;
     // The member levels are their own window, opened through the window
     // registry; a program without it offers no button.
     btnNewLevel->setEnabled(WindowFactory::Contains(memberLevelWindow));
     connect(btnNewLevel, &QToolButton::clicked, this, [this] {
-        QWidget *window = WindowFactory::Create(memberLevelWindow);
-        if (!window)
-            return;
-        if (auto *list = qobject_cast<TfrmComJbzl *>(window)) {
-            list->Hint = QStringLiteral("折扣等级");
-            list->ShowModal();
-            delete list;
-        } else {
-            showHosted(window, this);
-        }
+        ShowModalForm(
+            [] {
+                QWidget *window = WindowFactory::Create(memberLevelWindow);
+                if (auto *list = qobject_cast<TfrmComJbzl *>(window))
+                    list->Hint = QStringLiteral("折扣等级");
+                return window;
+            },
+            this);
         reopen(Data().dataSet(QStringLiteral("VIPLevel")));
     });
     cbPriceLevel = combo(page, "cbPriceLevel", QStringLiteral("PriceLevel"));
@@ -253,7 +127,7 @@ TfrmCustomEdit::TfrmCustomEdit(TData &data, DataSet *dataSet, const QString &mod
     place(0, 1, QStringLiteral("简    称"), RzDBEdit_Name);
     place(1, 0, QStringLiteral("助 记 码"), RzDBEdit_ZJM);
     place(1, 1, QStringLiteral("全    称"), RzDBEdit_QC);
-    place(2, 0, QStringLiteral("所属地区"), withButton(RzDBLookupCombo_DQ, btnNewDq, page));
+    place(2, 0, QStringLiteral("所属地区"), area.row);
     place(2, 1, QStringLiteral("联 系 人"), RzDBEdit_LXR);
     place(3, 0, QStringLiteral("电    话"), RzDBEdit_DH);
     place(3, 1, QStringLiteral("传    真"), RzDBEdit_CZ);
@@ -261,7 +135,7 @@ TfrmCustomEdit::TfrmCustomEdit(TData &data, DataSet *dataSet, const QString &mod
     place(4, 1, QStringLiteral("网    址"), RzDBEdit_WZ);
     place(5, 0, QStringLiteral("电子邮箱"), RzDBEdit_DY);
     place(5, 1, QStringLiteral("邮    编"), RzDBEdit_YB);
-    place(6, 0, QStringLiteral("折扣等级"), withButton(RzDBLookupCombo_Level, btnNewLevel, page));
+    place(6, 0, QStringLiteral("折扣等级"), level.row);
     place(6, 1, QStringLiteral("价格等级"), cbPriceLevel);
     place(7, 0, QStringLiteral("期初应收"), RzDBEdit_QCJE);
     grid->addWidget(RzDBCheckBox_ZT, 7, 3);
@@ -281,21 +155,13 @@ TfrmCustomEdit::TfrmCustomEdit(TData &data, DataSet *dataSet, const QString &mod
     details->addRow(QStringLiteral("客户等级"), KHDJ);
     details->addRow(QStringLiteral("信用等级"), XYDJ);
 
-    // 银行信息
-    TabSheet_YHXX = new QWidget(RzPageClient);
-    TabSheet_YHXX->setObjectName(QStringLiteral("TabSheet_YHXX"));
-    RzPageClient->addTab(TabSheet_YHXX, QStringLiteral("银行信息"));
-    auto *bank = new QFormLayout(TabSheet_YHXX);
-    RzDBEdit_YHZH = edit(TabSheet_YHXX, "RzDBEdit_YHZH", QStringLiteral("YHZH"));
-    RzDBEdit_KHYH = edit(TabSheet_YHXX, "RzDBEdit_KHYH", QStringLiteral("KHYH"));
-    RzDBEdit_NSH = edit(TabSheet_YHXX, "RzDBEdit_NSH", QStringLiteral("NSH"));
-    RzDBEdit_XYED = numberEdit(TabSheet_YHXX, "RzDBEdit_XYED", QStringLiteral("XYED"));
-    RzDBEdit_BZ = edit(TabSheet_YHXX, "RzDBEdit_BZ", QStringLiteral("BZ"));
-    bank->addRow(QStringLiteral("银行帐号"), RzDBEdit_YHZH);
-    bank->addRow(QStringLiteral("开户银行"), RzDBEdit_KHYH);
-    bank->addRow(QStringLiteral("纳 税 号"), RzDBEdit_NSH);
-    bank->addRow(QStringLiteral("信用额度"), RzDBEdit_XYED);
-    bank->addRow(QStringLiteral("备    注"), RzDBEdit_BZ);
+    const PartnerEdit::BankPage bank = PartnerEdit::AddBankPage(*this, true);
+    TabSheet_YHXX = bank.page;
+    RzDBEdit_YHZH = bank.account;
+    RzDBEdit_KHYH = bank.bank;
+    RzDBEdit_NSH = bank.taxNumber;
+    RzDBEdit_XYED = bank.creditLimit;
+    RzDBEdit_BZ = bank.remarks;
 
     resize(620, 360);
 }

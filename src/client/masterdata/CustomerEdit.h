@@ -52,17 +52,3 @@ protected:
     void MyAfterApplyUpdates() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
-
-// Shared by the customer and supplier editors.
-namespace PartnerEdit {
-// QC := name when QC is empty, ZJM := the mnemonic of name when ZJM is
-// empty; the record is put into edit state only when something changes.
-void FillFromShortName(DataSet *dataSet, const QString &name);
-// aDQMC := the name of area DQID, when that area exists.
-void CopyAreaName(TData &data, DataSet *dataSet);
-// The area window "地区资料" shown modally over owner; the shared areas are
-// read again afterwards.
-void ShowAreaWindow(TData &data, QWidget *owner);
-// The duplicate rule on MC: label + "|" + the query over table.
-QString DuplicateRule(const QString &label, const QString &table, DataSet *dataSet);
-} // namespace PartnerEdit

@@ -1,7 +1,5 @@
 #include "client/masterdata/Customers.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/data/ReferenceCheck.h"
@@ -54,8 +52,8 @@ QString AreaCondition(TfrmComJbzl &list, bool all, const QString &areaColumn)
 
 } // namespace PartnerList
 
-TfrmCust::TfrmCust(TData &data, QWidget *parent)
-    : TfrmComJbzl(data, parent)
+TfrmCust::TfrmCust(TData &data, TSystemFunctionRight &rights, QWidget *parent)
+    : TfrmComJbzl(data, rights, parent)
 {
     setObjectName(QStringLiteral("frmCust"));
     setWindowTitle(QStringLiteral("客户资料"));
@@ -85,14 +83,6 @@ TfrmCust::TfrmCust(TData &data, QWidget *parent)
            {QStringLiteral("BZ"), QString()}};
     for (const auto &[field, title] : columns)
         DBGrid1->AddColumn(field, title);
-}
-
-void TfrmCust::RegisterWindow()
-{
-    WindowFactory::Register(QStringLiteral("TfrmCust"), [] {
-        TData *data = TGlobal::instance().Data();
-        return data ? new TfrmCust(*data) : nullptr;
-    });
 }
 
 void TfrmCust::FormCreate()

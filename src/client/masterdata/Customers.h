@@ -10,12 +10,9 @@ class TfrmCust : public TfrmComJbzl
 {
     Q_OBJECT
 public:
-    explicit TfrmCust(TData &data, QWidget *parent = nullptr);
+    TfrmCust(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
 
     QString SelectedPriceLevel;
-
-    // Makes "TfrmCust" a window the opener can create.
-    static void RegisterWindow();
 
 public Q_SLOTS:
     void OpenDataSet() override;

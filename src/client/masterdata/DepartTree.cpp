@@ -1,7 +1,5 @@
 #include "client/masterdata/DepartTree.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
 #include "client/security/SystemFunctionRight.h"
@@ -10,7 +8,7 @@
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
 
-TDepartFrm::TDepartFrm(TData &data, QWidget *parent)
+TDepartFrm::TDepartFrm(TData &data, TSystemFunctionRight &rights, QWidget *parent)
     : TTreeModelFrm(data, parent)
 {
     setObjectName(QStringLiteral("TDepartFrm"));
@@ -48,14 +46,14 @@ TDepartFrm::TDepartFrm(TData &data, QWidget *parent)
     dsBm->FieldByName(QStringLiteral("ZT"))->SetDisplayLabel(QStringLiteral("非使用中"));
     dsBm->FieldByName(QStringLiteral("ZT"))->SetDisplayFormat(QStringLiteral("√;"));
     // The departments the user's groups may see.
-    dsBm->SetCommandText(TGlobal::instance().SystemFunctionRight()->DeptSQL());
+    dsBm->SetCommandText(rights.DeptSQL());
     dsMast->SetDataSet(dsBm);
 
     stDBTree1->SetFields(QStringLiteral("ID"),
                          QStringLiteral("ParentCode"),
                          QStringLiteral("MC"),
                          QStringLiteral("MC"));
-    const QString company = TGlobal::instance().SystemFunctionRight()->CompanyName();
+    const QString company = rights.CompanyName();
     if (!company.isEmpty())
         stDBTree1->SetRootCaption(company);
     const DetailBoxes boxes = BuildDetailPage(QStringLiteral("ID"),
@@ -69,14 +67,6 @@ TDepartFrm::TDepartFrm(TData &data, QWidget *parent)
     cbZT = boxes.notInUse;
 
     SetUpDataSet();
-}
-
-void TDepartFrm::RegisterWindow()
-{
-    WindowFactory::Register(QStringLiteral("TDepartFrm"), []() -> QWidget * {
-        TData *data = TGlobal::instance().Data();
-        return data ? new TDepartFrm(*data) : nullptr;
-    });
 }
 
 void TDepartFrm::GetSearchModalValue()

@@ -2,6 +2,7 @@
 
 #include "client/data/DataModule.h"
 #include "client/data/SharedUtilities.h"
+#include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBComboBox.h"
 
 #include <QHash>
@@ -26,6 +27,26 @@ QString DictionaryListOf(const QString &comboName)
     return lists.value(comboName.toUpper());
 }
 
+namespace {
+
+// Puts the first column of the query's rows into the box, in order, keeping
+// the text it shows; a query that fails leaves the box as it was.
+void fillFromQuery(TData &data, DBComboBox *combo, const QString &sql)
+{
+    std::unique_ptr<DataSet> query(data.NewTmpDataSet(nullptr));
+    if (!data.OpenSQL(query.get(), sql, true))
+        return;
+    const QString shown = combo->currentText();
+    combo->blockSignals(true);
+    combo->clear();
+    for (query->First(); !query->Eof(); query->Next())
+        combo->addItem(query->Fields().at(0)->AsString());
+    combo->setCurrentText(shown);
+    combo->blockSignals(false);
+}
+
+} // namespace
+
 void FillFromDictionary(TData &data, DBComboBox *combo)
 {
     // A list is read at its first drop-down and kept.
@@ -34,20 +55,28 @@ void FillFromDictionary(TData &data, DBComboBox *combo)
     const QString list = DictionaryListOf(combo->objectName());
     if (list.isEmpty())
         return;
-    std::unique_ptr<DataSet> query(data.NewTmpDataSet(nullptr));
-    if (!data.OpenSQL(
-            query.get(),
-            QStringLiteral(
-                " select TypeName from Pub_Project  where ParentCode = (select ItemType from "
-                "Pub_Project where TypeName=")
-                + QuotedSql(list) + QStringLiteral(")"),
-            true))
-        return;
-    const QString shown = combo->currentText();
-    combo->blockSignals(true);
-    combo->clear();
-    for (query->First(); !query->Eof(); query->Next())
-        combo->addItem(query->FieldByName(QStringLiteral("TypeName"))->AsString());
-    combo->setCurrentText(shown);
-    combo->blockSignals(false);
+    fillFromQuery(data,
+                  combo,
+                  QStringLiteral(
+                      " select TypeName from Pub_Project  where ParentCode = (select ItemType from "
+                      "Pub_Project where TypeName=")
+                      + QuotedSql(list) + QStringLiteral(")"));
+}
+
+void FillEmployeeNames(TData &data, TSystemFunctionRight &rights, DBComboBox *combo)
+{
+    fillFromQuery(data,
+                  combo,
+                  QStringLiteral(
+                      " select Y.XM   from YG Y, BM C  where   Y.BMID = C.ID  and C.MC in (")
+                      + rights.GetDeptNames() + QStringLiteral(")")
+                      + QStringLiteral(" order by Y.XM "));
+}
+
+void FillEditorComboBox(TData &data, TSystemFunctionRight &rights, DBComboBox *combo)
+{
+    if (combo->objectName().compare(QLatin1String("EMPLOYEE"), Qt::CaseInsensitive) == 0)
+        FillEmployeeNames(data, rights, combo);
+    else
+        FillFromDictionary(data, combo);
 }

@@ -2,7 +2,6 @@
 
 #include "client/masterdata/Dictionary.h"
 
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataConnection.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
@@ -16,7 +15,9 @@
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBImage.h"
 #include "client/ui/DBMemo.h"
+#include "client/ui/ModalForm.h"
 #include "client/ui/ModalService.h"
+#include "client/workspace/WindowFactory.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -415,24 +416,7 @@ void TfrmEmployeeEdit::btnZoomClick()
 
 void TfrmEmployeeEdit::btnNewDeptClick()
 {
-    if (QWidget *window = WindowFactory::Create(QStringLiteral("TDepartFrm"))) {
-        if (auto *dialog = qobject_cast<QDialog *>(window)) {
-            ModalService::showModal(dialog);
-        } else {
-            QDialog host(this);
-            host.setObjectName(window->objectName());
-            host.setWindowTitle(QStringLiteral("部门资料"));
-            auto *layout = new QVBoxLayout(&host);
-            layout->setContentsMargins(0, 0, 0, 0);
-            window->setParent(&host);
-            layout->addWidget(window);
-            host.resize(window->size());
-            window->show();
-            ModalService::showModal(&host);
-            window->close();
-        }
-        delete window;
-    }
+    ShowModalForm([] { return WindowFactory::Create(QStringLiteral("TDepartFrm")); }, this);
     if (DataSet *departments = Data().dataSet(QStringLiteral("Bm"))) {
         departments->Close();
         departments->Open();

@@ -1,12 +1,9 @@
 #include "client/masterdata/Employees.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
 #include "client/data/DataSource.h"
 #include "client/data/Field.h"
-#include "client/data/MessageService.h"
 #include "client/masterdata/EmployeeEdit.h"
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBGridEh.h"
@@ -29,11 +26,6 @@
 
 namespace {
 
-TSystemFunctionRight *rights()
-{
-    return TGlobal::instance().SystemFunctionRight();
-}
-
 QString yesNo(const QString &field, const QString &alias)
 {
     return QStringLiteral("iif(") + field + QStringLiteral(",'是','否') as ") + alias;
@@ -41,8 +33,8 @@ QString yesNo(const QString &field, const QString &alias)
 
 } // namespace
 
-TfrmEemployee::TfrmEemployee(TData &data, QWidget *parent)
-    : TfrmComJbzl(data, parent)
+TfrmEemployee::TfrmEemployee(TData &data, TSystemFunctionRight &rights, QWidget *parent)
+    : TfrmComJbzl(data, rights, parent)
     , m_pictures(std::make_unique<TPictureStore>(data,
                                                  QStringLiteral("yg_pict"),
                                                  data.dataSet(QStringLiteral("Yg_Pict"))))
@@ -104,14 +96,6 @@ TfrmEemployee::~TfrmEemployee()
     FormClose();
 }
 
-void TfrmEemployee::RegisterWindow()
-{
-    WindowFactory::Register(QStringLiteral("TfrmEemployee"), [] {
-        TData *data = TGlobal::instance().Data();
-        return data ? new TfrmEemployee(*data) : nullptr;
-    });
-}
-
 void TfrmEemployee::SetSelectMode(bool selectMode)
 {
     TfrmComJbzl::SetSelectMode(selectMode);
@@ -171,10 +155,10 @@ void TfrmEemployee::SetTreeParam()
                          QStringLiteral("ParentCode"),
                          QStringLiteral("MC"),
                          QStringLiteral("MC"));
-    stDBTree1->SetRootCaption(rights()->CompanyName());
+    stDBTree1->SetRootCaption(Rights().CompanyName());
     cdsTree->Close();
     cdsTree->SetCommandText(QStringLiteral(" SELECT A.MC  AS ParentName, C.*  FROM  ")
-                            + rights()->DeptSource()
+                            + Rights().DeptSource()
                             + QStringLiteral(" LEFT JOIN  BM  A ON C.ParentCode=A.ID"));
     cdsTree->Open();
     stDBTree1->FullExpand();
@@ -189,7 +173,7 @@ void TfrmEemployee::OpenDataSet()
                                               QStringLiteral("XM"),
                                               QStringLiteral("y.zjm"),
                                               RzBtnNo->text());
-    ListDataSet->SetCommandText(ListStatement(rights()->DeptSource(), condition));
+    ListDataSet->SetCommandText(ListStatement(Rights().DeptSource(), condition));
     TfrmComJbzl::OpenDataSet();
 }
 
@@ -201,12 +185,12 @@ void TfrmEemployee::OpenTreeDataSet(bool all)
     if (!all) {
         const QString id = stDBTree1->NodeKeyText(stDBTree1->currentItem());
         condition = QStringLiteral(" and C.ID In(")
-                    + rights()->SubtreeValues(id,
-                                              QStringLiteral("id"),
-                                              QStringLiteral(" select ID, ParentCode,MC  from bm"))
+                    + Rights().SubtreeValues(id,
+                                             QStringLiteral("id"),
+                                             QStringLiteral(" select ID, ParentCode,MC  from bm"))
                     + QStringLiteral(" )");
     }
-    ListDataSet->SetCommandText(ListStatement(rights()->DeptSource(), condition));
+    ListDataSet->SetCommandText(ListStatement(Rights().DeptSource(), condition));
     TfrmComJbzl::OpenDataSet();
 }
 
@@ -235,23 +219,14 @@ void TfrmEemployee::LoadEditForm(const QString &mode)
 
 void TfrmEemployee::aDelExecute()
 {
-    MessageService &messages = MessageService::instance();
-    if (!ListDataSet || !ListDataSet->Active() || ListDataSet->IsEmpty()) {
-        messages.error(QStringLiteral("请选择网格内一条记录！"), QStringLiteral("资料删除"));
-        return;
-    }
-    if (messages.question(QStringLiteral("确定要删除此项资料吗?"),
-                          QStringLiteral("资料删除"),
-                          {MessageService::Button::Yes, MessageService::Button::No},
-                          MessageService::Button::No)
-        != MessageService::Button::Yes)
-        return;
-    const QString id = ListDataSet->FieldByName(QStringLiteral("ID"))->AsString();
-    Data().ExecSQL(QStringLiteral("delete from YG_Pict where  ygid=") + id);
-    ListDataSet->Delete();
-    ListDataSet->ApplyUpdates(0);
-    SetButton();
+    TfrmComJbzl::aDelExecute();
     showCurrentPicture();
+}
+
+bool TfrmEemployee::DeleteDependentRows()
+{
+    return m_pictures
+           && m_pictures->Delete(ListDataSet->FieldByName(QStringLiteral("ID"))->AsString());
 }
 
 // --- the picture window

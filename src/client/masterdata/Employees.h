@@ -18,11 +18,8 @@ class TfrmEemployee : public TfrmComJbzl
 {
     Q_OBJECT
 public:
-    explicit TfrmEemployee(TData &data, QWidget *parent = nullptr);
+    TfrmEemployee(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
     ~TfrmEemployee() override;
-
-    // Makes "TfrmEemployee" a window the main menu opens ("员工资料").
-    static void RegisterWindow();
 
     // The statement of the list with a condition after "where 1=1 ".
     static QString ListStatement(const QString &deptSource, const QString &condition);
@@ -45,7 +42,6 @@ public:
 
 public Q_SLOTS:
     void OpenDataSet() override;
-    // The employee's pictures go with it.
     void aDelExecute() override;
 
 protected:
@@ -55,6 +51,8 @@ protected:
     void SetTreeParam() override;
     void OpenTreeDataSet(bool all) override;
     void GetSearchModalValue() override;
+    // The employee's pictures go with it.
+    bool DeleteDependentRows() override;
     void LoadEditForm(const QString &mode) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -1,7 +1,5 @@
 #include "client/masterdata/ItemEdit.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/data/SharedUtilities.h"
@@ -15,7 +13,9 @@
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBImage.h"
 #include "client/ui/FieldDataLink.h"
+#include "client/ui/ModalForm.h"
 #include "client/ui/ModalService.h"
+#include "client/workspace/WindowFactory.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -29,8 +29,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmItemEdit::TfrmItemEdit(TData &data, DataSet *dataSet, const QString &mode, QWidget *parent)
+TfrmItemEdit::TfrmItemEdit(TData &data,
+                           TSystemFunctionRight &rights,
+                           DataSet *dataSet,
+                           const QString &mode,
+                           QWidget *parent)
     : TfrmComEdit(data, dataSet, mode, parent)
+    , m_rights(rights)
 {
     SetComponentName(QStringLiteral("frmItemEdit"));
     RzPageClient->setTabText(RzPageClient->indexOf(TabSheet_JBXX), QStringLiteral("基本信息"));
@@ -103,7 +108,7 @@ TfrmItemEdit::TfrmItemEdit(TData &data, DataSet *dataSet, const QString &mode, Q
     place(QStringLiteral("货品类别"), withButton(RzDBButtonEdit_LB, btnNewLB, "btnNewLB"));
     connect(RzDBButtonEdit_LB, &DBButtonEdit::buttonClicked, this, [this] { PickCategory(); });
     connect(btnNewLB, &QToolButton::clicked, this, [this] {
-        TItemTypeFrm::ShowModal(Data(), this);
+        ShowModalForm([this] { return new TItemTypeFrm(Data(), m_rights); }, this);
     });
 
     DW = new DBComboBox(TabSheet_JBXX);
@@ -115,16 +120,7 @@ TfrmItemEdit::TfrmItemEdit(TData &data, DataSet *dataSet, const QString &mode, Q
     place(QStringLiteral("计量单位"), withButton(DW, btnNewDW, "btnNewDW"));
     connect(btnNewDW, &QToolButton::clicked, this, [this] {
         // The dictionary window "基本资料", modally; the units are read again.
-        if (QWidget *window = WindowFactory::Create(QStringLiteral("TPub_ProjectFrm"))) {
-            QDialog host(this);
-            host.setObjectName(window->objectName());
-            host.setWindowTitle(window->windowTitle());
-            auto *layout = new QVBoxLayout(&host);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(window);
-            host.resize(760, 480);
-            ModalService::showModal(&host);
-        }
+        ShowModalForm([] { return WindowFactory::Create(QStringLiteral("TPub_ProjectFrm")); }, this);
         FillUnits();
     });
 
@@ -200,15 +196,13 @@ TfrmItemEdit::TfrmItemEdit(TData &data, DataSet *dataSet, const QString &mode, Q
     TabSheet_SX = new QWidget;
     TabSheet_SX->setObjectName(QStringLiteral("TabSheet_SX"));
     auto *attributes = new QFormLayout(TabSheet_SX);
-    if (TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight()) {
-        for (const TItemAttribute &attribute : rights->ItemAttributes()) {
-            auto *box = new DBEdit(TabSheet_SX);
-            box->setObjectName(QStringLiteral("RzDBEdit_") + attribute.FieldName);
-            box->SetDataSource(EditSource());
-            box->SetDataField(attribute.FieldName);
-            attributes->addRow(attribute.Caption, box);
-            AttributeBoxes.insert(attribute.FieldName, box);
-        }
+    for (const TItemAttribute &attribute : rights.ItemAttributes()) {
+        auto *box = new DBEdit(TabSheet_SX);
+        box->setObjectName(QStringLiteral("RzDBEdit_") + attribute.FieldName);
+        box->SetDataSource(EditSource());
+        box->SetDataField(attribute.FieldName);
+        attributes->addRow(attribute.Caption, box);
+        AttributeBoxes.insert(attribute.FieldName, box);
     }
     if (!AttributeBoxes.isEmpty())
         RzPageClient->addTab(TabSheet_SX, QStringLiteral("货品属性"));
@@ -425,10 +419,7 @@ void TfrmItemEdit::ClearPicture()
 
 QString TfrmItemEdit::EnlargePicture()
 {
-    QString folder = TGlobal::instance().ProgramFolder();
-    if (folder.isEmpty())
-        folder = Data().programFolder();
-    return TPictureStore::Enlarge(Image1, folder);
+    return TPictureStore::Enlarge(Image1, Data().programFolder());
 }
 
 void TfrmItemEdit::loadCurrentPicture()

@@ -12,6 +12,7 @@ class DBImage;
 class DBLookupCombo;
 class QToolButton;
 class TPictureStore;
+class TSystemFunctionRight;
 
 // The item editor, opened by the item list and by the windows that add items:
 // page "基本信息" with the item's fields and its picture, page "货品属性"
@@ -23,7 +24,12 @@ class TfrmItemEdit : public TfrmComEdit
 {
     Q_OBJECT
 public:
-    TfrmItemEdit(TData &data, DataSet *dataSet, const QString &mode, QWidget *parent = nullptr);
+    // The item attributes and the categories the user may see come from rights.
+    TfrmItemEdit(TData &data,
+                 TSystemFunctionRight &rights,
+                 DataSet *dataSet,
+                 const QString &mode,
+                 QWidget *parent = nullptr);
     ~TfrmItemEdit() override;
 
     DBLookupCombo *RzDBLookupCombo_HSFF = nullptr; // 存货类型 (HPHSFFID)
@@ -84,6 +90,7 @@ private:
     void fillBarcode();
     void setField(const QString &name, const QVariant &value);
 
+    TSystemFunctionRight &m_rights;
     std::unique_ptr<TPictureStore> m_store;
     DataSet *m_pictInsert = nullptr;
     QString m_pictureFile;

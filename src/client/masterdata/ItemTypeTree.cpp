@@ -1,7 +1,5 @@
 #include "client/masterdata/ItemTypeTree.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
 #include "client/data/MessageService.h"
@@ -10,11 +8,9 @@
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
-#include "client/ui/ModalService.h"
 
 #include <QAction>
 #include <QDialog>
-#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TItemTypeFrm::TItemTypeFrm(TData &data, QWidget *parent)
+TItemTypeFrm::TItemTypeFrm(TData &data, TSystemFunctionRight &rights, QWidget *parent)
     : TTreeModelFrm(data, parent)
 {
     setObjectName(QStringLiteral("TItemTypeFrm"));
@@ -68,9 +64,8 @@ TItemTypeFrm::TItemTypeFrm(TData &data, QWidget *parent)
     add("F2", FieldDataType::Float, 0, QString(), update);
     QString query = QStringLiteral(" SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C "
                                    "LEFT JOIN Pub_ItemType  A ON C.ParentCode=A.ItemType");
-    if (TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight();
-        rights && !rights->ItemTypeSQL().isEmpty())
-        query = rights->ItemTypeSQL();
+    if (!rights.ItemTypeSQL().isEmpty())
+        query = rights.ItemTypeSQL();
     ItemType->SetCommandText(query);
     dsMast->SetDataSet(ItemType);
 
@@ -90,54 +85,6 @@ TItemTypeFrm::TItemTypeFrm(TData &data, QWidget *parent)
 
     acExportSql->setVisible(true); // the categories may be exported as SQL text
     SetUpDataSet();
-}
-
-void TItemTypeFrm::RegisterWindow()
-{
-    WindowFactory::Register(QStringLiteral("TItemTypeFrm"), [] {
-        TData *data = TGlobal::instance().Data();
-        return data ? new TItemTypeFrm(*data) : nullptr;
-    });
-}
-
-namespace {
-
-// Hosts a tree window in a dialog that ends when the window closes itself.
-class TreeWindowHost : public QDialog
-{
-public:
-    TreeWindowHost(QWidget *window, QWidget *parent)
-        : QDialog(parent)
-        , m_window(window)
-    {
-        setObjectName(window->objectName());
-        setWindowTitle(window->windowTitle());
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(window);
-        window->installEventFilter(this);
-        resize(760, 480);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Close && isVisible())
-            accept();
-        return QDialog::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_window;
-};
-
-} // namespace
-
-int TItemTypeFrm::ShowModal(TData &data, QWidget *parent)
-{
-    auto *window = new TItemTypeFrm(data);
-    TreeWindowHost host(window, parent);
-    return ModalService::showModal(&host);
 }
 
 void TItemTypeFrm::InitNewRecord(QTreeWidgetItem *parentNode)

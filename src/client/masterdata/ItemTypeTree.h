@@ -7,6 +7,7 @@ class DBCheckBox;
 class DBEdit;
 class QLineEdit;
 class QPushButton;
+class TSystemFunctionRight;
 
 // The item categories (table Pub_ItemType) as a tree window: "货品类别". The
 // categories a user's group may not see are left out.
@@ -14,13 +15,7 @@ class TItemTypeFrm : public TTreeModelFrm
 {
     Q_OBJECT
 public:
-    explicit TItemTypeFrm(TData &data, QWidget *parent = nullptr);
-
-    // Makes "TItemTypeFrm" a window the main menu opens ("货品类别").
-    static void RegisterWindow();
-    // The window in a modal dialog of its caption (the editors' small
-    // "new category" button); returns when it is closed.
-    static int ShowModal(TData &data, QWidget *parent = nullptr);
+    TItemTypeFrm(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
 
     DataSet *ItemType = nullptr;  // the window's own dataset on provider "pItemType"
     DBEdit *edTypeCode = nullptr; // "类型代码"

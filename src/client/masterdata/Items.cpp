@@ -1,7 +1,5 @@
 #include "client/masterdata/Items.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/data/NumberFormat.h"
@@ -18,6 +16,7 @@
 #include "client/ui/DBTreeView.h"
 #include "client/ui/FrmRoot.h"
 #include "client/ui/ModalService.h"
+#include "client/ui/WaitBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -205,8 +204,8 @@ int TBarcodeLabels::Paint(const QVector<Label> &labels, QPagedPaintDevice *devic
 
 // --- the list
 
-TfrmHp::TfrmHp(TData &data, QWidget *parent)
-    : TfrmComJbzl(data, parent)
+TfrmHp::TfrmHp(TData &data, TSystemFunctionRight &rights, QWidget *parent)
+    : TfrmComJbzl(data, rights, parent)
 {
     setObjectName(QStringLiteral("frmHp"));
     setWindowTitle(QStringLiteral("货品资料"));
@@ -242,13 +241,11 @@ TfrmHp::TfrmHp(TData &data, QWidget *parent)
     };
     for (const Col &c : columns)
         DBGrid1->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
-    if (TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight()) {
-        for (const TItemAttribute &attribute : rights->ItemAttributes()) {
-            const bool text = attribute.FieldName == QLatin1String("SX1")
-                              || attribute.FieldName == QLatin1String("SX2")
-                              || attribute.FieldName == QLatin1String("SX3");
-            DBGrid1->AddColumn(attribute.FieldName, attribute.Caption, text ? 130 : 40);
-        }
+    for (const TItemAttribute &attribute : rights.ItemAttributes()) {
+        const bool text = attribute.FieldName == QLatin1String("SX1")
+                          || attribute.FieldName == QLatin1String("SX2")
+                          || attribute.FieldName == QLatin1String("SX3");
+        DBGrid1->AddColumn(attribute.FieldName, attribute.Caption, text ? 130 : 40);
     }
 
     // The search row: "货品信息：" and the filter box.
@@ -331,14 +328,6 @@ TfrmHp::~TfrmHp()
     delete m_showPic.data();
 }
 
-void TfrmHp::RegisterWindow()
-{
-    WindowFactory::Register(QStringLiteral("TfrmHp"), [] {
-        TData *data = TGlobal::instance().Data();
-        return data ? new TfrmHp(*data) : nullptr;
-    });
-}
-
 void TfrmHp::SetItemFilterDialog(ItemFilterDialog dialog)
 {
     itemFilterDialog() = std::move(dialog);
@@ -352,9 +341,8 @@ void TfrmHp::FormCreate()
 
 QString TfrmHp::categoryTable() const
 {
-    TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight();
-    return rights && !rights->ItemTypeSource().isEmpty() ? rights->ItemTypeSource()
-                                                         : QStringLiteral(" Pub_ItemType  C");
+    return !Rights().ItemTypeSource().isEmpty() ? Rights().ItemTypeSource()
+                                                : QStringLiteral(" Pub_ItemType  C");
 }
 
 void TfrmHp::OpenDataSet()
@@ -393,8 +381,7 @@ void TfrmHp::SetTreeParam()
 
 void TfrmHp::reopenTree()
 {
-    TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight();
-    QString query = rights ? rights->ItemTypeSQL() : QString();
+    QString query = Rights().ItemTypeSQL();
     if (query.isEmpty())
         query = QStringLiteral(
             " SELECT A.TypeName AS ParentName, C.* FROM Pub_ItemType  C LEFT JOIN Pub_ItemType  A "
@@ -439,7 +426,7 @@ void TfrmHp::GetSearchModalValue()
 
 void TfrmHp::LoadEditForm(const QString &mode)
 {
-    EditForm = new TfrmItemEdit(Data(), ListDataSet, mode, this);
+    EditForm = new TfrmItemEdit(Data(), Rights(), ListDataSet, mode, this);
     TfrmComJbzl::LoadEditForm(mode);
     showCurrentPicture();
 }
@@ -519,18 +506,29 @@ void TfrmHp::DeleteItemType()
 
 void TfrmHp::UpdateMnemonics()
 {
-    WaitCursor wait;
-    TData &data = Data();
-    if (data.OpenSQL(data.Tmp, QStringLiteral("select id,PM from hp"), true)) {
-        for (data.Tmp->First(); !data.Tmp->Eof(); data.Tmp->Next()) {
-            data.ExecSQLQuiet(QStringLiteral("update hp set ZJM=")
-                                  + QuotedSql(Mnemonic(
-                                      data.Tmp->FieldByName(QStringLiteral("PM"))->AsString()))
-                                  + QStringLiteral(" where id=")
-                                  + data.Tmp->FieldByName(QStringLiteral("id"))->AsString(),
-                              data.Tmpl);
+    const QString waitText = QStringLiteral("正在更新，请稍候...");
+    // Past this many items the box counts them, every so many.
+    constexpr int progressStep = 100;
+    {
+        WaitCursor cursor;
+        WaitBoxScope wait(waitText);
+        TData &data = Data();
+        if (data.OpenSQL(data.Tmp, QStringLiteral("select id,PM from hp"), true)) {
+            const int total = data.Tmp->RecordCount();
+            int done = 0;
+            for (data.Tmp->First(); !data.Tmp->Eof(); data.Tmp->Next()) {
+                data.ExecSQLQuiet(QStringLiteral("update hp set ZJM=")
+                                      + QuotedSql(Mnemonic(
+                                          data.Tmp->FieldByName(QStringLiteral("PM"))->AsString()))
+                                      + QStringLiteral(" where id=")
+                                      + data.Tmp->FieldByName(QStringLiteral("id"))->AsString(),
+                                  data.Tmpl);
+                ++done;
+                if (total > progressStep && done % progressStep == 0)
+                    ShowWaitBox(waitText + QStringLiteral("（%1/%2）").arg(done).arg(total));
+            }
+            data.Tmp->Close();
         }
-        data.Tmp->Close();
     }
     OpenDataSet();
 }

@@ -64,11 +64,8 @@ class TfrmHp : public TfrmComJbzl
 {
     Q_OBJECT
 public:
-    explicit TfrmHp(TData &data, QWidget *parent = nullptr);
+    TfrmHp(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
     ~TfrmHp() override;
-
-    // Makes "TfrmHp" a window the main menu opens ("货品资料").
-    static void RegisterWindow();
 
     // The item filter dialog: given the window, it returns true with the
     // condition text it built for the "货品信息：" box (provided from outside).
@@ -93,7 +90,8 @@ public:
     void AddItemType();
     void EditItemType();
     void DeleteItemType();
-    // "更新助记码": every item's ZJM from its name.
+    // "更新助记码": every item's ZJM from its name, under the wait box,
+    // which counts the items when there are many.
     void UpdateMnemonics();
 
 public Q_SLOTS:

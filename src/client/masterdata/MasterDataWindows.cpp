@@ -1,9 +1,8 @@
 #include "client/masterdata/MasterDataWindows.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/masterdata/AreaTree.h"
 #include "client/masterdata/ComEdit.h"
+#include "client/masterdata/CustomerCard.h"
 #include "client/masterdata/Customers.h"
 #include "client/masterdata/DepartTree.h"
 #include "client/masterdata/Dictionary.h"
@@ -14,24 +13,52 @@
 #include "client/masterdata/Mnemonic.h"
 #include "client/masterdata/StockCode.h"
 #include "client/masterdata/Suppliers.h"
+#include "client/workspace/WindowFactory.h"
+#include "client/workspace/Workspace.h"
 
-void RegisterMasterDataWindows()
+namespace {
+
+// A window made over the data module and the rights of the user.
+template<typename Window>
+void registerWithRights(TWorkspace &workspace, const QString &windowClass)
 {
-    TfrmStockCode::RegisterWindow();
-    TfrmEemployee::RegisterWindow();
-    TfrmHp::RegisterWindow();
-    TItemTypeFrm::RegisterWindow();
-    TfrmCust::RegisterWindow();
-    TfrmVendCust::RegisterWindow();
-    TDepartFrm::RegisterWindow();
-    TfrmEmployeeEdit::SetMnemonicRule([](const QString &name) { return Mnemonic(name); });
-    // The editors' dictionary boxes (客户来源, 信用等级, …) list their entries.
-    TfrmComEdit::SetComboBoxFiller([](DBComboBox *combo) {
-        if (TData *data = TGlobal::instance().Data())
-            FillFromDictionary(*data, combo);
+    WindowFactory::Register(windowClass, [&workspace]() -> QWidget * {
+        TData *data = workspace.Data();
+        TSystemFunctionRight *rights = workspace.SystemFunctionRight();
+        return data && rights ? new Window(*data, *rights) : nullptr;
     });
-    WindowFactory::Register(QStringLiteral("TfrmDq"), []() -> QWidget * {
-        TData *data = TGlobal::instance().Data();
+}
+
+} // namespace
+
+void RegisterMasterDataWindows(TWorkspace &workspace)
+{
+    registerWithRights<TfrmStockCode>(workspace, QStringLiteral("TfrmStockCode"));
+    registerWithRights<TfrmEemployee>(workspace, QStringLiteral("TfrmEemployee"));
+    registerWithRights<TfrmHp>(workspace, QStringLiteral("TfrmHp"));
+    registerWithRights<TItemTypeFrm>(workspace, QStringLiteral("TItemTypeFrm"));
+    registerWithRights<TfrmCust>(workspace, QStringLiteral("TfrmCust"));
+    registerWithRights<TfrmVendCust>(workspace, QStringLiteral("TfrmVendCust"));
+    registerWithRights<TDepartFrm>(workspace, QStringLiteral("TDepartFrm"));
+    WindowFactory::Register(QStringLiteral("TfrmDq"), [&workspace]() -> QWidget * {
+        TData *data = workspace.Data();
         return data ? new TfrmDq(*data) : nullptr;
+    });
+    // The customer card of the bills: the opener sets "CustomerID" first.
+    WindowFactory::Register(
+        QStringLiteral("TfrmKhXx"),
+        [&workspace]() -> QWidget * {
+            TData *data = workspace.Data();
+            return data ? new TfrmKhXx(*data) : nullptr;
+        },
+        WindowFactory::Kind::Modal);
+    TfrmEmployeeEdit::SetMnemonicRule([](const QString &name) { return Mnemonic(name); });
+    // The editors' dictionary boxes (客户来源, 信用等级, …) list their
+    // entries, the box "EMPLOYEE" the employees the user may see.
+    TfrmComEdit::SetComboBoxFiller([&workspace](DBComboBox *combo) {
+        TData *data = workspace.Data();
+        TSystemFunctionRight *rights = workspace.SystemFunctionRight();
+        if (data && rights)
+            FillEditorComboBox(*data, *rights, combo);
     });
 }

@@ -2,7 +2,13 @@
 
 #include "client/data/DataSet.h"
 #include "client/data/Field.h"
+#include "client/data/MessageService.h"
+#include "client/ui/FrmRoot.h"
+#include "client/ui/GridExport.h"
+#include "client/ui/ModalService.h"
 
+#include <QFileDialog>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace SqlScriptExport {
@@ -93,6 +99,35 @@ bool SaveToFile(const QStringList &lines, const QString &fileName)
         return false;
     file.write(FileText(lines));
     return file.commit();
+}
+
+bool ExportToChosenFile(QWidget *parent,
+                        DataSet &scratch,
+                        const QString &tableName,
+                        const QString &caption)
+{
+    static const QRegularExpression notInNames(QStringLiteral("[/\\\\:*?\"<>|]"));
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("文本文件(*.txt)"));
+    dialog.selectFile(QString(caption).replace(notInNames, QStringLiteral("_")));
+    if (ModalService::showModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    QStringList lines;
+    {
+        WaitCursor wait;
+        TableScript(scratch, tableName, lines);
+    }
+    if (!SaveToFile(lines, chosen + QStringLiteral(".txt"))) {
+        MessageService::instance().error(GridExport::writeFailedMessage());
+        return false;
+    }
+    return true;
 }
 
 } // namespace SqlScriptExport

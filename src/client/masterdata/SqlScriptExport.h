@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class DataSet;
+class QWidget;
 
 // A table as a text of SQL statements that put its rows back: "delete from
 // T", then one "insert into T(F1,F2,...) Values(...) " per row, each ending in
@@ -26,5 +27,15 @@ QByteArray FileText(const QStringList &lines);
 // Writes FileText(lines) to fileName, whole or not at all; false when it
 // cannot be written.
 bool SaveToFile(const QStringList &lines, const QString &fileName);
+
+// The export command of the list and tree windows once their own checks have
+// passed: the save dialog (file type "文本文件(*.txt)", the caption proposed as
+// the name), then the script of the whole table, read on scratch, under the
+// chosen name followed by ".txt". False when nothing was written: cancelled,
+// or the file could not be written (the user is told).
+bool ExportToChosenFile(QWidget *parent,
+                        DataSet &scratch,
+                        const QString &tableName,
+                        const QString &caption);
 
 } // namespace SqlScriptExport

@@ -1,15 +1,13 @@
 #include "client/masterdata/StockCode.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/ReferenceCheck.h"
 #include "client/masterdata/StockCodeEdit.h"
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBGridEh.h"
 
-TfrmStockCode::TfrmStockCode(TData &data, QWidget *parent)
-    : TfrmComJbzl(data, parent)
+TfrmStockCode::TfrmStockCode(TData &data, TSystemFunctionRight &rights, QWidget *parent)
+    : TfrmComJbzl(data, rights, parent)
 {
     setObjectName(QStringLiteral("frmStockCode"));
     setWindowTitle(QStringLiteral("仓库资料"));
@@ -22,14 +20,6 @@ TfrmStockCode::TfrmStockCode(TData &data, QWidget *parent)
     DBGrid1->AddColumn(QStringLiteral("BZ"), QStringLiteral("说明"), 200);
 }
 
-void TfrmStockCode::RegisterWindow()
-{
-    WindowFactory::Register(QStringLiteral("TfrmStockCode"), [] {
-        TData *data = TGlobal::instance().Data();
-        return data ? new TfrmStockCode(*data) : nullptr;
-    });
-}
-
 void TfrmStockCode::FormCreate()
 {
     TableName = QStringLiteral("CK");
@@ -40,7 +30,7 @@ void TfrmStockCode::OpenDataSet()
 {
     if (!ListDataSet)
         return;
-    const QString source = TGlobal::instance().SystemFunctionRight()->WarehouseSource();
+    const QString source = Rights().WarehouseSource();
     ListDataSet->SetCommandText(QStringLiteral(" select b.mc as bmmc,c.* from ") + source
                                 + QStringLiteral("  left join BM B on c.bmid=b.id"));
     TfrmComJbzl::OpenDataSet();

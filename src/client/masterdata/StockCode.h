@@ -9,10 +9,7 @@ class TfrmStockCode : public TfrmComJbzl
 {
     Q_OBJECT
 public:
-    explicit TfrmStockCode(TData &data, QWidget *parent = nullptr);
-
-    // Makes "TfrmStockCode" a window the main menu opens ("仓库资料").
-    static void RegisterWindow();
+    TfrmStockCode(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
 
 public Q_SLOTS:
     // A warehouse that bills or the stock ledger still use is not deleted.

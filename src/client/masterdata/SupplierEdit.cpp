@@ -1,18 +1,13 @@
 #include "client/masterdata/SupplierEdit.h"
 
 #include "client/data/DataModule.h"
-#include "client/masterdata/CustomerEdit.h"
+#include "client/masterdata/PartnerEdit.h"
 #include "client/ui/DBCheckBox.h"
-#include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
 
 #include <QEvent>
-#include <QFormLayout>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QTabWidget>
-#include <QToolButton>
 
 TfrmVendCustEdit::TfrmVendCustEdit(TData &data,
                                    DataSet *dataSet,
@@ -42,26 +37,9 @@ TfrmVendCustEdit::TfrmVendCustEdit(TData &data,
     RzDBEdit_ZJM = edit(page, "RzDBEdit_ZJM", QStringLiteral("ZJM"));
     RzDBEdit_QC = edit(page, "RzDBEdit_QC", QStringLiteral("QC"));
 
-    auto *areaRow = new QWidget(page);
-    auto *areaLayout = new QHBoxLayout(areaRow);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    areaLayout->setSpacing(2);
-    RzDBLookupCombo_DQ = new DBLookupCombo(areaRow);
-    RzDBLookupCombo_DQ->setObjectName(QStringLiteral("RzDBLookupCombo_DQ"));
-    RzDBLookupCombo_DQ->SetDataSource(EditSource());
-    RzDBLookupCombo_DQ->SetDataField(QStringLiteral("DQID"));
-    RzDBLookupCombo_DQ->SetListDataSet(data.dataSet(QStringLiteral("Dq")));
-    RzDBLookupCombo_DQ->SetKeyField(QStringLiteral("ID"));
-    RzDBLookupCombo_DQ->SetListField(QStringLiteral("MC"));
-    btnNewDq = new QToolButton(areaRow);
-    btnNewDq->setObjectName(QStringLiteral("btnNewDq"));
-    btnNewDq->setText(QStringLiteral("…"));
-    btnNewDq->setFocusPolicy(Qt::NoFocus);
-    areaLayout->addWidget(RzDBLookupCombo_DQ, 1);
-    areaLayout->addWidget(btnNewDq);
-    connect(btnNewDq, &QToolButton::clicked, this, [this] {
-        PartnerEdit::ShowAreaWindow(Data(), this);
-    });
+    const PartnerEdit::AreaBox area = PartnerEdit::AddAreaBox(*this, data, page);
+    RzDBLookupCombo_DQ = area.combo;
+    btnNewDq = area.button;
 
     RzDBEdit_DZ = edit(page, "RzDBEdit_DZ", QStringLiteral("DZ"));
     RzDBEdit_DH = edit(page, "RzDBEdit_DH", QStringLiteral("DH"));
@@ -80,7 +58,7 @@ TfrmVendCustEdit::TfrmVendCustEdit(TData &data,
     place(0, 1, QStringLiteral("简    称"), RzDBEdit_Name);
     place(1, 0, QStringLiteral("助 记 码"), RzDBEdit_ZJM);
     place(1, 1, QStringLiteral("全    称"), RzDBEdit_QC);
-    place(2, 0, QStringLiteral("所属地区"), areaRow);
+    place(2, 0, QStringLiteral("所属地区"), area.row);
     place(2, 1, QStringLiteral("地    址"), RzDBEdit_DZ);
     place(3, 0, QStringLiteral("电    话"), RzDBEdit_DH);
     place(3, 1, QStringLiteral("网    址"), RzDBEdit_WZ);
@@ -92,18 +70,12 @@ TfrmVendCustEdit::TfrmVendCustEdit(TData &data,
     grid->addWidget(RzDBCheckBox_ZT, 6, 3);
     grid->setRowStretch(7, 1);
 
-    TabSheet_YHXX = new QWidget(RzPageClient);
-    TabSheet_YHXX->setObjectName(QStringLiteral("TabSheet_YHXX"));
-    RzPageClient->addTab(TabSheet_YHXX, QStringLiteral("银行信息"));
-    auto *bank = new QFormLayout(TabSheet_YHXX);
-    RzDBEdit_YHZH = edit(TabSheet_YHXX, "RzDBEdit_YHZH", QStringLiteral("YHZH"));
-    RzDBEdit_KHYH = edit(TabSheet_YHXX, "RzDBEdit_KHYH", QStringLiteral("KHYH"));
-    RzDBEdit_NSH = edit(TabSheet_YHXX, "RzDBEdit_NSH", QStringLiteral("NSH"));
-    RzDBEdit_BZ = edit(TabSheet_YHXX, "RzDBEdit_BZ", QStringLiteral("BZ"));
-    bank->addRow(QStringLiteral("银行帐号"), RzDBEdit_YHZH);
-    bank->addRow(QStringLiteral("开户银行"), RzDBEdit_KHYH);
-    bank->addRow(QStringLiteral("纳 税 号"), RzDBEdit_NSH);
-    bank->addRow(QStringLiteral("备    注"), RzDBEdit_BZ);
+    const PartnerEdit::BankPage bank = PartnerEdit::AddBankPage(*this, false);
+    TabSheet_YHXX = bank.page;
+    RzDBEdit_YHZH = bank.account;
+    RzDBEdit_KHYH = bank.bank;
+    RzDBEdit_NSH = bank.taxNumber;
+    RzDBEdit_BZ = bank.remarks;
 
     resize(620, 320);
 }

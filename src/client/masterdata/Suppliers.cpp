@@ -1,7 +1,5 @@
 #include "client/masterdata/Suppliers.h"
 
-#include "client/app/Global.h"
-#include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
 #include "client/data/ReferenceCheck.h"
 #include "client/masterdata/Customers.h"
@@ -18,8 +16,8 @@ const QString supplierSelect = QStringLiteral(" select G.*,QMJE-YXJE as aSJJE, C
 
 } // namespace
 
-TfrmVendCust::TfrmVendCust(TData &data, QWidget *parent)
-    : TfrmComJbzl(data, parent)
+TfrmVendCust::TfrmVendCust(TData &data, TSystemFunctionRight &rights, QWidget *parent)
+    : TfrmComJbzl(data, rights, parent)
 {
     setObjectName(QStringLiteral("frmVendCust"));
     setWindowTitle(QStringLiteral("供应商资料"));
@@ -43,14 +41,6 @@ TfrmVendCust::TfrmVendCust(TData &data, QWidget *parent)
            {"ZT", QString(), true},    {"BZ", QString(), true}};
     for (const Column &c : columns)
         DBGrid1->AddColumn(QLatin1String(c.field), c.title)->SetVisible(c.visible);
-}
-
-void TfrmVendCust::RegisterWindow()
-{
-    WindowFactory::Register(QStringLiteral("TfrmVendCust"), [] {
-        TData *data = TGlobal::instance().Data();
-        return data ? new TfrmVendCust(*data) : nullptr;
-    });
 }
 
 void TfrmVendCust::FormCreate()

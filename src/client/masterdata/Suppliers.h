@@ -10,10 +10,7 @@ class TfrmVendCust : public TfrmComJbzl
 {
     Q_OBJECT
 public:
-    explicit TfrmVendCust(TData &data, QWidget *parent = nullptr);
-
-    // Makes "TfrmVendCust" a window the main menu opens ("供应商资料").
-    static void RegisterWindow();
+    TfrmVendCust(TData &data, TSystemFunctionRight &rights, QWidget *parent = nullptr);
 
 public Q_SLOTS:
     void OpenDataSet() override;

@@ -4,6 +4,7 @@
 #include "client/data/DataSource.h"
 #include "client/data/MessageService.h"
 #include "client/data/ReferenceCheck.h"
+#include "client/masterdata/SqlScriptExport.h"
 #include "client/ui/DBCheckBox.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
@@ -137,8 +138,11 @@ TTreeModelFrm::TTreeModelFrm(TData &data, QWidget *parent)
     connect(acSave, &QAction::triggered, this, [this] { Save(); });
     connect(asCancelDS, &QAction::triggered, this, &TTreeModelFrm::CancelEdit);
     connect(acDelete, &QAction::triggered, this, [this] { DeleteRecord(); });
+    connect(acSearch, &QAction::triggered, this, &TTreeModelFrm::Search);
+    connect(acAll, &QAction::triggered, this, &TTreeModelFrm::FilterRows);
     connect(acPrint, &QAction::triggered, this, &TTreeModelFrm::Print);
     connect(acExportExcel, &QAction::triggered, this, &TTreeModelFrm::ExportExcel);
+    connect(acExportSql, &QAction::triggered, this, [this] { ExportSqlText(); });
     connect(aSelectExit, &QAction::triggered, this, &TTreeModelFrm::SelectExit);
     connect(acReturn, &QAction::triggered, this, [this] { Return(); });
     connect(acPrior, &QAction::triggered, this, &TTreeModelFrm::PriorRecord);
@@ -424,6 +428,30 @@ void TTreeModelFrm::afterDelete()
     UpdateToolbar();
 }
 
+void TTreeModelFrm::SetFindDialog(GridDialog dialog)
+{
+    GridDialogs::SetFindDialog(std::move(dialog));
+}
+
+void TTreeModelFrm::SetFilterDialog(GridDialog dialog)
+{
+    GridDialogs::SetFilterDialog(std::move(dialog));
+}
+
+void TTreeModelFrm::Search()
+{
+    DataSet *ds = MastDataSet();
+    if (ds && ds->Active() && GridDialogs::FindDialog())
+        GridDialogs::FindDialog()(this, DBGrid1);
+}
+
+void TTreeModelFrm::FilterRows()
+{
+    DataSet *ds = MastDataSet();
+    if (ds && ds->Active() && GridDialogs::FilterDialog())
+        GridDialogs::FilterDialog()(this, DBGrid1);
+}
+
 void TTreeModelFrm::Print()
 {
     GridPrinter printer(DBGrid1->ToGridTable(windowTitle()));
@@ -447,6 +475,13 @@ bool TTreeModelFrm::ExportSqlTextCheck()
         return false;
     }
     return true;
+}
+
+bool TTreeModelFrm::ExportSqlText()
+{
+    if (!ExportSqlTextCheck())
+        return false;
+    return SqlScriptExport::ExportToChosenFile(this, *m_data.Tmp, TableName, windowTitle());
 }
 
 void TTreeModelFrm::SelectExit()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/masterdata/GridDialogs.h"
 #include "client/ui/FrmRoot.h"
 
 #include <QString>
@@ -30,6 +31,8 @@ class TDBGridEh;
 class TTreeModelFrm : public TFrmVxBase
 {
     Q_OBJECT
+    // Read by whoever showed the window modally: true once a pick ended it.
+    Q_PROPERTY(bool Selected MEMBER Selected)
 public:
     explicit TTreeModelFrm(TData &data, QWidget *parent = nullptr);
     ~TTreeModelFrm() override;
@@ -85,12 +88,23 @@ public:
     void Print();
     void ExportExcel();
     bool ExportSqlTextCheck(); // the messages before the SQL-text export
+    // "导出为SQL文本": the script of the whole table TableName; false when
+    // nothing was written.
+    bool ExportSqlText();
     void SelectExit();
     bool Return();
     void PriorRecord();
     // The parent picker over the kind's tree for the record being edited;
     // on a pick the record takes the new parent.
     bool ChooseParent();
+
+    // The find and filter dialogs of 查找 and 过滤, the same ones the list
+    // windows use (GridDialogs.h); they run only over an open dataset.
+    using GridDialog = GridDialogs::GridDialog;
+    static void SetFindDialog(GridDialog dialog);
+    static void SetFilterDialog(GridDialog dialog);
+    void Search();
+    void FilterRows();
 
     // What is shown: browsing state (增加, 删除, … enabled) or editing state
     // (保存, 取消 enabled).

@@ -3,13 +3,8 @@
 #include "client/data/DataModule.h"
 #include "client/data/SharedUtilities.h"
 
-#include <QAction>
 #include <QHash>
-#include <QLabel>
-#include <QMenu>
-#include <QPalette>
 #include <QSet>
-#include <QWidget>
 
 namespace {
 
@@ -316,58 +311,14 @@ bool TSystemFunctionRight::MenuUsable(const QString &objectName) const
     return m_usableMenus.contains(objectName, Qt::CaseInsensitive);
 }
 
-// --- menus and tiles
+// --- menus
 
-void TSystemFunctionRight::ApplyMainMenuRights(QWidget *mainWindow)
+void TSystemFunctionRight::RecordUsableMenus(const QStringList &entryNames)
 {
     m_usableMenus.clear();
-    if (!mainWindow)
-        return;
-    QList<QPair<QString, QAction *>> entries;
-    for (QAction *action : mainWindow->findChildren<QAction *>())
-        if (action->objectName().startsWith(QLatin1String("mnu")))
-            entries.append({action->objectName(), action});
-    for (QMenu *menu : mainWindow->findChildren<QMenu *>())
-        if (menu->objectName().startsWith(QLatin1String("mnu")))
-            entries.append({menu->objectName(), menu->menuAction()});
-
-    const bool sys = IsSys();
-    for (const auto &[name, action] : entries) {
-        if (sys) {
+    for (const QString &name : entryNames)
+        if (HasRight(name))
             appendOnce(m_usableMenus, name);
-            continue;
-        }
-        action->setEnabled(m_rightObjects.contains(name, Qt::CaseInsensitive));
-        if (action->isEnabled())
-            appendOnce(m_usableMenus, name);
-    }
-}
-
-void TSystemFunctionRight::ApplyNavigationRights(QWidget *navigationWindow)
-{
-    if (!navigationWindow)
-        return;
-    const bool sys = IsSys();
-    for (QWidget *widget : navigationWindow->findChildren<QWidget *>()) {
-        const bool tile = widget->objectName().startsWith(QLatin1String("mnu"));
-        if (!tile && !qobject_cast<QLabel *>(widget))
-            continue;
-        // Black captions while usable; a disabled tile keeps the greyed text.
-        QPalette palette = widget->palette();
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
-                palette.setColor(group, role, Qt::black);
-        widget->setPalette(palette);
-        // Only tiles and their labels carry a function's name; titles and the
-        // contact details stay enabled.
-        if (tile && !sys)
-            widget->setEnabled(m_rightObjects.contains(widget->objectName(), Qt::CaseInsensitive));
-    }
-    if (!sys)
-        for (QAction *action : navigationWindow->findChildren<QAction *>())
-            if (action->objectName().startsWith(QLatin1String("mnu")))
-                action->setEnabled(
-                    m_rightObjects.contains(action->objectName(), Qt::CaseInsensitive));
 }
 
 // --- bill windows

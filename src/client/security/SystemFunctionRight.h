@@ -6,7 +6,6 @@
 
 class DataSet;
 class TData;
-class QWidget;
 
 // Page margins of the bill worksheet, in centimetres.
 struct TExcelPageSetup
@@ -44,7 +43,8 @@ struct WindowRights
 // employee and item-category lists to what the user may see.
 //
 // Rights go to user groups; a user holds the union of the functions of its
-// groups. The built-in user SYS (in any case) holds every right.
+// groups. The built-in user SYS (in any case) holds every right. The model
+// only says what is allowed; the shell applies it to its menus and tiles.
 class TSystemFunctionRight
 {
 public:
@@ -83,13 +83,9 @@ public:
     // --- main window creation
     // The functions of the user's groups and the data-permission statements.
     void LoadRights(TData &data, const QString &treeTable = QStringLiteral("Sys_FuncTree_pos"));
-    // Enables the actions and menus named mnu… under mainWindow by the rights
-    // (SYS: leaves them as they are) and records the usable ones. Entries with
-    // other names (exit, window, help) are not touched; nothing is shown or hidden.
-    void ApplyMainMenuRights(QWidget *mainWindow);
-    // Colours the labels and tiles of the navigation window black and enables
-    // the tiles named mnu… by the rights (SYS: leaves them as they are).
-    void ApplyNavigationRights(QWidget *navigationWindow);
+    // Keeps, of the main menu's entries named, those the user may use (every
+    // one for SYS), once each whatever their case; UsableMenus lists them.
+    void RecordUsableMenus(const QStringList &entryNames);
 
     const QStringList &RightObjects() const { return m_rightObjects; }
     const QStringList &RightNodeNames() const { return m_rightNodeNames; }

@@ -30,7 +30,7 @@ Generator::Generator(Schema &schema)
 
 Generator::~Generator() = default;
 
-const SchemaTable &Generator::table(const QString &name, qsizetype position)
+SchemaTable Generator::table(const QString &name, qsizetype position)
 {
     const SchemaTable *info = m_schema.describeTable(name);
     if (!info)
@@ -251,27 +251,24 @@ Generator::ColumnType Generator::columnType(const ColumnDef &def, qsizetype posi
     return c;
 }
 
-QVector<const SchemaColumn *> Generator::insertTargets(const Statement &s, const SchemaTable &info)
+QVector<SchemaColumn> Generator::insertTargets(const Statement &s, const SchemaTable &info)
 {
-    QVector<const SchemaColumn *> targets;
-    if (s.columns.isEmpty()) {
-        for (const SchemaColumn &c : info.columns)
-            targets.append(&c);
-        return targets;
-    }
+    if (s.columns.isEmpty())
+        return info.columns;
+    QVector<SchemaColumn> targets;
     for (const QString &name : s.columns) {
         const SchemaColumn *c = info.column(name);
         if (!c)
             throw JetError(QStringLiteral("INSERT INTO 语句中有未知的字段名“%1”").arg(name),
                            s.position);
-        targets.append(c);
+        targets.append(*c);
     }
     return targets;
 }
 
-const SchemaColumn &Generator::assignedColumn(const Expr &column,
-                                              const SchemaTable &info,
-                                              const QString &targetName)
+SchemaColumn Generator::assignedColumn(const Expr &column,
+                                       const SchemaTable &info,
+                                       const QString &targetName)
 {
     if (!column.qualifier.isEmpty() && !sameName(column.qualifier, targetName)
         && !sameName(column.qualifier, info.name))

@@ -3,15 +3,12 @@
 #include "server/jet/GeneratedSql.h"
 #include "server/jet/JetAst.h"
 #include "server/jet/NameScope.h"
+#include "server/jet/Schema.h"
 #include "server/jet/Translation.h"
 
 #include <optional>
 
 namespace Jet {
-
-class Schema;
-struct SchemaColumn;
-struct SchemaTable;
 
 // Writes a parsed Jet statement for one kind of database, with Jet's meaning.
 // What Jet decides whatever the target is lives here: which table, column or
@@ -30,8 +27,11 @@ public:
 
 protected:
     Schema &schema() const { return m_schema; }
-    // Throws when the schema has no such table.
-    const SchemaTable &table(const QString &name, qsizetype position);
+    // A copy of the table as the schema describes it (its parts are shared,
+    // not duplicated): what the schema hands out may change at its next
+    // description, which any subquery of the statement may ask for. Throws
+    // when the schema has no such table.
+    SchemaTable table(const QString &name, qsizetype position);
 
     // What a column name means in a scope, looking outward: a column of a
     // source, or (in the select list and after it) an alias.
@@ -79,12 +79,12 @@ protected:
     };
     static ColumnType columnType(const ColumnDef &def, qsizetype position);
     // The columns an INSERT fills, in the order of its values.
-    static QVector<const SchemaColumn *> insertTargets(const Statement &s, const SchemaTable &info);
+    static QVector<SchemaColumn> insertTargets(const Statement &s, const SchemaTable &info);
     // The column a SET assignment of an UPDATE writes; targetName is the
     // table's name or alias in the statement.
-    static const SchemaColumn &assignedColumn(const Expr &column,
-                                              const SchemaTable &info,
-                                              const QString &targetName);
+    static SchemaColumn assignedColumn(const Expr &column,
+                                       const SchemaTable &info,
+                                       const QString &targetName);
 
 private:
     Schema &m_schema;

@@ -24,7 +24,8 @@ struct Expr
         Column,   // qualifier (may be empty) . name
         Star,     // qualifier.* or *, only inside count(*) and select lists
         Unary,    // op: "-", "+", "not"; args[0]
-        Binary,   // op: + - * / \ mod & = <> < > <= >= and or ^ ; args[0], args[1]
+        Binary,   // op: + - * / \ mod & = <> < > <= >= and or xor ^ ; args[0], args[1];
+                  // and, or, &, + and * take two or more args, applied from the first on
         Function, // name(args), distinct for count(distinct x)
         In,       // args[0] in (args[1..]) or in (query); negated
         Between,  // args[0] between args[1] and args[2]; negated

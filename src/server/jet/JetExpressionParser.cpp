@@ -3,7 +3,7 @@
 
 // The expressions of the Jet dialect, from Or down to a primary value. Each
 // precedence level is one function; the chains of a level are read in a loop
-// and group to the left.
+// and group to the left, those of And, Or, &, + and * as one node.
 namespace Jet {
 
 ExprPtr Parser::binary(const QString &op, ExprPtr left, ExprPtr right, qsizetype position)
@@ -14,6 +14,18 @@ ExprPtr Parser::binary(const QString &op, ExprPtr left, ExprPtr right, qsizetype
     e->position = position;
     e->args = {std::move(left), std::move(right)};
     return grown(e);
+}
+
+ExprPtr Parser::chained(const QString &op, ExprPtr left, ExprPtr right, qsizetype position)
+{
+    if (left->kind != Expr::Binary || left->op != op)
+        return binary(op, std::move(left), std::move(right), position);
+    // The chain is evaluated from its first term on, as the nested operators
+    // it stands for would be.
+    left->height = qMax(left->height, right->height + 1);
+    checkHeight(left->height, right->position);
+    left->args.append(std::move(right));
+    return left;
 }
 
 ExprPtr Parser::parseExpr()
@@ -28,7 +40,7 @@ ExprPtr Parser::parseOr()
     for (;;) {
         const qsizetype position = peek().position;
         if (acceptWord(QLatin1StringView("or")))
-            left = binary(QStringLiteral("or"), left, parseAnd(), position);
+            left = chained(QStringLiteral("or"), left, parseAnd(), position);
         else if (acceptWord(QLatin1StringView("xor")))
             left = binary(QStringLiteral("xor"), left, parseAnd(), position);
         else
@@ -43,7 +55,7 @@ ExprPtr Parser::parseAnd()
         const qsizetype position = peek().position;
         if (!acceptWord(QLatin1StringView("and")))
             return left;
-        left = binary(QStringLiteral("and"), left, parseNot(), position);
+        left = chained(QStringLiteral("and"), left, parseNot(), position);
     }
 }
 
@@ -127,7 +139,7 @@ ExprPtr Parser::parseConcat()
     for (;;) {
         const qsizetype position = peek().position;
         if (acceptSymbol(QLatin1StringView("&")) || acceptSymbol(QLatin1StringView("||")))
-            left = binary(QStringLiteral("&"), left, parseAdditive(), position);
+            left = chained(QStringLiteral("&"), left, parseAdditive(), position);
         else
             return left;
     }
@@ -139,7 +151,7 @@ ExprPtr Parser::parseAdditive()
     for (;;) {
         const qsizetype position = peek().position;
         if (acceptSymbol(QLatin1StringView("+")))
-            left = binary(QStringLiteral("+"), left, parseMod(), position);
+            left = chained(QStringLiteral("+"), left, parseMod(), position);
         else if (acceptSymbol(QLatin1StringView("-")))
             left = binary(QStringLiteral("-"), left, parseMod(), position);
         else
@@ -175,7 +187,7 @@ ExprPtr Parser::parseMultiplicative()
     for (;;) {
         const qsizetype position = peek().position;
         if (acceptSymbol(QLatin1StringView("*")))
-            left = binary(QStringLiteral("*"), left, parseUnary(), position);
+            left = chained(QStringLiteral("*"), left, parseUnary(), position);
         else if (acceptSymbol(QLatin1StringView("/")))
             left = binary(QStringLiteral("/"), left, parseUnary(), position);
         else

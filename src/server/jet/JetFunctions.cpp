@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <new>
 
 namespace {
@@ -55,7 +56,9 @@ const Function functions[] = {
     {"jet_div", "/", divBody, true, true},
     {"jet_intdiv", "\\", intdivBody, true, true},
     {"jet_mod", "Mod", modBody, true, true},
+    {"jet_pow", "^", powBody, true, true},
     {"jet_concat", "&", concatBody, true, true},
+    {"jet_join", "+", joinBody, true, true},
     {"jet_plus", "+", plusBody, true, true},
 
     {"jet_date", "Date", dateBody, false},
@@ -74,12 +77,16 @@ const Function functions[] = {
     {"jet_datediff", "DateDiff", datediffBody},
     {"jet_datepart", "DatePart", datepartBody},
 
+    {"jet_fits", "jet_fits", fitsBody},
+    {"jet_yesno", "jet_yesno", yesnoBody},
+
     {"jet_format", "Format", formatBody},
     {"jet_choose", "Choose", chooseBody},
 };
 
-void deliver(sqlite3_context *context, const Value &value)
+void deliver(const Call &call, const Value &value)
 {
+    sqlite3_context *context = call.context();
     switch (value.kind) {
     case Value::Null:
         sqlite3_result_null(context);
@@ -88,9 +95,12 @@ void deliver(sqlite3_context *context, const Value &value)
         sqlite3_result_int64(context, value.integer);
         break;
     case Value::Real:
+        if (!std::isfinite(value.real))
+            throw CallFailure{overflowMessage()};
         sqlite3_result_double(context, value.real);
         break;
     case Value::Text: {
+        checkTextLength(value.text.size());
         const QByteArray utf8 = value.text.toUtf8();
         if (utf8.isEmpty()) { // empty text, never Null
             sqlite3_result_text(context, "", 0, SQLITE_STATIC);
@@ -109,19 +119,35 @@ void deliver(sqlite3_context *context, const Value &value)
     }
 }
 
+// What SQLite hands the statement's caller. Nothing may be thrown from here:
+// SQLite's C frames lie between this function and the request.
+void refuse(sqlite3_context *context, const QString &message) noexcept
+{
+    try {
+        const QByteArray utf8 = message.toUtf8();
+        sqlite3_result_error(context, utf8.constData(), int(utf8.size()));
+    } catch (...) {
+        sqlite3_result_error_nomem(context);
+    }
+}
+
 // Every function is registered for any number of arguments and counts them
-// itself, so that a wrong count gets the function's own message.
-void dispatch(sqlite3_context *context, int argc, sqlite3_value **argv)
+// itself, so that a wrong count gets the function's own message. No exception
+// leaves a call, whatever a body throws.
+void dispatch(sqlite3_context *context, int argc, sqlite3_value **argv) noexcept
 {
     const auto *function = static_cast<const Function *>(sqlite3_user_data(context));
     try {
         Call call(*function, context, argc, argv);
-        deliver(context, function->body(call));
+        deliver(call, function->body(call));
     } catch (const CallFailure &failure) {
-        const QByteArray message = failure.message.toUtf8();
-        sqlite3_result_error(context, message.constData(), int(message.size()));
+        refuse(context, failure.message);
     } catch (const std::bad_alloc &) {
         sqlite3_result_error_nomem(context);
+    } catch (...) {
+        refuse(context,
+               QStringLiteral("函数 %1 内部出错，未能算出结果")
+                   .arg(QLatin1StringView(function->jetName)));
     }
 }
 

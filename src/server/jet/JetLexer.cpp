@@ -120,6 +120,10 @@ QVector<Token> tokenize(const QString &sql)
                 ++i;
             }
         }
+        if (tokens.size() == MaxTokens)
+            throw JetError(QStringLiteral("语句太长：一条语句最多 %1 个单词、名称、常量和符号")
+                               .arg(MaxTokens),
+                           token.position);
         tokens.append(token);
     }
     Token end;

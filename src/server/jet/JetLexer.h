@@ -21,8 +21,15 @@ struct Token
     bool isSymbol(QLatin1StringView symbol) const { return kind == Symbol && text == symbol; }
 };
 
-// Throws JetError on an unterminated string, name or date, or a character
-// that belongs to no token.
+// Jet refuses a statement longer than about 64,000 characters; none it would
+// run has this many tokens. The limit keeps what one statement may cost the
+// server (its tokens and the tree built from them) in proportion to what a
+// client could mean by it, however long the text it sends.
+inline constexpr qsizetype MaxTokens = 100000;
+
+// Throws JetError on an unterminated string, name or date, a character that
+// belongs to no token, or a statement of more than MaxTokens tokens; it stops
+// reading at the first of them.
 QVector<Token> tokenize(const QString &sql);
 
 } // namespace Jet

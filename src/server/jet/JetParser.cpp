@@ -3,6 +3,7 @@
 #include "server/jet/JetError.h"
 
 #include <QSet>
+#include <utility>
 
 namespace Jet {
 
@@ -292,6 +293,9 @@ std::shared_ptr<Select> Parser::parseSelectCore()
         select->topPercent = acceptWord(QLatin1StringView("percent"));
     }
     do {
+        if (select->items.size() == MaxSelectItems)
+            throw JetError(QStringLiteral("选择的字段太多：一个查询最多 %1 个").arg(MaxSelectItems),
+                           peek().position);
         SelectItem item;
         item.expr = parseExpr();
         if (item.expr->kind == Expr::Star) {
@@ -310,9 +314,11 @@ std::shared_ptr<Select> Parser::parseSelectCore()
     if (acceptWord(QLatin1StringView("into")))
         select->into = parseName(QStringLiteral("新表名"));
     if (acceptWord(QLatin1StringView("from"))) {
+        const int outerTables = std::exchange(m_tables, 0);
         do {
             select->from.append(parseJoin());
         } while (acceptSymbol(QLatin1StringView(",")));
+        m_tables = outerTables;
     }
     if (acceptWord(QLatin1StringView("where")))
         select->where = parseExpr();
@@ -390,12 +396,18 @@ TableRefPtr Parser::parseTablePrimary()
 {
     DepthGuard guard(*this);
     const qsizetype position = peek().position;
+    auto countTable = [&] {
+        if (++m_tables > MaxTables)
+            throw JetError(QStringLiteral("FROM 子句中的表太多：最多 %1 个").arg(MaxTables),
+                           position);
+    };
     if (acceptSymbol(QLatin1StringView("("))) {
         // A derived table "(select ...) alias", or a parenthesised join.
         qsizetype i = m_pos;
         while (m_tokens.at(i).isSymbol(QLatin1StringView("(")))
             ++i;
         if (m_tokens.at(i).isWord(QLatin1StringView("select"))) {
+            countTable();
             auto derived = std::make_shared<TableRef>();
             derived->kind = TableRef::Derived;
             derived->position = position;
@@ -408,6 +420,7 @@ TableRefPtr Parser::parseTablePrimary()
         expectSymbol(QLatin1StringView(")"));
         return inner;
     }
+    countTable();
     auto table = std::make_shared<TableRef>();
     table->kind = TableRef::Table;
     table->position = position;

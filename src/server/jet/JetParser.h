@@ -16,12 +16,17 @@ public:
 
     // How deeply expressions and queries may nest before the statement is refused.
     static constexpr int MaxDepth = 200;
-    // How tall the tree of a statement may grow. Each operator of a chain
-    // ("a + b + c ...") stands on the one before it, so a long chain is as
-    // tall as many parentheses, though it takes no nesting to read. The
-    // generator descends the tree recursively, and SQLite itself refuses an
-    // expression deeper than 1000 levels.
+    // How tall the tree of a statement may grow: every walk over it (the
+    // generator's, the tree's own destructor) recurses at most this deep.
+    // A chain of And, Or, &, + or * is one node however long, its terms side
+    // by side; any other operator of a chain ("a - b - c ...") stands on the
+    // one before it, so such a chain is as tall as it is long.
     static constexpr int MaxHeight = 500;
+    // SQLite's own limits for a join and for the columns of a result; a
+    // statement past them could not run, and the generator's work for the
+    // names they bring grows with their square.
+    static constexpr int MaxTables = 64;
+    static constexpr int MaxSelectItems = 2000;
 
 private:
     const Token &peek(int ahead = 0) const;
@@ -56,6 +61,10 @@ private:
     ExprPtr parsePower();
     ExprPtr parsePrimary();
     ExprPtr binary(const QString &op, ExprPtr left, ExprPtr right, qsizetype position);
+    // A term added to a chain of an operator whose grouping does not matter
+    // (And, Or, &, +, *): the left side, when a chain of the same operator,
+    // takes it as one more term instead of becoming one level deeper.
+    ExprPtr chained(const QString &op, ExprPtr left, ExprPtr right, qsizetype position);
     // Sets the height of a node from its children; throws when it is too tall.
     ExprPtr grown(ExprPtr e) const;
     TableRefPtr grown(TableRefPtr ref) const;
@@ -81,6 +90,7 @@ private:
     QVector<Token> m_tokens;
     qsizetype m_pos = 0;
     int m_depth = 0;
+    int m_tables = 0; // in the FROM clause being read
 };
 
 bool isReservedWord(const QString &word);

@@ -13,6 +13,7 @@ struct SchemaColumn
 {
     QString name;
     FieldType type = FieldType::Unknown;
+    int size = 0; // of a Text column, in characters; 0: no limit
 };
 
 struct SchemaTable
@@ -38,8 +39,8 @@ public:
     virtual ~Schema() = default;
 
     // Null when there is no such table or view; names compare without regard
-    // to case. A described table stays valid, where it is, while other tables
-    // are described, until the generation changes.
+    // to case. What it points to need stay valid only until the next call:
+    // the engine copies what it keeps.
     virtual const SchemaTable *describeTable(const QString &name) = 0;
 
     // Changes whenever the schema may have changed, here or through another

@@ -49,9 +49,46 @@ QString SqliteGenerator::kindArgument(ValueType type)
     return QStringLiteral("''");
 }
 
+// Every walk down the tree passes through here: it only dispatches, and each
+// kind of node is written by a function of its own, kept out of line, so that
+// the frames of a deep walk hold no values but those on its path.
 SqlExpr SqliteGenerator::expression(const ExprPtr &ep, Scope &scope)
 {
     const Expr &e = *ep;
+    switch (e.kind) {
+    case Expr::Number:
+    case Expr::String:
+    case Expr::Date:
+    case Expr::Null:
+    case Expr::Boolean:
+        return literal(e);
+    case Expr::Column:
+        return columnExpression(e, scope);
+    case Expr::Star:
+        throw JetError(QStringLiteral("此处不能用“*”"), e.position);
+    case Expr::Unary:
+        return unaryExpression(e, scope);
+    case Expr::Binary:
+        return binaryExpression(e, scope);
+    case Expr::Function:
+        return functionCall(e, scope);
+    case Expr::In:
+        return inExpression(e, scope);
+    case Expr::Between:
+        return betweenExpression(e, scope);
+    case Expr::Like:
+        return likeExpression(e, scope);
+    case Expr::IsNull:
+        return isNullExpression(e, scope);
+    case Expr::Exists:
+    case Expr::Subquery:
+        return subqueryExpression(e, scope);
+    }
+    throw JetError(QStringLiteral("无法理解的表达式"), e.position);
+}
+
+Q_NEVER_INLINE SqlExpr SqliteGenerator::literal(const Expr &e)
+{
     SqlExpr g;
     switch (e.kind) {
     case Expr::Number: {
@@ -76,135 +113,142 @@ SqlExpr SqliteGenerator::expression(const ExprPtr &ep, Scope &scope)
         g.type = ValueType::Date;
         return g;
     }
-    case Expr::Null:
-        g.sql = QStringLiteral("NULL");
-        g.type = ValueType::Null;
-        return g;
     case Expr::Boolean:
         g.sql = e.number != 0 ? QStringLiteral("-1") : QStringLiteral("0");
         g.type = ValueType::Boolean;
         return g;
-    case Expr::Column:
-        return columnExpression(e, scope);
-    case Expr::Star:
-        throw JetError(QStringLiteral("此处不能用“*”"), e.position);
-    case Expr::Unary: {
-        SqlExpr a = expression(e.args.at(0), scope);
-        if (e.op == u"not") {
-            if (a.predicate || a.type == ValueType::Boolean || a.type == ValueType::Null) {
-                g.sql = QStringLiteral("(NOT %1)").arg(a.sql);
-                g.predicate = true;
-                g.type = ValueType::Boolean;
-                return g;
-            }
-            // Not of a number is bitwise, as Jet's is: Not 0 = -1, Not -1 = 0.
-            g.sql = QStringLiteral("(~%1)").arg(a.sql);
-            g.type = ValueType::Integer;
+    default:
+        g.sql = QStringLiteral("NULL");
+        g.type = ValueType::Null;
+        return g;
+    }
+}
+
+Q_NEVER_INLINE SqlExpr SqliteGenerator::unaryExpression(const Expr &e, Scope &scope)
+{
+    SqlExpr g;
+    SqlExpr a = expression(e.args.at(0), scope);
+    if (e.op == u"not") {
+        if (a.predicate || a.type == ValueType::Boolean || a.type == ValueType::Null) {
+            g.sql = QStringLiteral("(NOT %1)").arg(a.sql);
+            g.predicate = true;
+            g.type = ValueType::Boolean;
             return g;
         }
-        a = asValue(a);
-        if (e.op == u"+")
-            return a;
-        g.sql = QStringLiteral("(-%1)").arg(a.sql);
-        g.type = a.type == ValueType::Integer || a.type == ValueType::Boolean ? ValueType::Integer
-                 : a.type == ValueType::Date                                  ? ValueType::Date
-                 : a.type == ValueType::Null                                  ? ValueType::Null
-                                                                              : ValueType::Float;
-        if (a.type == ValueType::Text || a.type == ValueType::Unknown) {
-            g.sql = QStringLiteral("(-jet_cdbl(%1))").arg(a.sql);
-            g.type = ValueType::Float;
-        }
+        // Not of a number is bitwise, as Jet's is: Not 0 = -1, Not -1 = 0.
+        g.sql = QStringLiteral("(~%1)").arg(a.sql);
+        g.type = ValueType::Integer;
         return g;
     }
-    case Expr::Binary:
-        return binaryExpression(e, scope);
-    case Expr::Function:
-        return functionCall(e, scope);
-    case Expr::In: {
-        SqlExpr left = asValue(expression(e.args.at(0), scope));
-        QStringList items;
-        bool text = left.type == ValueType::Text;
-        if (e.query) {
-            SqlQuery sub = querySql(*e.query, &scope);
-            if (sub.columns.size() != 1)
-                throw JetError(QStringLiteral("IN 子查询只能返回一个字段"), e.position);
-            items << sub.sql;
-            text = text || sub.columns.first().type == ValueType::Text;
-        } else {
-            for (qsizetype i = 1; i < e.args.size(); ++i) {
-                SqlExpr item = asValue(expression(e.args.at(i), scope));
-                SqlExpr l = left;
-                coercePair(l, item, e.args.at(i)->position);
-                text = text || item.type == ValueType::Text;
-                items << item.sql;
-            }
-        }
-        QString lhs = left.sql;
-        if (text && !left.column)
-            lhs += QStringLiteral(" COLLATE NOCASE");
-        g.sql = QStringLiteral("(%1 %2IN (%3))")
-                    .arg(lhs,
-                         e.negated ? QStringLiteral("NOT ") : QString(),
-                         items.join(QStringLiteral(", ")));
-        g.predicate = true;
-        g.type = ValueType::Boolean;
-        return g;
+    a = asValue(a);
+    if (e.op == u"+")
+        return a;
+    g.sql = QStringLiteral("(-%1)").arg(a.sql);
+    g.type = a.type == ValueType::Integer || a.type == ValueType::Boolean ? ValueType::Integer
+             : a.type == ValueType::Date                                  ? ValueType::Date
+             : a.type == ValueType::Null                                  ? ValueType::Null
+                                                                          : ValueType::Float;
+    if (a.type == ValueType::Text || a.type == ValueType::Unknown) {
+        g.sql = QStringLiteral("(-jet_cdbl(%1))").arg(a.sql);
+        g.type = ValueType::Float;
     }
-    case Expr::Between: {
-        SqlExpr x = asValue(expression(e.args.at(0), scope));
-        SqlExpr low = asValue(expression(e.args.at(1), scope));
-        SqlExpr high = asValue(expression(e.args.at(2), scope));
-        SqlExpr x2 = x;
-        coercePair(x, low, e.args.at(1)->position);
-        coercePair(x2, high, e.args.at(2)->position);
-        QString lhs = x.sql;
-        if ((x.type == ValueType::Text || low.type == ValueType::Text
-             || high.type == ValueType::Text)
-            && !x.column)
-            lhs += QStringLiteral(" COLLATE NOCASE");
-        g.sql = QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
-                    .arg(lhs, e.negated ? QStringLiteral("NOT ") : QString(), low.sql, high.sql);
-        g.predicate = true;
-        g.type = ValueType::Boolean;
-        return g;
-    }
-    case Expr::Like: {
-        SqlExpr x = asValue(expression(e.args.at(0), scope));
-        SqlExpr pattern = asValue(expression(e.args.at(1), scope));
-        QString subject = x.sql;
-        if (x.type == ValueType::Date)
-            subject = QStringLiteral("jet_cstr(%1, 'd')").arg(x.sql);
-        g.sql = QStringLiteral("(%1 %2LIKE %3)")
-                    .arg(subject, e.negated ? QStringLiteral("NOT ") : QString(), pattern.sql);
-        g.predicate = true;
-        g.type = ValueType::Boolean;
-        return g;
-    }
-    case Expr::IsNull: {
-        SqlExpr x = asValue(expression(e.args.at(0), scope));
-        g.sql = QStringLiteral("(%1 IS %2NULL)")
-                    .arg(x.sql, e.negated ? QStringLiteral("NOT ") : QString());
-        g.predicate = true;
-        g.type = ValueType::Boolean;
-        return g;
-    }
-    case Expr::Exists: {
+    return g;
+}
+
+Q_NEVER_INLINE SqlExpr SqliteGenerator::inExpression(const Expr &e, Scope &scope)
+{
+    SqlExpr g;
+    SqlExpr left = asValue(expression(e.args.at(0), scope));
+    QStringList items;
+    bool text = left.type == ValueType::Text;
+    if (e.query) {
         SqlQuery sub = querySql(*e.query, &scope);
+        if (sub.columns.size() != 1)
+            throw JetError(QStringLiteral("IN 子查询只能返回一个字段"), e.position);
+        items << sub.sql;
+        text = text || sub.columns.first().type == ValueType::Text;
+    } else {
+        for (qsizetype i = 1; i < e.args.size(); ++i) {
+            SqlExpr item = asValue(expression(e.args.at(i), scope));
+            SqlExpr l = left;
+            coercePair(l, item, e.args.at(i)->position);
+            text = text || item.type == ValueType::Text;
+            items << item.sql;
+        }
+    }
+    QString lhs = left.sql;
+    if (text && !left.column)
+        lhs += QStringLiteral(" COLLATE NOCASE");
+    g.sql = QStringLiteral("(%1 %2IN (%3))")
+                .arg(lhs,
+                     e.negated ? QStringLiteral("NOT ") : QString(),
+                     items.join(QStringLiteral(", ")));
+    g.predicate = true;
+    g.type = ValueType::Boolean;
+    return g;
+}
+
+Q_NEVER_INLINE SqlExpr SqliteGenerator::betweenExpression(const Expr &e, Scope &scope)
+{
+    SqlExpr g;
+    SqlExpr x = asValue(expression(e.args.at(0), scope));
+    SqlExpr low = asValue(expression(e.args.at(1), scope));
+    SqlExpr high = asValue(expression(e.args.at(2), scope));
+    SqlExpr x2 = x;
+    coercePair(x, low, e.args.at(1)->position);
+    coercePair(x2, high, e.args.at(2)->position);
+    QString lhs = x.sql;
+    if ((x.type == ValueType::Text || low.type == ValueType::Text || high.type == ValueType::Text)
+        && !x.column)
+        lhs += QStringLiteral(" COLLATE NOCASE");
+    g.sql = QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
+                .arg(lhs, e.negated ? QStringLiteral("NOT ") : QString(), low.sql, high.sql);
+    g.predicate = true;
+    g.type = ValueType::Boolean;
+    return g;
+}
+
+Q_NEVER_INLINE SqlExpr SqliteGenerator::likeExpression(const Expr &e, Scope &scope)
+{
+    SqlExpr g;
+    SqlExpr x = asValue(expression(e.args.at(0), scope));
+    SqlExpr pattern = asValue(expression(e.args.at(1), scope));
+    QString subject = x.sql;
+    if (x.type == ValueType::Date)
+        subject = QStringLiteral("jet_cstr(%1, 'd')").arg(x.sql);
+    g.sql = QStringLiteral("(%1 %2LIKE %3)")
+                .arg(subject, e.negated ? QStringLiteral("NOT ") : QString(), pattern.sql);
+    g.predicate = true;
+    g.type = ValueType::Boolean;
+    return g;
+}
+
+Q_NEVER_INLINE SqlExpr SqliteGenerator::isNullExpression(const Expr &e, Scope &scope)
+{
+    SqlExpr g;
+    SqlExpr x = asValue(expression(e.args.at(0), scope));
+    g.sql = QStringLiteral("(%1 IS %2NULL)")
+                .arg(x.sql, e.negated ? QStringLiteral("NOT ") : QString());
+    g.predicate = true;
+    g.type = ValueType::Boolean;
+    return g;
+}
+
+Q_NEVER_INLINE SqlExpr SqliteGenerator::subqueryExpression(const Expr &e, Scope &scope)
+{
+    SqlExpr g;
+    const SqlQuery sub = querySql(*e.query, &scope);
+    if (e.kind == Expr::Exists) {
         g.sql = QStringLiteral("(EXISTS (%1))").arg(sub.sql);
         g.predicate = true;
         g.type = ValueType::Boolean;
         return g;
     }
-    case Expr::Subquery: {
-        SqlQuery sub = querySql(*e.query, &scope);
-        if (sub.columns.size() != 1)
-            throw JetError(QStringLiteral("作为值的子查询只能返回一个字段"), e.position);
-        g.sql = QStringLiteral("(%1)").arg(sub.sql);
-        g.type = sub.columns.first().type;
-        return g;
-    }
-    }
-    throw JetError(QStringLiteral("无法理解的表达式"), e.position);
+    if (sub.columns.size() != 1)
+        throw JetError(QStringLiteral("作为值的子查询只能返回一个字段"), e.position);
+    g.sql = QStringLiteral("(%1)").arg(sub.sql);
+    g.type = sub.columns.first().type;
+    return g;
 }
 
 SqlExpr SqliteGenerator::columnReference(const Source &source, const SourceColumn &column)
@@ -281,18 +325,31 @@ QString SqliteGenerator::textOf(const SqlExpr &g)
 SqlExpr SqliteGenerator::binaryExpression(const Expr &e, Scope &scope)
 {
     const QString &op = e.op;
-    if (op == u"and" || op == u"or") {
-        const SqlExpr a = expression(e.args.at(0), scope);
-        const SqlExpr b = expression(e.args.at(1), scope);
-        SqlExpr g;
-        g.sql = QStringLiteral("(%1 %2 %3)").arg(a.sql, op.toUpper(), b.sql);
-        g.predicate = true;
-        g.type = ValueType::Boolean;
-        return g;
-    }
+    if (op == u"and" || op == u"or")
+        return logicalChain(e, scope);
+    if (op == u"&")
+        return concatChain(e, scope);
+    if (op == u"+")
+        return sumChain(e, scope);
+    if (op == u"*")
+        return productChain(e, scope);
+    return arithmetic(e, scope);
+}
+
+// Xor, the comparisons, and the operators that stand on their left operand:
+// a chain of them is as tall as it is long, so the frame that waits for the
+// operands holds only them.
+Q_NEVER_INLINE SqlExpr SqliteGenerator::arithmetic(const Expr &e, Scope &scope)
+{
+    SqlExpr a = expression(e.args.at(0), scope);
+    SqlExpr b = expression(e.args.at(1), scope);
+    return operation(e, std::move(a), std::move(b));
+}
+
+Q_NEVER_INLINE SqlExpr SqliteGenerator::operation(const Expr &e, SqlExpr a, SqlExpr b)
+{
+    const QString &op = e.op;
     if (op == u"xor") {
-        const SqlExpr a = expression(e.args.at(0), scope);
-        const SqlExpr b = expression(e.args.at(1), scope);
         SqlExpr g;
         g.sql = QStringLiteral("((%1 <> 0) <> (%2 <> 0))").arg(a.sql, b.sql);
         g.predicate = true;
@@ -300,47 +357,11 @@ SqlExpr SqliteGenerator::binaryExpression(const Expr &e, Scope &scope)
         return g;
     }
     if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=")
-        return comparison(op,
-                          expression(e.args.at(0), scope),
-                          expression(e.args.at(1), scope),
-                          e.position);
+        return comparison(op, std::move(a), std::move(b), e.position);
 
-    const SqlExpr a = asValue(expression(e.args.at(0), scope));
-    const SqlExpr b = asValue(expression(e.args.at(1), scope));
+    a = asValue(std::move(a));
+    b = asValue(std::move(b));
     SqlExpr g;
-    if (op == u"&") {
-        g.sql = QStringLiteral("jet_concat(%1, %2)").arg(textOf(a), textOf(b));
-        g.type = ValueType::Text;
-        return g;
-    }
-    if (op == u"+") {
-        if (a.type == ValueType::Text && (b.type == ValueType::Text || b.type == ValueType::Null)) {
-            g.sql = QStringLiteral("(%1 || %2)").arg(a.sql, b.sql);
-            g.type = ValueType::Text;
-            return g;
-        }
-        if (b.type == ValueType::Text && a.type == ValueType::Null) {
-            g.sql = QStringLiteral("(%1 || %2)").arg(a.sql, b.sql);
-            g.type = ValueType::Text;
-            return g;
-        }
-        if ((isNumeric(a.type) || a.type == ValueType::Date || a.type == ValueType::Null)
-            && (isNumeric(b.type) || b.type == ValueType::Date || b.type == ValueType::Null)) {
-            g.sql = QStringLiteral("(%1 + %2)").arg(a.sql, b.sql);
-            if (a.type == ValueType::Date || b.type == ValueType::Date)
-                g.type = ValueType::Date;
-            else if (a.type == ValueType::Null || b.type == ValueType::Null)
-                g.type = ValueType::Null;
-            else
-                g.type = merge(a.type == ValueType::Boolean ? ValueType::Integer : a.type,
-                               b.type == ValueType::Boolean ? ValueType::Integer : b.type);
-            return g;
-        }
-        // Which of adding and joining Jet does depends on the values.
-        g.sql = QStringLiteral("jet_plus(%1, %2)").arg(a.sql, b.sql);
-        g.type = ValueType::Unknown;
-        return g;
-    }
     auto numeric = [](const SqlExpr &x) {
         if (x.type == ValueType::Text || x.type == ValueType::Unknown)
             return QStringLiteral("jet_cdbl(%1)").arg(x.sql);
@@ -361,16 +382,6 @@ SqlExpr SqliteGenerator::binaryExpression(const Expr &e, Scope &scope)
             g.type = ValueType::Float;
         return g;
     }
-    if (op == u"*") {
-        g.sql = QStringLiteral("(%1 * %2)").arg(numeric(a), numeric(b));
-        g.type = (a.type == ValueType::Integer || a.type == ValueType::Boolean)
-                         && (b.type == ValueType::Integer || b.type == ValueType::Boolean)
-                     ? ValueType::Integer
-                     : ValueType::Float;
-        if (a.type == ValueType::Null || b.type == ValueType::Null)
-            g.type = ValueType::Null;
-        return g;
-    }
     if (op == u"/") {
         g.sql = QStringLiteral("jet_div(%1, %2)").arg(a.sql, b.sql);
         g.type = ValueType::Float;
@@ -387,7 +398,7 @@ SqlExpr SqliteGenerator::binaryExpression(const Expr &e, Scope &scope)
         return g;
     }
     if (op == u"^") {
-        g.sql = QStringLiteral("pow(%1, %2)").arg(numeric(a), numeric(b));
+        g.sql = QStringLiteral("jet_pow(%1, %2)").arg(a.sql, b.sql);
         g.type = ValueType::Float;
         return g;
     }

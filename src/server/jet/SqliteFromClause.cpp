@@ -18,7 +18,7 @@ void SqliteGenerator::registerLeaves(const TableRefPtr &ref,
     }
     Source source;
     if (ref->kind == TableRef::Table) {
-        const SchemaTable &info = table(ref->name, ref->position);
+        const SchemaTable info = table(ref->name, ref->position);
         source = tableSource(info, ref->alias);
         leafSql.insert(ref.get(),
                        ref->alias.isEmpty()

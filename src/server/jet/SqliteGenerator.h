@@ -20,8 +20,17 @@ public:
 private:
     // Expressions (SqliteExpressions.cpp)
     SqlExpr expression(const ExprPtr &e, Scope &scope);
+    static SqlExpr literal(const Expr &e);
     SqlExpr columnExpression(const Expr &e, Scope &scope);
+    SqlExpr unaryExpression(const Expr &e, Scope &scope);
     SqlExpr binaryExpression(const Expr &e, Scope &scope);
+    SqlExpr arithmetic(const Expr &e, Scope &scope);
+    SqlExpr operation(const Expr &e, SqlExpr a, SqlExpr b);
+    SqlExpr inExpression(const Expr &e, Scope &scope);
+    SqlExpr betweenExpression(const Expr &e, Scope &scope);
+    SqlExpr likeExpression(const Expr &e, Scope &scope);
+    SqlExpr isNullExpression(const Expr &e, Scope &scope);
+    SqlExpr subqueryExpression(const Expr &e, Scope &scope);
     SqlExpr comparison(const QString &op, SqlExpr a, SqlExpr b, qsizetype position);
     void coercePair(SqlExpr &a, SqlExpr &b, qsizetype position);
     SqlExpr toDate(SqlExpr g, qsizetype position);
@@ -35,6 +44,18 @@ private:
     static QString numberText(double value);
     // The kind argument of jet_cstr and jet_format: 'd' a date, 'b' a boolean.
     static QString kindArgument(ValueType type);
+
+    // Chains of And, Or, &, + and * (SqliteChains.cpp)
+    SqlExpr logicalChain(const Expr &e, Scope &scope);
+    SqlExpr concatChain(const Expr &e, Scope &scope);
+    SqlExpr sumChain(const Expr &e, Scope &scope);
+    SqlExpr productChain(const Expr &e, Scope &scope);
+    // How many terms of a chain are written side by side before they are grouped.
+    static constexpr int ChainGroup = 100;
+    // Terms of + whose types only the data will tell are added by calls that
+    // each take the sum before them, one call inside the next: SQLite reads
+    // about thirty-five such levels, and this many terms need twenty.
+    static constexpr int MaxUntypedTerms = ChainGroup + 19 * (ChainGroup - 1);
 
     // Function calls (SqliteFunctionCalls.cpp)
     SqlExpr functionCall(const Expr &e, Scope &scope);
@@ -62,6 +83,9 @@ private:
     Translation updateStatement(const Statement &s);
     Translation deleteStatement(const Statement &s);
     Translation schemaStatement(const Statement &s);
+    // A value as it is written into a column: converted to the column's type
+    // and, where the column cannot take every value of that type, checked.
+    SqlExpr written(const SqlExpr &value, const SchemaColumn &column, qsizetype position);
     static QString columnDefinition(const ColumnDef &def, qsizetype position, bool singleKey);
     // The column type as SQLite declares it; text compares without regard to case.
     static QString declaredType(const ColumnType &type);

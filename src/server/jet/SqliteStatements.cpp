@@ -1,6 +1,7 @@
 #include "server/jet/SqliteGenerator.h"
 
 #include "common/SqlText.h"
+#include "server/jet/ColumnMessages.h"
 #include "server/jet/JetError.h"
 #include "server/jet/Schema.h"
 
@@ -80,14 +81,46 @@ Translation SqliteGenerator::generate(const Statement &s)
     throw JetError(QStringLiteral("不支持的语句"), s.position);
 }
 
+// Jet refuses a text longer than its column and Null in a Yes/No column, in
+// whatever statement writes them: what the statement shows is refused here,
+// what only the data will show by jet_fits and jet_yesno as the row is written.
+SqlExpr SqliteGenerator::written(const SqlExpr &value,
+                                 const SchemaColumn &column,
+                                 qsizetype position)
+{
+    const QString name = quoteString(column.name);
+    if (column.type == FieldType::Boolean) {
+        SqlExpr g = asValue(value);
+        if (g.type == ValueType::Null)
+            throw JetError(yesNoNullMessage(column.name), position);
+        if (g.sql != u"-1" && g.sql != u"0")
+            g.sql = QStringLiteral("jet_yesno(%1, %2)").arg(g.sql, name);
+        g.type = ValueType::Boolean;
+        g.column = false;
+        return g;
+    }
+    SqlExpr g = convertForColumn(value, column.type, position);
+    if (column.type != FieldType::Text || column.size <= 0 || g.type == ValueType::Null)
+        return g;
+    if (g.stringLiteral) {
+        if (g.literal.size() > column.size)
+            throw JetError(columnTooSmallMessage(column.name, column.size, g.literal.size()),
+                           position);
+        return g;
+    }
+    g.sql = QStringLiteral("jet_fits(%1, %2, %3)").arg(g.sql, QString::number(column.size), name);
+    g.column = false;
+    return g;
+}
+
 Translation SqliteGenerator::insertStatement(const Statement &s)
 {
     Translation t;
-    const SchemaTable &info = table(s.table, s.position);
-    const QVector<const SchemaColumn *> targets = insertTargets(s, info);
+    const SchemaTable info = table(s.table, s.position);
+    const QVector<SchemaColumn> targets = insertTargets(s, info);
     QStringList names;
-    for (const SchemaColumn *c : targets)
-        names << SqlText::quoteIdentifier(c->name);
+    for (const SchemaColumn &c : targets)
+        names << SqlText::quoteIdentifier(c.name);
     t.sql = QStringLiteral("INSERT INTO %1 (%2) ")
                 .arg(SqlText::quoteIdentifier(info.name), names.join(QStringLiteral(", ")));
     if (s.query) {
@@ -97,18 +130,24 @@ Translation SqliteGenerator::insertStatement(const Statement &s)
                                .arg(q.columns.size())
                                .arg(targets.size()),
                            s.position);
+        // The rows are named by position, so that two columns of one name
+        // in the query cannot be taken for each other.
+        QStringList names;
         QStringList converted;
         bool needed = false;
         for (qsizetype i = 0; i < targets.size(); ++i) {
             SqlExpr g;
-            g.sql = SqlText::quoteIdentifier(q.columns[i].name);
+            g.sql = SqlText::quoteIdentifier(QStringLiteral("__c%1").arg(i + 1));
             g.type = q.columns[i].type;
-            SqlExpr c = convertForColumn(g, targets[i]->type, s.position);
+            names << g.sql;
+            const SqlExpr c = written(g, targets[i], s.position);
             needed = needed || c.sql != g.sql;
             converted << c.sql;
         }
-        t.sql += needed ? QStringLiteral("SELECT %1 FROM (%2)")
-                              .arg(converted.join(QStringLiteral(", ")), q.sql)
+        t.sql += needed ? QStringLiteral("WITH \"__rows\"(%1) AS (%2) SELECT %3 FROM \"__rows\"")
+                              .arg(names.join(QStringLiteral(", ")),
+                                   q.sql,
+                                   converted.join(QStringLiteral(", ")))
                         : q.sql;
         return t;
     }
@@ -122,8 +161,7 @@ Translation SqliteGenerator::insertStatement(const Statement &s)
                            s.position);
         QStringList values;
         for (qsizetype i = 0; i < row.size(); ++i)
-            values << convertForColumn(expression(row[i], scope), targets[i]->type, row[i]->position)
-                          .sql;
+            values << written(expression(row[i], scope), targets[i], row[i]->position).sql;
         rows << QStringLiteral("(%1)").arg(values.join(QStringLiteral(", ")));
     }
     t.sql += QStringLiteral("VALUES ") + rows.join(QStringLiteral(", "));
@@ -161,13 +199,13 @@ Translation SqliteGenerator::updateStatement(const Statement &s)
         target = leafSql.value(ref.get());
         targetName = scope.sources.first().name;
     }
-    const SchemaTable &info = table(scope.sources.first().table, s.position);
+    const SchemaTable info = table(scope.sources.first().table, s.position);
     QStringList sets;
     for (const auto &assignment : s.assignments) {
-        const SchemaColumn &c = assignedColumn(*assignment.first, info, targetName);
-        const SqlExpr value = convertForColumn(expression(assignment.second, scope),
-                                               c.type,
-                                               assignment.second->position);
+        const SchemaColumn c = assignedColumn(*assignment.first, info, targetName);
+        const SqlExpr value = written(expression(assignment.second, scope),
+                                      c,
+                                      assignment.second->position);
         sets << SqlText::quoteIdentifier(c.name) + QStringLiteral(" = ") + value.sql;
     }
     t.sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", ")));
@@ -232,13 +270,13 @@ Translation SqliteGenerator::schemaStatement(const Statement &s)
         return t;
     }
     case Statement::DropTable: {
-        const SchemaTable &info = table(s.table, s.position);
+        const SchemaTable info = table(s.table, s.position);
         t.sql = QStringLiteral("DROP TABLE %1").arg(SqlText::quoteIdentifier(info.name));
         t.changesSchema = true;
         return t;
     }
     case Statement::CreateIndex: {
-        const SchemaTable &info = table(s.table, s.position);
+        const SchemaTable info = table(s.table, s.position);
         QStringList quoted;
         for (const QString &c : s.columns)
             quoted << SqlText::quoteIdentifier(c);
@@ -255,7 +293,7 @@ Translation SqliteGenerator::schemaStatement(const Statement &s)
         t.changesSchema = true;
         return t;
     case Statement::AlterTable: {
-        const SchemaTable &info = table(s.table, s.position);
+        const SchemaTable info = table(s.table, s.position);
         if (s.alterAction == u"add")
             t.sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                         .arg(SqlText::quoteIdentifier(info.name),

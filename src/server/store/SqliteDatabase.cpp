@@ -1,6 +1,7 @@
 #include "server/store/SqliteDatabase.h"
 
 #include "common/SqlText.h"
+#include "server/jet/ColumnMessages.h"
 #include "server/jet/JetFunctions.h"
 
 #include <QFileInfo>
@@ -236,8 +237,7 @@ QString SqliteDatabase::describeNotNull(const QString &message) const
     const TableColumn *column = loaded ? loaded->info.column(names.at(1)) : nullptr;
     if (!column || column->type != FieldType::Boolean)
         return QString();
-    return QStringLiteral("是/否字段 %1.%2 不能为空（Null），只能是 True 或 False")
-        .arg(loaded->info.name, column->name);
+    return Jet::yesNoNullMessage(loaded->info.name + QLatin1Char('.') + column->name);
 }
 
 void SqliteDatabase::fail(const QString &context) const
@@ -569,7 +569,7 @@ const SqliteDatabase::LoadedTable *SqliteDatabase::loadTable(const QString &name
         column.hasDefault = !cursor->value(4).isNull();
         column.primaryKey = cursor->value(5).toLongLong() != 0;
         loaded->info.columns.append(column);
-        loaded->schema.columns.append({column.name, column.type});
+        loaded->schema.columns.append({column.name, column.type, column.size});
     }
     m_tables.insert(key, loaded);
     return loaded.get();

@@ -7,9 +7,9 @@
 #include "client/app/MainWindowFactory.h"
 #include "client/app/ShowMDIWindowObj.h"
 #include "client/app/Startup.h"
+#include "client/app/WindowRegistration.h"
 #include "client/data/MessageService.h"
 #include "client/masterdata/ComJbzl.h"
-#include "client/masterdata/MasterDataWindows.h"
 #include "client/ui/ModalService.h"
 
 #include <QAction>
@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -49,6 +50,8 @@ private:
         QString title;
         int windows = 0;
         bool warehouseList = false;
+        bool itemListFromTile = false;
+        bool itemListFromMenu = false;
     };
 
     // Logs in as code/password and looks at the main window before closing it.
@@ -70,24 +73,8 @@ private:
             login->edtPassword->setText(password);
             return click(d, "btnOK");
         });
-        // Waits for the main window (the dialogs come first), looks at it and closes it.
-        QTimer watcher;
-        int tries = 0;
-        watcher.setInterval(50);
-        QObject::connect(&watcher, &QTimer::timeout, qApp, [&] {
-            QMainWindow *main = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (auto *m = qobject_cast<QMainWindow *>(w); m && m->isVisible())
-                    main = m;
-            }
-            if (!main) {
-                if (++tries > 400) {
-                    watcher.stop();
-                    QCoreApplication::exit(-1);
-                }
-                return;
-            }
-            watcher.stop();
+        // Looks at the main window once the message loop runs it, and closes it.
+        auto lookAndClose = [&seen](QMainWindow *main) {
             seen.title = main->windowTitle();
             if (auto *entry = main->findChild<QAction *>(QStringLiteral("mnuCgsh")))
                 seen.purchaseEntry = entry->isEnabled();
@@ -103,12 +90,29 @@ private:
                                      opener->OpenWindow(QStringLiteral("TfrmStockCode"),
                                                         QStringLiteral("仓库资料")))
                                  != nullptr;
+            // The item list opens from its tile and, once closed, from the menu.
+            if (auto *tile = main->findChild<QToolButton *>(QStringLiteral("mnuHp")))
+                tile->click();
+            QWidget *items = opener->FindWindow(QStringLiteral("frmHp"));
+            seen.itemListFromTile = qobject_cast<TfrmComJbzl *>(items) != nullptr;
+            if (items)
+                items->parentWidget()->close();
+            if (auto *entry = main->findChild<QAction *>(QStringLiteral("mnuHp")))
+                entry->trigger();
+            seen.itemListFromMenu = qobject_cast<TfrmComJbzl *>(
+                                        opener->FindWindow(QStringLiteral("frmHp")))
+                                    != nullptr;
             main->close(); // asks "确实要退出系统吗？"; the queue answers Yes
             if (main->isVisible())
                 QCoreApplication::exit(-2);
-        });
-        watcher.start();
-        return RunStartup(*qApp, home.path(), CreateMainWindow);
+        };
+        auto createMainWindow = [&lookAndClose]() -> QWidget * {
+            QWidget *main = CreateMainWindow();
+            if (auto *window = qobject_cast<QMainWindow *>(main))
+                QTimer::singleShot(0, window, [window, &lookAndClose] { lookAndClose(window); });
+            return main;
+        };
+        return RunStartup(*qApp, home.path(), createMainWindow);
     }
 
 private Q_SLOTS:
@@ -121,7 +125,7 @@ private Q_SLOTS:
         ModalService::setScripted(true);
         TGlobal::instance().setShowMDIWindowFactory(
             [] { return std::make_shared<TShowMDIWindowObj>(); });
-        RegisterMasterDataWindows();
+        RegisterAllWindows(TGlobal::instance());
         // A group of its own with the item list only, and a user in it.
         for (const QString &statement :
              {QStringLiteral(
@@ -171,6 +175,8 @@ private Q_SLOTS:
         QVERIFY(seen.exitEntry);
         QCOMPARE(seen.windows, 2); // the navigation window and one 盘点单: one instance per class
         QVERIFY(seen.warehouseList); // a real list window, not a placeholder
+        QVERIFY(seen.itemListFromTile);
+        QVERIFY(seen.itemListFromMenu);
         QVERIFY(m_messages.texts().contains(QStringLiteral("确实要退出系统吗？")));
     }
 };

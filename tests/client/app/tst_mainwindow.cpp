@@ -5,6 +5,7 @@
 #include "client/app/ShowMDIWindowObj.h"
 #include "client/data/MessageService.h"
 #include "client/ui/ModalService.h"
+#include "client/workspace/WindowFactory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -633,16 +634,18 @@ private Q_SLOTS:
 
     void screenshot()
     {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
         m_main->setWindowState(Qt::WindowNoState);
         m_main->resize(1280, 800);
-        QTest::qWait(50);
-        QDir().mkpath(QStringLiteral("/tmp/ui-shots"));
-        QVERIFY(m_main->grab().save(QStringLiteral("/tmp/ui-shots/main.png")));
+        QTRY_COMPARE(m_main->size(), QSize(1280, 800));
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        QVERIFY(m_main->grab().save(QDir(folder).filePath(QStringLiteral("main.png"))));
         opener()->OpenWindow(QStringLiteral("TfrmHp"), QStringLiteral("货品资料"));
         opener()->OpenWindow(QStringLiteral("TfrmStockCode"), QStringLiteral("仓库资料"));
         action(QStringLiteral("actCascade"))->trigger();
-        QTest::qWait(50);
-        QVERIFY(m_main->grab().save(QStringLiteral("/tmp/ui-shots/main-windows.png")));
+        QVERIFY(m_main->grab().save(QDir(folder).filePath(QStringLiteral("main-windows.png"))));
     }
 };
 

@@ -4,12 +4,12 @@
 // offer of a newer client program.
 #include "ServerFixture.h"
 #include "client/app/AccountSetDialog.h"
-#include "client/app/AppConfig.h"
 #include "client/app/Global.h"
 #include "client/app/LoginDialog.h"
 #include "client/app/ServerAddressDialog.h"
 #include "client/app/SplashWindow.h"
 #include "client/app/Startup.h"
+#include "client/data/AppConfig.h"
 #include "client/data/DataModule.h"
 #include "client/data/IniFile.h"
 #include "client/data/MessageService.h"
@@ -443,11 +443,13 @@ private Q_SLOTS:
     // The three dialogs and the About box as the user sees them.
     void screenshots()
     {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
         freshHome(config());
-        QDir().mkpath(QStringLiteral("/tmp/ui-shots"));
-        auto grabbing = [](const char *file, const char *button) {
-            return [file, button](QDialog *dialog) {
-                dialog->grab().save(QStringLiteral("/tmp/ui-shots/") + QLatin1String(file));
+        auto grabbing = [&folder](const char *file, const char *button) {
+            return [&folder, file, button](QDialog *dialog) {
+                dialog->grab().save(QDir(folder).filePath(QLatin1String(file)));
                 return click(dialog, button);
             };
         };
@@ -456,7 +458,7 @@ private Q_SLOTS:
         ModalService::script(grabbing("startup-login.png", "btnCancel"));
         QCOMPARE(run(), 0);
         TfrmStart about(true, home());
-        QVERIFY(about.grab().save(QStringLiteral("/tmp/ui-shots/startup-splash.png")));
+        QVERIFY(about.grab().save(QDir(folder).filePath(QStringLiteral("startup-splash.png"))));
     }
 };
 

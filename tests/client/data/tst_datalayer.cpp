@@ -3,9 +3,11 @@
 // display texts and calculated amounts, change logs applied and refused,
 // grouping, and a dead connection.
 #include "ServerFixture.h"
+#include "client/data/ClientLog.h"
 #include "client/data/DataModule.h"
 #include "client/data/IniFile.h"
 #include "client/data/MessageService.h"
+#include "common/ProductInfo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,25 +69,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("config");
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("port"); // -1: the test server's
         QTest::newRow("no host line")
             << QStringLiteral("[login]\r\nztcode=001\r\n") << false
-            << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！");
+            << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！")
+            << ProductInfo::DefaultPort;
         QTest::newRow("nobody listening")
             << QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=1\r\n") << false
-            << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！");
+            << QStringLiteral("找不到服务器，请检查本软件包安装目录下面的SysConfig.ini配置文件！")
+            << 1;
         QTest::newRow("first HostName line wins, any section, any case")
             << QStringLiteral("[hostname]\r\nHOSTNAME=127.0.0.1\r\n[login]\r\nhostname=no.such."
                               "host.invalid\r\nport=%1\r\n")
-            << true << QString();
+            << true << QString() << -1;
     }
     void connectServerFollowsSysConfig()
     {
         QFETCH(QString, config);
         QFETCH(bool, connects);
         QFETCH(QString, message);
+        QFETCH(int, port);
         TData data(m_home.path());
         writeConfig(config.contains(u'%') ? config.arg(m_server.port()) : config);
         QCOMPARE(data.ConnectServer(&data.cn), connects);
+        QCOMPARE(int(data.cn.Port()), port < 0 ? int(m_server.port()) : port);
         QCOMPARE(m_messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         writeConfig(localConfig());
     }
@@ -120,6 +127,52 @@ private Q_SLOTS:
         QVERIFY(m_messages.messages.isEmpty());
     }
 
+    void failedStatementsReachTheLog_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("opened") << true << QStringLiteral("select * from NoSuchTable")
+                                << QStringLiteral("打开");
+        QTest::newRow("executed") << false << QStringLiteral("delete from NoSuchTable")
+                                  << QStringLiteral("执行");
+    }
+    void failedStatementsReachTheLog()
+    {
+        QFETCH(bool, open);
+        QFETCH(QString, statement);
+        QFETCH(QString, kind);
+        QTemporaryDir folder;
+        QVERIFY(ClientLog::Install(folder.path()));
+        QCOMPARE(ClientLog::CurrentFile(), ClientLog::FileName(folder.path()));
+        DataSet *scratch = m_data->GetTmpDataSet();
+        QVERIFY(m_data->OpenSQL(scratch, QStringLiteral("select count(*) from T_Log"), true));
+        scratch->Close();
+        QVERIFY(!m_data->OpenSQL(scratch, statement, open));
+        qWarning("not the client's own: stays out of the log");
+        ClientLog::Uninstall();
+        QVERIFY(ClientLog::CurrentFile().isEmpty());
+        QVERIFY(m_messages.messages.isEmpty()); // the user is not told
+        QVERIFY(!scratch->Active());
+
+        QFile file(ClientLog::FileName(folder.path()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QString line = lines.first();
+        QVERIFY2(line.contains(QStringLiteral(" warning qingsong.client: ") + kind),
+                 qPrintable(line));
+        QVERIFY2(line.contains(statement), qPrintable(line));
+        QVERIFY2(line.contains(scratch->objectName()), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("NoSuchTable")), qPrintable(line));
+    }
+
+    void logInAFolderThatCannotBeWritten()
+    {
+        QVERIFY(!ClientLog::Install(QStringLiteral("/nonexistent/qingsong")));
+        QVERIFY(ClientLog::CurrentFile().isEmpty());
+    }
+
     void nextKeyValue()
     {
         QCOMPARE(m_data->NextKeyValue(QStringLiteral("T_Log")), 1);
@@ -149,6 +202,51 @@ private Q_SLOTS:
         QCOMPARE(target->FieldByName(QStringLiteral("QCJE"))->AsFloat(), 0.0);
         QCOMPARE(target->FieldByName(QStringLiteral("MC"))->AsString(), QString());
         target->Cancel();
+        target->Close();
+    }
+
+    // A statement that does not fit the field list assigns nothing: the
+    // caller hears why, the record is as it was, the scratch dataset free.
+    void assignFieldsFromSQLRefusesAMismatch_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<bool>("clear");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fewer columns than fields")
+            << "select 7"
+            << "QCJE;MC" << true << "语句只返回 1 列，少于要填的 2 个字段（QCJE;MC）";
+        QTest::newRow("fewer columns, no rows, clearing")
+            << "select QCJE from KH where 1=0"
+            << "QCJE; MC;BZ" << true << "语句只返回 1 列，少于要填的 3 个字段（QCJE; MC;BZ）";
+        QTest::newRow("a field the target lacks")
+            << "select 7, '新名称'"
+            << "QCJE;NoSuchField" << false << "数据集 Kh 中没有字段 NoSuchField";
+    }
+    void assignFieldsFromSQLRefusesAMismatch()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, fields);
+        QFETCH(bool, clear);
+        QFETCH(QString, message);
+        DataSet *target = m_data->dataSet(QStringLiteral("Kh"));
+        target->Close();
+        target->SetCommandText(customers + QStringLiteral(" where a.ID = 2"));
+        target->Open();
+        const double qcje = target->FieldByName(QStringLiteral("QCJE"))->AsFloat();
+        const QString mc = target->FieldByName(QStringLiteral("MC"))->AsString();
+        QString refused;
+        try {
+            m_data->AssignFieldsFromSQL(sql, target, fields, clear);
+        } catch (const DataError &error) {
+            refused = error.message();
+        }
+        QCOMPARE(refused, message);
+        QCOMPARE(target->State(), DataSetState::Browse);
+        QCOMPARE(target->FieldByName(QStringLiteral("QCJE"))->AsFloat(), qcje);
+        QCOMPARE(target->FieldByName(QStringLiteral("MC"))->AsString(), mc);
+        QVERIFY(!m_data->GetTmpDataSet()->Active());
+        QCOMPARE(m_data->GetTmpDataSet()->objectName(), QStringLiteral("TMP0"));
         target->Close();
     }
 

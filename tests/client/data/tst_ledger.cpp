@@ -9,6 +9,7 @@
 #include "client/data/StockLedger.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -229,12 +230,6 @@ private Q_SLOTS:
                                             QStringLiteral("99"),
                                             m_data->Tmp),
                  0.0);
-        QVERIFY_THROWS_EXCEPTION(DataError,
-                                 StockLedger::StockQuantity(*m_data,
-                                                            QStringLiteral("1 or 1=1"),
-                                                            QStringLiteral("2026-03-06"),
-                                                            QStringLiteral("99"),
-                                                            m_data->Tmp));
     }
 
     void movingAverageCost()
@@ -324,14 +319,95 @@ private Q_SLOTS:
         QCOMPARE(StockLedger::FifoCost(
                      *m_data, store, day, QString(), item, QStringLiteral("10"), m_data->Tmp),
                  2.5);
-        QVERIFY_THROWS_EXCEPTION(DataError,
-                                 StockLedger::FifoCost(*m_data,
-                                                       store,
-                                                       day,
-                                                       QString(),
-                                                       item,
-                                                       QStringLiteral("ten"),
-                                                       m_data->Tmp));
+    }
+
+    // A key, date or quantity that cannot go into the statement never stops
+    // the bill that asked: the query reads 0 and the client's log says why.
+    void badInputReadsAsZero_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("warehouse");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("reason");
+        const QString day = QStringLiteral("2026-03-10");
+        const QString noItem = QStringLiteral("货品“”不是有效的编号");
+        QTest::newRow("quantity: empty item") << "StockQuantity"
+                                              << "" << day << "99"
+                                              << "" << noItem;
+        QTest::newRow("quantity: item that is no number") << "StockQuantity"
+                                                          << "1 or 1=1" << day << "99"
+                                                          << ""
+                                                          << "货品“1 or 1=1”不是有效的编号";
+        QTest::newRow("quantity: empty warehouse") << "StockQuantity"
+                                                   << "1" << day << " "
+                                                   << ""
+                                                   << "仓库“ ”不是有效的编号";
+        QTest::newRow("quantity: no date") << "StockQuantity"
+                                           << "1"
+                                           << ""
+                                           << "99"
+                                           << ""
+                                           << "“”不是有效的日期";
+        QTest::newRow("average: empty item") << "MovingAverageCost"
+                                             << "" << day << "99"
+                                             << "" << noItem;
+        QTest::newRow("average: warehouse that is no number") << "MovingAverageCost"
+                                                              << "1" << day << "A1"
+                                                              << ""
+                                                              << "仓库“A1”不是有效的编号";
+        QTest::newRow("average: date that is no date") << "MovingAverageCost"
+                                                       << "1"
+                                                       << "2026-13-45"
+                                                       << "99"
+                                                       << ""
+                                                       << "“2026-13-45”不是有效的日期";
+        QTest::newRow("fifo: empty item") << "FifoCost"
+                                          << "" << day << "99"
+                                          << "4" << noItem;
+        QTest::newRow("fifo: empty warehouse") << "FifoCost"
+                                               << "1" << day << ""
+                                               << "4"
+                                               << "仓库“”不是有效的编号";
+        QTest::newRow("fifo: quantity that is no number") << "FifoCost"
+                                                          << "1" << day << "99"
+                                                          << "ten"
+                                                          << "数量“ten”不是有效的数字";
+        QTest::newRow("fifo: empty quantity") << "FifoCost"
+                                              << "1" << day << "99"
+                                              << ""
+                                              << "数量“”不是有效的数字";
+    }
+    void badInputReadsAsZero()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, item);
+        QFETCH(QString, date);
+        QFETCH(QString, warehouse);
+        QFETCH(QString, quantity);
+        QFETCH(QString, reason);
+        // Receipts the item has, so a query that ran would not read 0.
+        ledgerRow(QStringLiteral("2026-03-01"), QStringLiteral("CS"), 1, 10, 2);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(
+                                 QStringLiteral("^%1 按 0 计：.*%2$")
+                                     .arg(query, QRegularExpression::escape(reason))));
+        double value = -1;
+        if (query == u"StockQuantity")
+            value = StockLedger::StockQuantity(*m_data, item, date, warehouse, m_data->Tmp);
+        else if (query == u"MovingAverageCost")
+            value = StockLedger::MovingAverageCost(*m_data, item, date, warehouse, m_data->Tmp);
+        else
+            value = StockLedger::FifoCost(*m_data,
+                                          warehouse,
+                                          date,
+                                          QString(),
+                                          item,
+                                          quantity,
+                                          m_data->Tmp);
+        QCOMPARE(value, 0.0);
+        QVERIFY(m_messages.messages.isEmpty()); // nothing in the user's way
     }
 
     void openingStockIsBookedPerWarehouse()

@@ -116,11 +116,28 @@ private Q_SLOTS:
             << "采购组"
             << "insert into AppUser (ID, uCode, gName) values (901, 'u1', '采购组')"
             << "delete from AppUser where ID = 901" << groupInUse;
+        // A group stays while any user names it, also among other groups.
+        QTest::newRow("first of a user's two groups")
+            << "YHZ"
+            << "采购组"
+            << "insert into AppUser (ID, uCode, gName) values (902, 'u2', '采购组,仓管组')"
+            << "delete from AppUser where ID = 902" << groupInUse;
         QTest::newRow("group among a user's two groups")
             << "yhz"
             << "仓管组"
             << "insert into AppUser (ID, uCode, gName) values (902, 'u2', '采购组,仓管组')"
             << "delete from AppUser where ID = 902" << groupInUse;
+        QTest::newRow("middle of a user's three groups")
+            << "YHZ"
+            << "仓管组"
+            << "insert into AppUser (ID, uCode, gName) values (902, 'u2', '采购组,仓管组,财务组')"
+            << "delete from AppUser where ID = 902" << groupInUse;
+        QTest::newRow("group whose name only ends another's")
+            << "YHZ"
+            << "仓管组"
+            << "insert into AppUser (ID, uCode, gName) values (902, 'u2', '采购组,总仓管组')"
+            << "delete from AppUser where ID = 902"
+            << "";
         QTest::newRow("group whose name only begins another's")
             << "YHZ"
             << "仓管"

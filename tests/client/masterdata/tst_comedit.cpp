@@ -366,8 +366,6 @@ private Q_SLOTS:
             QVERIFY(e.RzDBLookupCombo_BM->SelectKey(5));
             type(e.RzDBEdit_WZ, QStringLiteral("西湖区留下街道1号"));
             type(e.RzDBEdit_BZ, QStringLiteral("新开的仓"));
-            QDir().mkpath(QStringLiteral("/tmp/ui-shots"));
-            e.grab().save(QStringLiteral("/tmp/ui-shots/editor.png"));
             e.btnInsert_New->click();
             QVERIFY(e.isVisible());
             QVERIFY(m_messages.messages.isEmpty());
@@ -478,6 +476,23 @@ private Q_SLOTS:
         QCOMPARE(ck()->ChangeCount(), 0);
         QCOMPARE(serverValue(QStringLiteral("select WZ & '/' & BZ from CK where ID = 3")).toString(),
                  QStringLiteral("上城区九堡东路12号/别处改过"));
+    }
+
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        QVERIFY(ck()->Locate(QStringLiteral("ID"), 2));
+        bool saved = false;
+        runEditor(QStringLiteral("I"), [&](TfrmStockEdit &e) {
+            type(e.RzDBEdit_Name, QStringLiteral("城西仓"));
+            e.RzDBLookupCombo_BM->SelectKey(5);
+            type(e.RzDBEdit_WZ, QStringLiteral("西湖区留下街道1号"));
+            saved = e.grab().save(QDir(folder).filePath(QStringLiteral("editor.png")));
+            e.btnCancel_New->click();
+        });
+        QVERIFY(saved);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "client/masterdata/ComJbzl.h"
 #include "client/masterdata/SqlScriptExport.h"
 #include "client/masterdata/StockCode.h"
+#include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/GridExport.h"
 #include "client/ui/GridModel.h"
@@ -34,12 +35,13 @@ class TestList : public TfrmComJbzl
 {
 public:
     TestList(TData &data,
+             TSystemFunctionRight &rights,
              const QString &caption,
              const QString &table,
              const QString &sql,
              const QStringList &fields,
              bool searchRow = false)
-        : TfrmComJbzl(data)
+        : TfrmComJbzl(data, rights)
         , m_sql(sql)
         , m_dataSet(data.NewTmpDataSet(nullptr))
         , m_source(m_dataSet.get())
@@ -132,6 +134,7 @@ private:
     QTemporaryDir m_home;
     QTemporaryDir m_out;
     std::unique_ptr<TData> m_data;
+    TSystemFunctionRight m_rights;
     RecordingMessageService m_messages;
 
     QVariant serverValue(const QString &sql)
@@ -143,7 +146,7 @@ private:
     }
     std::unique_ptr<TfrmStockCode> shownStockList()
     {
-        auto list = std::make_unique<TfrmStockCode>(*m_data);
+        auto list = std::make_unique<TfrmStockCode>(*m_data, m_rights);
         list->show();
         return list;
     }
@@ -198,6 +201,7 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(bool, footer);
         TestList list(*m_data,
+                      m_rights,
                       caption,
                       QStringLiteral("KH"),
                       QStringLiteral("select ID, MC, QCJE from KH"),
@@ -218,17 +222,27 @@ private Q_SLOTS:
 
     void statusTabs_data()
     {
+        QTest::addColumn<int>("levels"); // the company's audit levels
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("草稿") << 1 << QStringLiteral(" and uFlag <>1");
-        QTest::newRow("审核") << 2 << QStringLiteral(" and uFlag=1");
-        QTest::newRow("全部") << 0 << QString();
+        QTest::newRow("草稿") << 1 << 1 << QStringLiteral(" and uFlag <>1");
+        QTest::newRow("审核") << 1 << 2 << QStringLiteral(" and uFlag=1");
+        QTest::newRow("全部") << 1 << 0 << QString();
+        QTest::newRow("草稿, three audit levels") << 3 << 1 << QStringLiteral(" and uFlag <>3");
+        QTest::newRow("审核, three audit levels") << 3 << 2 << QStringLiteral(" and uFlag=3");
     }
     void statusTabs()
     {
+        QFETCH(int, levels);
         QFETCH(int, tab);
         QFETCH(QString, filter);
+        QVERIFY(
+            m_data->ExecSQL(QStringLiteral("update CompanyInfo set fAuditNum = %1").arg(levels)));
+        TSystemFunctionRight rights;
+        rights.LoadSettings(*m_data);
+        QVERIFY(m_data->ExecSQL(QStringLiteral("update CompanyInfo set fAuditNum = 1")));
         TestList list(*m_data,
+                      rights,
                       QStringLiteral("单据列表"),
                       QString(),
                       QStringLiteral("select ID, MC from CK"),
@@ -268,6 +282,7 @@ private Q_SLOTS:
     void gridWithoutDataSet()
     {
         TestList list(*m_data,
+                      m_rights,
                       QStringLiteral("客户资料"),
                       QStringLiteral("KH"),
                       QString(),
@@ -304,7 +319,12 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QString, sql);
         QFETCH(QStringList, messages);
-        TestList list(*m_data, caption, table, sql, {QStringLiteral("ID"), QStringLiteral("MC")});
+        TestList list(*m_data,
+                      m_rights,
+                      caption,
+                      table,
+                      sql,
+                      {QStringLiteral("ID"), QStringLiteral("MC")});
         list.show();
         QVERIFY(!list.ExportSqlText());
         QCOMPARE(m_messages.texts(), messages);
@@ -413,6 +433,7 @@ private Q_SLOTS:
     void exportsWithoutRows()
     {
         TestList list(*m_data,
+                      m_rights,
                       QStringLiteral("仓库资料"),
                       QStringLiteral("CK"),
                       QStringLiteral("select * from CK where 1=0"),
@@ -458,7 +479,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(bool, selected);
-        PickStock list(*m_data);
+        PickStock list(*m_data, m_rights);
         list.SetSelectMode(true);
         QCOMPARE(list.btnSelectExit->text(), QStringLiteral("选中退出"));
         QCOMPARE(list.btnExit->text(), QStringLiteral("取消退出"));
@@ -533,6 +554,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, names);
         TestList list(*m_data,
+                      m_rights,
                       QStringLiteral("客户资料"),
                       QStringLiteral("KH"),
                       QStringLiteral("select K.ID, K.BH, K.MC from KH K where 1=1 "),
@@ -598,17 +620,26 @@ private Q_SLOTS:
         QCOMPARE(serverValue(QStringLiteral("select count(*) from CK where ID = 2")).toInt(), 1);
     }
 
-    void screenshot()
+    // A "资料" list offers 编辑 and 删除, without the search row or the tree.
+    void masterDataListCommands()
     {
         auto list = shownStockList();
-        list->resize(900, 420);
         QVERIFY(QTest::qWaitForWindowExposed(list.get()));
-        QDir().mkpath(QStringLiteral("/tmp/ui-shots"));
-        QVERIFY(list->grab().save(QStringLiteral("/tmp/ui-shots/list.png")));
         QCOMPARE(list->btnModify->text(), QStringLiteral("编辑"));
         QVERIFY(list->btnDel->isVisibleTo(list.get()));
         QVERIFY(!list->Panel1->isVisibleTo(list.get()));
         QVERIFY(!list->PanelLeft->isVisibleTo(list.get()));
+    }
+
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        auto list = shownStockList();
+        list->resize(900, 420);
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        QVERIFY(list->grab().save(QDir(folder).filePath(QStringLiteral("list.png"))));
     }
 };
 

@@ -4,7 +4,6 @@
 // pick in select mode.
 #include "ClientFixture.h"
 #include "ServerFixture.h"
-#include "client/app/Global.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/masterdata/DepartTree.h"
@@ -26,6 +25,7 @@ private:
     ServerFixture m_server;
     QTemporaryDir m_home;
     std::unique_ptr<TData> m_data;
+    TSystemFunctionRight m_rights;
     RecordingMessageService m_messages;
     std::unique_ptr<TDepartFrm> m_win;
 
@@ -50,14 +50,14 @@ private Q_SLOTS:
         ModalService::setScripted(true);
         m_data = connectedData(m_home.path(), m_server.port());
         QVERIFY(m_data);
-        TGlobal::instance().SystemFunctionRight()->LoadSettings(*m_data);
+        m_rights.LoadSettings(*m_data);
     }
     void init()
     {
         m_messages.clear();
         m_messages.answers.clear();
         ModalService::reset();
-        m_win = std::make_unique<TDepartFrm>(*m_data);
+        m_win = std::make_unique<TDepartFrm>(*m_data, m_rights);
         m_win->resize(900, 560);
         m_win->show();
         QVERIFY(m_win->dsBm->Active());
@@ -76,7 +76,7 @@ private Q_SLOTS:
 
     void rootShowsTheCompany()
     {
-        const QString company = TGlobal::instance().SystemFunctionRight()->CompanyName();
+        const QString company = m_rights.CompanyName();
         QVERIFY(!company.isEmpty());
         QCOMPARE(m_win->stDBTree1->RootNode()->text(0), company);
         QCOMPARE(m_win->windowTitle(), QStringLiteral("部门资料"));
@@ -159,7 +159,7 @@ private Q_SLOTS:
                              "insert into BM (ID, MC, ParentCode, ZT) values (8, '临时组', 4, 0)"))
                          .exitCode,
                      0);
-            m_win = std::make_unique<TDepartFrm>(*m_data);
+            m_win = std::make_unique<TDepartFrm>(*m_data, m_rights);
             m_win->show();
         }
         select(key);

@@ -5,7 +5,6 @@
 // uploaded and shown again.
 #include "ClientFixture.h"
 #include "ServerFixture.h"
-#include "client/app/Global.h"
 #include "client/data/BillNumbers.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
@@ -78,6 +77,7 @@ private:
     QTemporaryDir m_home;
     QTemporaryDir m_files;
     std::unique_ptr<TData> m_data;
+    TSystemFunctionRight m_rights;
     RecordingMessageService m_messages;
 
     QVariant serverValue(const QString &sql)
@@ -89,7 +89,7 @@ private:
     }
     std::unique_ptr<TfrmEemployee> shownList()
     {
-        auto list = std::make_unique<TfrmEemployee>(*m_data);
+        auto list = std::make_unique<TfrmEemployee>(*m_data, m_rights);
         list->resize(1000, 600);
         list->show();
         return list;
@@ -132,9 +132,8 @@ private Q_SLOTS:
         ModalService::setScripted(true);
         m_data = connectedData(m_home.path(), m_server.port());
         QVERIFY(m_data);
-        TSystemFunctionRight *rights = TGlobal::instance().SystemFunctionRight();
-        rights->LoadSettings(*m_data);
-        rights->SetDataModule(m_data.get());
+        m_rights.LoadSettings(*m_data);
+        m_rights.SetDataModule(m_data.get());
         // A group under 销售部 with one employee, two levels below the top.
         QVERIFY(m_data->ExecSQL(QStringLiteral("insert into BM (ID, MC, ParentCode, ParentName, "
                                                "ZT) values (901, '销售一组', 4, '销售部', 0)")));
@@ -158,6 +157,65 @@ private Q_SLOTS:
         combo.setObjectName(box);
         FillFromDictionary(*m_data, &combo);
         QCOMPARE(combo.count(), entries);
+    }
+
+    // The editors' combo boxes drop down with their lists: "EMPLOYEE" the
+    // employees of the departments the user may see, in name order, every
+    // other box its dictionary list; the text the box shows stays.
+    void editorComboBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("groupDepartment"); // 0: a group without department
+        QTest::addColumn<QString>("expected");    // the statement giving the list
+        QTest::newRow("SYS: every department")
+            << "EMPLOYEE"
+            << "SYS" << 0 << "select XM from YG where BMID in (select ID from BM) order by XM";
+        QTest::newRow("sales: the department and its group")
+            << "EMPLOYEE"
+            << "001" << 4 << "select XM from YG where BMID in (4, 901) order by XM";
+        QTest::newRow("purchasing alone")
+            << "EMPLOYEE"
+            << "001" << 3 << "select XM from YG where BMID = 3 order by XM";
+        QTest::newRow("a group without department: nobody")
+            << "EMPLOYEE"
+            << "001" << 0 << "select XM from YG where 1 = 0";
+        QTest::newRow("a dictionary box keeps its list")
+            << "KHLY"
+            << "001" << 4
+            << "select TypeName from Pub_Project where ParentCode = (select ItemType from "
+               "Pub_Project where TypeName = '客户来源')";
+    }
+    void editorComboBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, user);
+        QFETCH(int, groupDepartment);
+        QFETCH(QString, expected);
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from AppUserGroup where ID = 951")));
+        QVERIFY(m_data->ExecSQL(
+            groupDepartment
+                ? QStringLiteral(
+                      "insert into AppUserGroup (ID, gName, bmid) values (951, '测试组', %1)")
+                      .arg(groupDepartment)
+                : QStringLiteral("insert into AppUserGroup (ID, gName) values (951, '测试组')")));
+        TSystemFunctionRight rights;
+        rights.SetUser(QStringLiteral("99"), user, QStringLiteral("测试员"), QString(), "(951)");
+        rights.SetDataModule(m_data.get());
+        QStringList wanted;
+        FillListFromSQL(wanted, expected, m_data->Tmp);
+        DBComboBox combo;
+        combo.setObjectName(box);
+        combo.setEditable(true);
+        combo.setCurrentText(QStringLiteral("原来的"));
+        FillEditorComboBox(*m_data, rights, &combo);
+        QStringList listed;
+        for (int i = 0; i < combo.count(); ++i)
+            listed << combo.itemText(i);
+        QCOMPARE(listed, wanted);
+        QVERIFY(box != u"EMPLOYEE" || !listed.isEmpty() || groupDepartment == 0);
+        QCOMPARE(combo.currentText(), QStringLiteral("原来的"));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from AppUserGroup where ID = 951")));
     }
 
     void cleanupTestCase()
@@ -256,7 +314,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(bool, selected);
-        TfrmEemployee list(*m_data);
+        TfrmEemployee list(*m_data, m_rights);
         list.SetSelectMode(true);
         QCOMPARE(list.windowTitle(), QStringLiteral("请选择员工"));
         QStringList expected;
@@ -398,6 +456,30 @@ private Q_SLOTS:
                  1);
         QVERIFY(!list->ListDataSet->Locate(QStringLiteral("ID"), id));
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from yg_pict where ID = 9002")));
+    }
+
+    // Another user has deleted the employee meanwhile: the server refuses the
+    // delete, and its pictures are not deleted either.
+    void failedDeleteKeepsThePictures()
+    {
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("insert into YG (ID, BH, XM, BMID, YWYBZ, LZ, HF, CB) values "
+                           "(950, 'Z950', '钱已删', 5, 0, 0, 0, 0)")));
+        QVERIFY(m_data->ExecSQL(
+            QStringLiteral("insert into yg_pict (ID, YGID, Ext) values (9501, 950, '.jpg')")));
+        auto list = shownList();
+        QVERIFY(list->ListDataSet->Locate(QStringLiteral("ID"), 950));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from YG where ID = 950")));
+
+        m_messages.answers = {MessageService::Button::Yes};
+        list->aDelExecute();
+        QCOMPARE(m_messages.updateErrors.size(), 1);
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 950")).toInt(),
+                 1);
+        // The list shows what the server holds, with no refused delete left to send.
+        QCOMPARE(list->ListDataSet->ChangeCount(), 0);
+        QVERIFY(!list->ListDataSet->Locate(QStringLiteral("ID"), 950));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from yg_pict where YGID = 950")));
     }
 
     void requiredDepartment()

@@ -6,7 +6,6 @@
 // the attribute columns and page, select mode, 更新助记码 and the barcode labels.
 #include "ClientFixture.h"
 #include "ServerFixture.h"
-#include "client/app/Global.h"
 #include "client/data/BillNumbers.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
@@ -26,13 +25,16 @@
 #include "client/ui/GridColumn.h"
 #include "client/ui/GridModel.h"
 #include "client/ui/ModalService.h"
+#include "client/ui/WaitBox.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -78,6 +80,28 @@ struct Item
 
 } // namespace
 
+// The texts the wait box showed, in order, as its label painted them.
+class WaitBoxWatcher : public QObject
+{
+public:
+    WaitBoxWatcher() { qApp->installEventFilter(this); }
+    ~WaitBoxWatcher() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *label = qobject_cast<QLabel *>(watched);
+            if (label && label->objectName() == u"lblInfo"
+                && qobject_cast<TFrmMsgdlg *>(label->window())
+                && (texts.isEmpty() || texts.constLast() != label->text()))
+                texts << label->text();
+        }
+        return false;
+    }
+};
+
 class tst_Items : public QObject
 {
     Q_OBJECT
@@ -86,6 +110,7 @@ private:
     QTemporaryDir m_home;
     QTemporaryDir m_files;
     std::unique_ptr<TData> m_data;
+    TSystemFunctionRight m_rights;
     RecordingMessageService m_messages;
     QVector<Item> m_items;      // the demo items
     QHash<int, int> m_parentOf; // category -> parent
@@ -125,7 +150,7 @@ private:
     // is open and active.
     int runEditor(const QString &mode, const std::function<void(TfrmItemEdit &)> &work)
     {
-        TfrmItemEdit editor(*m_data, hp(), mode);
+        TfrmItemEdit editor(*m_data, m_rights, hp(), mode);
         ModalService::script([&work](QDialog *dialog) {
             dialog->activateWindow();
             if (!QTest::qWaitForWindowActive(dialog))
@@ -173,7 +198,7 @@ private:
             sets << QStringLiteral("HP_SX%1 = %2").arg(n).arg(QuotedSql(captions.value(n - 1)));
         QVERIFY(m_data->ExecSQL(QStringLiteral("update CompanyInfo set ")
                                 + sets.join(QLatin1Char(','))));
-        TGlobal::instance().SystemFunctionRight()->LoadSettings(*m_data);
+        m_rights.LoadSettings(*m_data);
     }
 
 private Q_SLOTS:
@@ -185,13 +210,11 @@ private Q_SLOTS:
         ModalService::setScripted(true);
         m_data = connectedData(m_home.path(), m_server.port());
         QVERIFY(m_data);
-        TGlobal::instance().setData(m_data.get());
-        TGlobal::instance().setProgramFolder(m_home.path());
-        TGlobal::instance().SystemFunctionRight()->SetUser(QStringLiteral("1"),
-                                                           QStringLiteral("SYS"),
-                                                           QStringLiteral("SYS"),
-                                                           QString(),
-                                                           QStringLiteral("(1)"));
+        m_rights.SetUser(QStringLiteral("1"),
+                         QStringLiteral("SYS"),
+                         QStringLiteral("SYS"),
+                         QString(),
+                         QStringLiteral("(1)"));
         TPictureStore::SetOpener([this](const QString &file) { m_opened << file; });
         DataSet *scratch = m_data->GetTmpDataSet();
         QVERIFY(m_data->OpenSQL(scratch,
@@ -216,7 +239,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         TPictureStore::SetOpener({});
-        TGlobal::instance().setData(nullptr);
         m_data.reset();
         ModalService::setScripted(false);
         MessageService::install(nullptr);
@@ -272,7 +294,7 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(double, minRetail);
         QFETCH(bool, some);
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.resize(1000, 600);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -295,9 +317,6 @@ private Q_SLOTS:
         // The list is in name order and shows the category names.
         if (text.isEmpty() && filter == QStringLiteral("所有")) {
             QCOMPARE(list.ListDataSet->FieldByName(QStringLiteral("aHPLBMC"))->IsNull(), false);
-            if (!qEnvironmentVariableIsEmpty("QINGSONG_UI_SHOTS"))
-                list.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS")
-                                 + QStringLiteral("/item-list.png"));
         }
     }
 
@@ -307,7 +326,7 @@ private Q_SLOTS:
             *condition = QStringLiteral("H.JQJ > 20");
             return true;
         });
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         Q_EMIT list.RzButtonEdit_ItemInfor->buttonClicked();
@@ -326,7 +345,7 @@ private Q_SLOTS:
     void treeRestriction()
     {
         QFETCH(QString, category);
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.resize(1000, 600);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -355,7 +374,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_data->ExecSQL(QStringLiteral(
             "insert into Pub_ItemType(ItemType,TypeName,ParentCode) values(40,'空类别',0)")));
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         list.stDBTree1->setCurrentItem(nodeNamed(list.stDBTree1, QStringLiteral("空类别")));
@@ -366,7 +385,7 @@ private Q_SLOTS:
 
     void categoryPopup()
     {
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const int next
@@ -433,7 +452,7 @@ private Q_SLOTS:
 
     void selectMode()
     {
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.SetSelectMode(true);
         QString id, name;
         ModalService::script([&](QDialog *dialog) {
@@ -465,7 +484,7 @@ private Q_SLOTS:
         if (referenced)
             QVERIFY(m_data->ExecSQL(
                 QStringLiteral("insert into XSKD(RECID,ZBID,HH,HPID) values('X1',1,1,201)")));
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QVERIFY(list.ListDataSet->Locate(QStringLiteral("ID"), 201));
@@ -487,7 +506,7 @@ private Q_SLOTS:
         QVERIFY(m_data->ExecSQL(QStringLiteral("update HP set ZJM = 'X' where ID <= 3")));
         QVERIFY(m_data->ExecSQL(QStringLiteral(
             "insert into HP(ID,BH,PM,DW,HPLBID) values(201,'0201','北京朝阳区特产','个',3)")));
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         list.mnuUpdateZJM->trigger();
@@ -507,6 +526,52 @@ private Q_SLOTS:
                                         .arg(item.id)));
     }
 
+    // 更新助记码 puts up the wait box with a count as it goes, and takes it
+    // down again also when the step fails half way.
+    void updateMnemonicsShowsTheWaitBox_data()
+    {
+        QTest::addColumn<int>("failAtRow"); // 0: the step runs through
+        QTest::addColumn<QStringList>("shown");
+        const QString text = QStringLiteral("正在更新，请稍候...");
+        QTest::newRow("all items") << 0
+                                   << QStringList{text,
+                                                  text + QStringLiteral("（100/201）"),
+                                                  text + QStringLiteral("（200/201）")};
+        QTest::newRow("fails at the 150th item")
+            << 150 << QStringList{text, text + QStringLiteral("（100/201）")};
+    }
+    void updateMnemonicsShowsTheWaitBox()
+    {
+        QFETCH(int, failAtRow);
+        QFETCH(QStringList, shown);
+        QVERIFY(m_data->ExecSQL(QStringLiteral(
+            "insert into HP(ID,BH,PM,DW,HPLBID) values(201,'0201','北京朝阳区特产','个',3)")));
+        TfrmHp list(*m_data, m_rights);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        WaitBoxWatcher watcher;
+        DataSetEventsGuard restore(m_data->Tmp);
+        int rows = 0;
+        if (failAtRow > 0) {
+            m_data->Tmp->Events().AfterScroll = [&rows, failAtRow](DataSet &) {
+                if (++rows == failAtRow)
+                    throw DataError(QStringLiteral("连接中断"));
+            };
+        }
+        bool failed = false;
+        try {
+            list.UpdateMnemonics();
+        } catch (const DataError &) {
+            failed = true;
+        }
+        restore.restore();
+        if (m_data->Tmp->Active())
+            m_data->Tmp->Close();
+        QCOMPARE(failed, failAtRow > 0);
+        QCOMPARE(watcher.texts, shown);
+        QVERIFY(!TFrmMsgdlg::Instance());
+    }
+
     void attributes_data()
     {
         QTest::addColumn<QStringList>("captions"); // HP_SX1..HP_SX5
@@ -522,7 +587,7 @@ private Q_SLOTS:
         QFETCH(QStringList, captions);
         QFETCH(QStringList, fields);
         setAttributes(captions);
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         const int base = 16; // the item columns before the attributes
         QCOMPARE(list.DBGrid1->ColumnCount(), base + fields.size());
         for (int i = 0; i < fields.size(); ++i) {
@@ -532,7 +597,7 @@ private Q_SLOTS:
             QCOMPARE(column->Title(), captions.at(n - 1));
             QCOMPARE(column->Width(), n <= 3 ? 130 : 40);
         }
-        TfrmItemEdit editor(*m_data, hp(), QStringLiteral("M"));
+        TfrmItemEdit editor(*m_data, m_rights, hp(), QStringLiteral("M"));
         QCOMPARE(editor.RzPageClient->indexOf(editor.TabSheet_SX) >= 0, !fields.isEmpty());
         QCOMPARE(editor.AttributeBoxes.keys(), fields);
         if (!fields.isEmpty())
@@ -558,9 +623,6 @@ private Q_SLOTS:
             QCOMPARE(ds->FieldByName(QStringLiteral("ZT"))->Value(), QVariant(false));
             QCOMPARE(e.focusWidget(), static_cast<QWidget *>(e.RzDBEdit_Name));
             QCOMPARE(e.RzDBLookupCombo_HSFF->currentText(), QStringLiteral("库存商品"));
-            if (!qEnvironmentVariableIsEmpty("QINGSONG_UI_SHOTS"))
-                e.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS")
-                              + QStringLiteral("/item-edit.png"));
 
             // The name gives the mnemonic code as the box is left.
             type(e.RzDBEdit_Name, QStringLiteral("北京朝阳"));
@@ -743,7 +805,7 @@ private Q_SLOTS:
     void pictureWindowFollowsTheList()
     {
         const QString jpeg = writePicture(QStringLiteral("p.jpg"));
-        TfrmHp list(*m_data);
+        TfrmHp list(*m_data, m_rights);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const int first = list.ListDataSet->FieldByName(QStringLiteral("ID"))->AsInteger();
@@ -804,11 +866,98 @@ private Q_SLOTS:
         QCOMPARE(TBarcodeLabels::Paint(labels, &pdf), 2); // 27 labels to an A4 page
     }
 
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        TfrmHp list(*m_data, m_rights);
+        list.resize(1000, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(list.grab().save(QDir(folder).filePath(QStringLiteral("item-list.png"))));
+        bool saved = false;
+        runEditor(QStringLiteral("A"), [&](TfrmItemEdit &e) {
+            saved = e.grab().save(QDir(folder).filePath(QStringLiteral("item-edit.png")));
+        });
+        QVERIFY(saved);
+    }
+
     // --- the category window
+
+    // 导出为SQL文本 of the category tree writes the script of the whole table,
+    // after the same checks as the list windows make.
+    void categorySqlText_data()
+    {
+        QTest::addColumn<QString>("shown");  // the categories the tree shows: all, none
+        QTest::addColumn<QString>("answer"); // the save dialog: a name, or "" to cancel
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("the whole table") << "all"
+                                         << "categories" << true << QStringList();
+        QTest::newRow("nothing shown")
+            << "none"
+            << "" << false << QStringList{QStringLiteral("没有数据,不能导出！")};
+        QTest::newRow("save dialog cancelled") << "all"
+                                               << "" << false << QStringList();
+    }
+    void categorySqlText()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, answer);
+        QFETCH(bool, written);
+        QFETCH(QStringList, messages);
+        TItemTypeFrm window(*m_data, m_rights);
+        window.resize(900, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (shown == u"none") {
+            window.ItemType->SetFilter(QStringLiteral("ItemType < 0"));
+            window.ItemType->SetFiltered(true);
+        }
+        const QString path = m_files.filePath(QStringLiteral("categories"));
+        QFile::remove(path + QStringLiteral(".txt"));
+        QString proposed;
+        if (shown == u"all") {
+            ModalService::script([&](QDialog *dialog) {
+                auto *files = qobject_cast<QFileDialog *>(dialog);
+                if (!files)
+                    return -1;
+                proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+                if (answer.isEmpty()) {
+                    files->reject();
+                } else {
+                    files->selectFile(path);
+                    static_cast<QDialog *>(files)->accept();
+                }
+                return files->result();
+            });
+        }
+        QVERIFY(window.acExportSql->isVisible());
+        window.acExportSql->trigger();
+        QCOMPARE(m_messages.texts(), messages);
+        if (shown == u"all")
+            QCOMPARE(proposed, QStringLiteral("货品类别"));
+        QFile file(path + QStringLiteral(".txt"));
+        QCOMPARE(file.exists(), written);
+        if (!written)
+            return;
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 1 + 2 * m_parentOf.size() + 1);
+        QCOMPARE(lines.first(), QStringLiteral("delete from pub_ItemType"));
+        int drinks = 0;
+        for (int i = 0; i < m_parentOf.size(); ++i) {
+            QVERIFY(lines[1 + 2 * i].startsWith(QStringLiteral("insert into pub_ItemType(")));
+            QCOMPARE(lines[2 + 2 * i], QString());
+            drinks += lines[1 + 2 * i].contains(QStringLiteral(",'饮料',")) ? 1 : 0;
+        }
+        QCOMPARE(drinks, 1);
+    }
 
     void categoryWindow()
     {
-        TItemTypeFrm window(*m_data);
+        TItemTypeFrm window(*m_data, m_rights);
         window.resize(900, 560);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -1,84 +1,44 @@
-// The list window's tree panel: a kind with a category tree (the item list's
-// shape) narrows its rows to the chosen category and its sub-categories; the
-// root shows everything.
+// The list window's tree panel as the item list has it: a click on a
+// category, or moving to it with the keys, narrows the rows to that
+// category and the categories right below it; the root shows every item.
 #include "ClientFixture.h"
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
-#include "client/masterdata/ComJbzl.h"
+#include "client/masterdata/Items.h"
+#include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
 #include "client/ui/ModalService.h"
 
+#include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
 
 namespace {
 
-// Items over the item-category tree, as the item list is built.
-class ItemsByCategory : public TfrmComJbzl
-{
-public:
-    explicit ItemsByCategory(TData &data)
-        : TfrmComJbzl(data)
-        , m_data(data)
-    {
-        setObjectName(QStringLiteral("frmHp"));
-        setWindowTitle(QStringLiteral("货品资料"));
-        TableName = QStringLiteral("HP");
-        m_items = new DataSet(this);
-        m_items->SetConnection(&data.cn);
-        m_items->SetProviderName(QStringLiteral("pTmp"));
-        m_source = new DataSource(m_items, this);
-        DBGrid1->SetDataSource(m_source);
-    }
-
-    int rows() { return m_items->RecordCount(); }
-
-protected:
-    void SetTreeParam() override
-    {
-        stDBTree1->SetFields(QStringLiteral("ItemType"),
-                             QStringLiteral("ParentCode"),
-                             QStringLiteral("TypeName"),
-                             QStringLiteral("TypeCode"));
-        stDBTree1->SetRootCaption(QStringLiteral("全部"));
-        cdsTree->Close();
-        cdsTree->SetCommandText(
-            QStringLiteral("select ItemType, TypeCode, TypeName, ParentCode from Pub_ItemType"));
-        cdsTree->Open();
-    }
-    void OpenDataSet() override
-    {
-        m_items->Close();
-        m_items->SetCommandText(QStringLiteral("select ID, BH, PM, JJ from HP where 1=1")
-                                + m_condition + QStringLiteral(" order by BH"));
-        m_items->Open();
-        if (DBGrid1->ColumnCount() == 0)
-            DBGrid1->AddColumnsForFields();
-    }
-    void OpenTreeDataSet(bool all) override
-    {
-        m_condition.clear();
-        if (!all) {
-            const QStringList keys = stDBTree1->SubtreeKeys(stDBTree1->currentItem());
-            m_condition = QStringLiteral(" and HPLBID in (%1)").arg(keys.join(QLatin1Char(',')));
-        }
-        OpenDataSet();
-    }
-
-private:
-    TData &m_data;
-    DataSet *m_items = nullptr;
-    DataSource *m_source = nullptr;
-    QString m_condition;
-};
-
 QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &name)
 {
     const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+// Makes node the tree's current node as a user would: a click on it, or
+// the arrow keys from the node above or below.
+void moveTo(QTreeWidget *tree, QTreeWidgetItem *node, const QString &how)
+{
+    tree->scrollToItem(node);
+    if (how == u"click") {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        return;
+    }
+    QTreeWidgetItem *above = tree->itemAbove(node);
+    QTreeWidgetItem *start = above ? above : tree->itemBelow(node);
+    tree->setFocus();
+    tree->setCurrentItem(start);
+    QTest::keyClick(tree, above ? Qt::Key_Down : Qt::Key_Up);
 }
 
 } // namespace
@@ -90,7 +50,27 @@ private:
     ServerFixture m_server;
     QTemporaryDir m_home;
     std::unique_ptr<TData> m_data;
+    TSystemFunctionRight m_rights;
     RecordingMessageService m_messages;
+
+    QSet<QString> ids(const QString &sql)
+    {
+        QSet<QString> found;
+        DataSet *scratch = m_data->GetTmpDataSet();
+        if (!m_data->OpenSQL(scratch, sql, true))
+            return {QStringLiteral("<failed: %1>").arg(sql)};
+        for (scratch->First(); !scratch->Eof(); scratch->Next())
+            found.insert(scratch->Fields().at(0)->AsString());
+        scratch->Close();
+        return found;
+    }
+    static QSet<QString> listed(DataSet *list)
+    {
+        QSet<QString> found;
+        for (list->First(); !list->Eof(); list->Next())
+            found.insert(list->FieldByName(QStringLiteral("ID"))->AsString());
+        return found;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -101,6 +81,7 @@ private Q_SLOTS:
         ModalService::setScripted(true);
         m_data = connectedData(m_home.path(), m_server.port());
         QVERIFY(m_data);
+        m_rights.LoadSettings(*m_data);
     }
     void cleanupTestCase()
     {
@@ -109,31 +90,66 @@ private Q_SLOTS:
         MessageService::install(nullptr);
     }
 
+    void treeNarrowsTheList_data()
+    {
+        QTest::addColumn<QString>("category"); // "全部" is the root
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a category with sub-categories, clicked") << "食品"
+                                                                 << "click";
+        QTest::newRow("a leaf, clicked") << "饼干糕点"
+                                         << "click";
+        QTest::newRow("a leaf, reached with the keys") << "饼干糕点"
+                                                       << "keys";
+        QTest::newRow("the root, clicked") << "全部"
+                                           << "click";
+    }
     void treeNarrowsTheList()
     {
-        ItemsByCategory list(*m_data);
+        QFETCH(QString, category);
+        QFETCH(QString, how);
+        TfrmHp list(*m_data, m_rights);
         list.resize(1000, 600);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QVERIFY(list.PanelLeft->isVisible());
+        QCOMPARE(list.ListDataSet->RecordCount(), 200);
 
-        QTreeWidgetItem *food = nodeNamed(list.stDBTree1, QStringLiteral("食品"));
-        QTreeWidgetItem *biscuits = nodeNamed(list.stDBTree1, QStringLiteral("饼干糕点"));
-        QVERIFY(food && biscuits);
-        list.stDBTree1->setCurrentItem(biscuits);
-        const int leafRows = list.rows();
-        QVERIFY(leafRows > 0);
-        list.stDBTree1->setCurrentItem(food);
-        const int subtreeRows = list.rows();
-        QVERIFY(subtreeRows > leafRows); // a category shows its sub-categories' items too
-        list.stDBTree1->setCurrentItem(list.stDBTree1->topLevelItem(0)); // the root
-        QCOMPARE(list.rows(), 200);
-        list.stDBTree1->setCurrentItem(food);
-        if (!qEnvironmentVariableIsEmpty("QINGSONG_UI_SHOTS"))
-            list.grab().save(qEnvironmentVariable("QINGSONG_UI_SHOTS")
-                             + QStringLiteral("/list-tree.png"));
+        // Start elsewhere, so the list has to change.
+        QTreeWidgetItem *drinks = nodeNamed(list.stDBTree1, QStringLiteral("饮料"));
+        QVERIFY(drinks);
+        list.stDBTree1->setCurrentItem(drinks);
+        QTreeWidgetItem *node = nodeNamed(list.stDBTree1, category);
+        QVERIFY(node);
+        moveTo(list.stDBTree1, node, how);
+        QCOMPARE(list.stDBTree1->currentItem(), node);
+
+        const QString key = list.stDBTree1->NodeKeyText(node);
+        const QSet<QString> expected
+            = category == u"全部"
+                  ? ids(QStringLiteral("select ID from HP"))
+                  : ids(QStringLiteral("select ID from HP where HPLBID = %1 or HPLBID in (select "
+                                       "ItemType from Pub_ItemType where ParentCode = %1)")
+                            .arg(key));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(listed(list.ListDataSet), expected);
+        if (category == u"食品") // the items of the categories below are listed too
+            QVERIFY(expected.size()
+                    > ids(QStringLiteral("select ID from HP where HPLBID = ") + key).size());
         QVERIFY2(m_messages.texts().isEmpty(),
                  qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+    }
+
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        TfrmHp list(*m_data, m_rights);
+        list.resize(1000, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.stDBTree1->setCurrentItem(nodeNamed(list.stDBTree1, QStringLiteral("食品")));
+        QVERIFY(list.grab().save(QDir(folder).filePath(QStringLiteral("list-tree.png"))));
     }
 };
 

@@ -7,24 +7,38 @@
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
+#include "client/masterdata/AreaTree.h"
+#include "client/masterdata/ComEdit.h"
+#include "client/masterdata/CustomerCard.h"
 #include "client/masterdata/CustomerEdit.h"
 #include "client/masterdata/Customers.h"
+#include "client/masterdata/EmployeeEdit.h"
+#include "client/masterdata/MasterDataWindows.h"
 #include "client/masterdata/SupplierEdit.h"
 #include "client/masterdata/Suppliers.h"
+#include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
+#include "client/ui/ModalForm.h"
 #include "client/ui/ModalService.h"
+#include "client/workspace/WindowFactory.h"
+#include "client/workspace/Workspace.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using Button = MessageService::Button;
 
@@ -67,6 +81,7 @@ private:
     ServerFixture m_server;
     QTemporaryDir m_home;
     std::unique_ptr<TData> m_data;
+    TSystemFunctionRight m_rights;
     RecordingMessageService m_messages;
 
     QString sql(const QString &statement) { return m_server.sql(statement).out.trimmed(); }
@@ -78,9 +93,9 @@ private:
     {
         std::unique_ptr<TfrmComJbzl> window;
         if (kind == QLatin1String("cust"))
-            window = std::make_unique<TfrmCust>(*m_data);
+            window = std::make_unique<TfrmCust>(*m_data, m_rights);
         else
-            window = std::make_unique<TfrmVendCust>(*m_data);
+            window = std::make_unique<TfrmVendCust>(*m_data, m_rights);
         window->resize(1100, 600);
         window->show();
         return window;
@@ -206,10 +221,6 @@ private Q_SLOTS:
         QCOMPARE(window->ListDataSet->RecordCount(), rows);
         window->ListDataSet->First();
         QCOMPARE(window->ListDataSet->FieldByName(QStringLiteral("MC"))->AsString(), firstName);
-        if (kind == QLatin1String("cust") && area == QLatin1String("2")) {
-            QDir().mkpath(QStringLiteral("/tmp/ui-shots"));
-            QVERIFY(window->grab().save(QStringLiteral("/tmp/ui-shots/customers.png")));
-        }
     }
 
     void listShowsLevelAndBalance()
@@ -257,9 +268,9 @@ private Q_SLOTS:
         QFETCH(QString, priceLevel);
         std::unique_ptr<TfrmComJbzl> window;
         if (kind == QLatin1String("cust"))
-            window = std::make_unique<TfrmCust>(*m_data);
+            window = std::make_unique<TfrmCust>(*m_data, m_rights);
         else
-            window = std::make_unique<TfrmVendCust>(*m_data);
+            window = std::make_unique<TfrmVendCust>(*m_data, m_rights);
         window->SetSelectMode(true);
         ModalService::script([&](QDialog *dialog) {
             window->ListDataSet->Locate(QStringLiteral("BH"), bh);
@@ -310,7 +321,6 @@ private Q_SLOTS:
             QCOMPARE(ds->FieldByName("QC")->AsString(), QStringLiteral("北京朝阳商行有限公司"));
             QVERIFY(e.findChild<DBLookupCombo *>("RzDBLookupCombo_DQ")->SelectKey(11));
             QCOMPARE(ds->FieldByName("aDQMC")->AsString(), QStringLiteral("南京市"));
-            e.grab().save(QStringLiteral("/tmp/ui-shots/%1-edit.png").arg(kind));
             e.btnOk_NewClick();
         });
         QVERIFY2(m_messages.texts().isEmpty(),
@@ -322,6 +332,214 @@ private Q_SLOTS:
             QCOMPARE(value("select PriceLevel from KH where MC = '北京朝阳商行'"),
                      QStringLiteral("批发价"));
         sql("delete from " + table + " where MC = '北京朝阳商行'");
+    }
+
+    // The small button beside the area box shows "地区资料" modally; an area
+    // added there can be chosen at once.
+    void areaButtonShowsTheAreaWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("customer") << "cust";
+        QTest::newRow("supplier") << "vend";
+    }
+    void areaButtonShowsTheAreaWindow()
+    {
+        QFETCH(QString, kind);
+        auto window = list(kind);
+        QString caption;
+        bool offered = false;
+        runEditor(*window, true, [&](TfrmComEdit &e) {
+            ModalService::script([&](QDialog *host) {
+                caption = host->windowTitle();
+                auto *areas = host->findChild<TfrmDq *>();
+                if (!areas)
+                    return -1;
+                areas->InsertRecord();
+                areas->dsDq->FieldByName("MC")->SetAsString(QStringLiteral("新开发区"));
+                if (!areas->Save())
+                    return -2;
+                areas->acReturn->trigger(); // 返回 ends the dialog
+                return host->isVisible() ? -3 : host->result();
+            });
+            e.findChild<QToolButton *>("btnNewDq")->click();
+            offered = m_data->dataSet(QStringLiteral("Dq"))
+                          ->Locate(QStringLiteral("MC"), QStringLiteral("新开发区"));
+            e.btnCancel_NewClick();
+        });
+        QCOMPARE(caption, QStringLiteral("地区资料"));
+        QCOMPARE(ModalService::shown().value(1), QStringLiteral("TfrmDq"));
+        QVERIFY(offered);
+        QVERIFY(exec("delete from DQ where MC = '新开发区'"));
+    }
+
+    // The customer card, as a bill window opens it through the window
+    // factory: the captions and the customer's values beside them.
+    void customerCard_data()
+    {
+        QTest::addColumn<qlonglong>("id");
+        QTest::addColumn<QString>("close"); // how the user closes it
+        QTest::newRow("demo customer, 关闭") << qlonglong(2) << "button";
+        QTest::newRow("another customer, Esc") << qlonglong(3) << "escape";
+        QTest::newRow("a customer no longer there") << qlonglong(99999) << "button";
+    }
+    void customerCard()
+    {
+        QFETCH(qlonglong, id);
+        QFETCH(QString, close);
+        TWorkspace workspace;
+        workspace.setData(m_data.get());
+        const QStringList before = WindowFactory::Names();
+        RegisterMasterDataWindows(workspace);
+        // What the registration installed goes with the workspace.
+        auto forget = qScopeGuard([&before] {
+            for (const QString &name : WindowFactory::Names())
+                if (!before.contains(name))
+                    WindowFactory::Unregister(name);
+            TfrmComEdit::SetComboBoxFiller({});
+            TfrmEmployeeEdit::SetMnemonicRule(nullptr);
+        });
+        QCOMPARE(WindowFactory::KindOf(QStringLiteral("TfrmKhXx")), WindowFactory::Kind::Modal);
+        const QStringList fields{"QC", "DZ", "DH", "NSH", "KHYH", "YHZH"};
+        QStringList expected;
+        const QString row = value("select QC & '|' & DZ & '|' & DH & '|' & NSH & '|' & KHYH & "
+                                  "'|' & YHZH from KH where ID = "
+                                  + QString::number(id));
+        expected = row.isEmpty() ? QStringList(fields.size(), QString()) : row.split('|');
+        if (id == 2)
+            QVERIFY(!expected.first().isEmpty()); // the demo customer has a full name
+        QString title;
+        QStringList captions, values;
+        bool closeIsDefault = false;
+        ModalService::script([&](QDialog *card) {
+            title = card->windowTitle();
+            for (const QString &field : fields) {
+                auto *label = card->findChild<QLabel *>("lbl" + field);
+                auto *box = card->findChild<QLineEdit *>("edt" + field);
+                if (!label || !box)
+                    return -1;
+                captions << label->text();
+                values << box->text();
+            }
+            auto *button = card->findChild<QPushButton *>("btnClose");
+            closeIsDefault = button && button->isDefault() && button->text() == u"关闭";
+            if (close == u"escape")
+                QTest::keyClick(card, Qt::Key_Escape);
+            else if (button)
+                button->click();
+            return card->isVisible() ? -2 : card->result();
+        });
+        const bool shown = ShowModalForm([id] {
+            QWidget *card = WindowFactory::Create(QStringLiteral("TfrmKhXx"));
+            if (card)
+                card->setProperty("CustomerID", id);
+            return card;
+        });
+        QCOMPARE(shown, close == u"button");
+        QCOMPARE(title, QStringLiteral("客户资料"));
+        QCOMPARE(captions,
+                 QStringList({"客户全称：",
+                              "地    址：",
+                              "电    话：",
+                              "纳 税 号：",
+                              "开户银行：",
+                              "银行帐号："}));
+        QCOMPARE(values, expected);
+        QVERIFY(closeIsDefault);
+        QVERIFY(!m_data->GetTmpDataSet()->Active()); // the scratch dataset went back to the pool
+    }
+
+    void bankPage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("fields"); // the boxes of the page, in order
+        QTest::newRow("customer, with the credit limit")
+            << "cust"
+            << "KH" << QStringList{"YHZH", "KHYH", "NSH", "XYED", "BZ"};
+        QTest::newRow("supplier") << "vend"
+                                  << "GYS" << QStringList{"YHZH", "KHYH", "NSH", "BZ"};
+    }
+    void bankPage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, table);
+        QFETCH(QStringList, fields);
+        const QStringList typed{QStringLiteral("6222 0210 0112 3456"),
+                                QStringLiteral("工商银行西湖支行"),
+                                QStringLiteral("91330106MA2B0C1D2E"),
+                                QStringLiteral("50000"),
+                                QStringLiteral("月结 30 天")};
+        auto window = list(kind);
+        QVERIFY(window->ListDataSet->Locate(QStringLiteral("ID"), 2));
+        QStringList captions;
+        runEditor(*window, false, [&](TfrmComEdit &e) {
+            auto *page = e.findChild<QWidget *>(QStringLiteral("TabSheet_YHXX"));
+            QVERIFY(page);
+            QCOMPARE(e.RzPageClient->tabText(e.RzPageClient->indexOf(page)),
+                     QStringLiteral("银行信息"));
+            const QList<DBEdit *> boxes = page->findChildren<DBEdit *>();
+            QCOMPARE(boxes.size(), fields.size());
+            e.RzPageClient->setCurrentWidget(page);
+            for (int i = 0; i < fields.size(); ++i) {
+                auto *box = page->findChild<DBEdit *>(QStringLiteral("RzDBEdit_") + fields.at(i));
+                QVERIFY2(box, qPrintable(fields.at(i)));
+                QCOMPARE(box->DataField(), fields.at(i));
+                auto *form = qobject_cast<QFormLayout *>(page->layout());
+                QVERIFY(form);
+                QCOMPARE(form->itemAt(i, QFormLayout::FieldRole)->widget(), box);
+                captions << qobject_cast<QLabel *>(form->itemAt(i, QFormLayout::LabelRole)->widget())
+                                ->text();
+                type(box,
+                     fields.at(i) == u"XYED" ? typed.at(3)
+                                             : typed.at(fields.at(i) == u"BZ" ? 4 : i));
+                leave(box);
+            }
+            e.btnOk_NewClick();
+        });
+        QVERIFY2(m_messages.texts().isEmpty(),
+                 qPrintable(m_messages.texts().join(QLatin1Char('\n'))));
+        QStringList expectedCaptions{QStringLiteral("银行帐号"),
+                                     QStringLiteral("开户银行"),
+                                     QStringLiteral("纳 税 号")};
+        if (fields.contains(QStringLiteral("XYED")))
+            expectedCaptions << QStringLiteral("信用额度");
+        expectedCaptions << QStringLiteral("备    注");
+        QCOMPARE(captions, expectedCaptions);
+        QCOMPARE(value("select YHZH & '|' & KHYH & '|' & NSH & '|' & BZ from " + table
+                       + " where ID = 2"),
+                 QStringList({typed.at(0), typed.at(1), typed.at(2), typed.at(4)})
+                     .join(QLatin1Char('|')));
+        if (kind == QLatin1String("cust"))
+            QCOMPARE(value("select XYED from KH where ID = 2").toDouble(), 50000.0);
+    }
+
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        for (const QString &kind : {QStringLiteral("cust"), QStringLiteral("vend")}) {
+            auto window = list(kind);
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            window->stDBTree1->setCurrentItem(window->stDBTree1->NodeForKey(QStringLiteral("2")));
+            QVERIFY(window->grab().save(
+                QDir(folder).filePath(QStringLiteral("%1-list.png").arg(kind))));
+            runEditor(*window, false, [&](TfrmComEdit &e) {
+                QVERIFY(QTest::qWaitForWindowExposed(&e));
+                QVERIFY(
+                    e.grab().save(QDir(folder).filePath(QStringLiteral("%1-edit.png").arg(kind))));
+                e.RzPageClient->setCurrentWidget(
+                    e.findChild<QWidget *>(QStringLiteral("TabSheet_YHXX")));
+                QVERIFY(e.grab().save(
+                    QDir(folder).filePath(QStringLiteral("%1-edit-bank.png").arg(kind))));
+                e.btnCancel_NewClick();
+            });
+        }
+        TfrmKhXx card(*m_data);
+        card.CustomerID = 2;
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(card.grab().save(QDir(folder).filePath(QStringLiteral("customer-card.png"))));
     }
 
     void refused_data()

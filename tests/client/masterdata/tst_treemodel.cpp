@@ -5,9 +5,12 @@
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/masterdata/AreaTree.h"
+#include "client/masterdata/ComJbzl.h"
+#include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
 #include "client/ui/ModalService.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -72,18 +75,78 @@ private Q_SLOTS:
         MessageService::install(nullptr);
     }
 
-    void screenshot()
+    // The root reads 全部; a new record opens the detail page, and cancelling
+    // leaves the editing.
+    void rootAndDetailPage()
     {
         select(QStringLiteral("10"));
-        QDir().mkpath(QStringLiteral("/tmp/ui-shots"));
-        QVERIFY(m_win->grab().save(QStringLiteral("/tmp/ui-shots/tree.png")));
         QCOMPARE(m_win->stDBTree1->RootNode()->text(0), QStringLiteral("全部"));
         QCOMPARE(m_win->dsDq->FieldByName("ParentName")->AsString(), QStringLiteral("中国"));
         m_win->InsertRecord();
         QCOMPARE(m_win->RzPageTree->currentWidget(), m_win->TabSheetZL);
-        QVERIFY(m_win->grab().save(QStringLiteral("/tmp/ui-shots/tree-form.png")));
         m_win->CancelEdit();
         QVERIFY(!m_win->IsEditing());
+    }
+
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        select(QStringLiteral("10"));
+        QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+        QVERIFY(m_win->grab().save(QDir(folder).filePath(QStringLiteral("tree.png"))));
+        m_win->InsertRecord();
+        QVERIFY(m_win->grab().save(QDir(folder).filePath(QStringLiteral("tree-form.png"))));
+        m_win->CancelEdit();
+    }
+
+    // 查找 and 过滤 run the dialogs registered for the list windows too: one
+    // registration serves both kinds of window, only over an open dataset.
+    void findAndFilterHooks_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("registeredBy");
+        QTest::newRow("查找, registered with the tree") << "查找"
+                                                        << "tree";
+        QTest::newRow("过滤, registered with the tree") << "过滤"
+                                                        << "tree";
+        QTest::newRow("查找, registered with the list") << "查找"
+                                                        << "list";
+        QTest::newRow("过滤, registered with the list") << "过滤"
+                                                        << "list";
+    }
+    void findAndFilterHooks()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, registeredBy);
+        const bool find = command == u"查找";
+        QStringList calls;
+        auto dialog = [&calls](const QString &name) {
+            return [&calls, name](QWidget *window, TDBGridEh *grid) {
+                calls << name + QLatin1Char(':') + window->windowTitle() + QLatin1Char(':')
+                             + QString::number(grid->DataSet() ? grid->DataSet()->RecordCount()
+                                                               : -1);
+            };
+        };
+        if (registeredBy == u"tree") {
+            TTreeModelFrm::SetFindDialog(dialog(QStringLiteral("查找")));
+            TTreeModelFrm::SetFilterDialog(dialog(QStringLiteral("过滤")));
+        } else {
+            TfrmComJbzl::SetFindDialog(dialog(QStringLiteral("查找")));
+            TfrmComJbzl::SetFilterDialog(dialog(QStringLiteral("过滤")));
+        }
+        QAction *action = find ? m_win->acSearch : m_win->acAll;
+        QCOMPARE(action->text(), command);
+        action->trigger();
+        const int rows = m_win->dsDq->RecordCount();
+        QCOMPARE(calls, QStringList{command + QStringLiteral(":地区资料:") + QString::number(rows)});
+        // Not while the dataset is closed.
+        m_win->dsDq->Close();
+        action->trigger();
+        QCOMPARE(calls.size(), 1);
+        TTreeModelFrm::SetFindDialog({});
+        TTreeModelFrm::SetFilterDialog({});
     }
 
     void deleteRefused_data()

@@ -1,26 +1,15 @@
 // Group rights against a real server: company settings read at login, the
-// function items of a bill window with its audit levels, menu entries and
-// navigation tiles enabled by the user's groups, and the data permissions that
-// limit warehouses, departments and employees to the user's department tree.
+// function items of a bill window with its audit levels, the functions and
+// menu entries the user's groups allow, and the data permissions that limit
+// warehouses, departments and employees to the user's department tree.
 #include "ClientFixture.h"
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/security/SystemFunctionRight.h"
 
-#include <QAction>
-#include <QColor>
-#include <QDir>
-#include <QFile>
-#include <QFont>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 class tst_Rights : public QObject
@@ -256,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(!rights.CheckAuditLevel(10));
     }
 
-    void menusAndTiles_data()
+    void functionsOfTheGroups_data()
     {
         QTest::addColumn<QString>("userCode");
         QTest::addColumn<QString>("groups");
@@ -291,103 +280,35 @@ private Q_SLOTS:
             << "sys"
             << "" << QStringList{"mnuCgsh", "mnuHplb", "mnuUser", "mnuPopedom"} << QStringList{};
     }
-    void menusAndTiles()
+    void functionsOfTheGroups()
     {
         QFETCH(QString, userCode);
         QFETCH(QString, groups);
         QFETCH(QStringList, enabled);
         QFETCH(QStringList, disabled);
 
-        QMainWindow main;
-        main.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
-        auto addMenu = [&](const QString &name, const QString &caption) {
-            QMenu *menu = main.menuBar()->addMenu(caption);
-            menu->setObjectName(name);
-            return menu;
-        };
-        auto addAction = [](QMenu *menu, const QString &name, const QString &caption) {
-            QAction *action = menu->addAction(caption);
-            action->setObjectName(name);
-            return action;
-        };
-        QMenu *file = addMenu(QStringLiteral("File1"), QStringLiteral("文件"));
-        addAction(file, QStringLiteral("mnuUser"), QStringLiteral("用户管理"));
-        addAction(file, QStringLiteral("mnuPassword"), QStringLiteral("更换密码"));
-        addAction(file, QStringLiteral("mnuPopedom"), QStringLiteral("权限设置"));
-        addAction(file, QStringLiteral("Exit1"), QStringLiteral("退出系统"));
-        QMenu *base = addMenu(QStringLiteral("Base1"), QStringLiteral("基本资料"));
-        addAction(base, QStringLiteral("mnuHplb"), QStringLiteral("货品类别"));
-        addAction(base, QStringLiteral("mnuHp"), QStringLiteral("货品资料"));
-        addAction(base, QStringLiteral("mnuZh"), QStringLiteral("帐户资料"))->setVisible(false);
-        QMenu *purchase = addMenu(QStringLiteral("Purchase1"), QStringLiteral("采购管理"));
-        addAction(purchase, QStringLiteral("mnuCgsh"), QStringLiteral("采购进货单"));
-        QMenu *window = addMenu(QStringLiteral("Window1"), QStringLiteral("窗口"));
-        addAction(window, QStringLiteral("Cascade1"), QStringLiteral("层叠"));
-        QMenu *help = addMenu(QStringLiteral("Help1"), QStringLiteral("帮助"));
-        addAction(help, QStringLiteral("About1"), QStringLiteral("关于"));
-
-        auto *navigation = new QWidget;
-        navigation->setObjectName(QStringLiteral("frmMDIClient"));
-        auto *layout = new QVBoxLayout(navigation);
-        auto *title = new QLabel(QStringLiteral("业务导航"));
-        title->setObjectName(QStringLiteral("lblTitle"));
-        layout->addWidget(title);
-        for (const auto &[name, caption] :
-             {std::pair{"mnuCgsh", "采购入库"}, {"mnuHp", "货品资料"}, {"mnuHplb", "货品类别"}}) {
-            auto *tile = new QToolButton;
-            tile->setObjectName(QLatin1String(name));
-            tile->setText(QString::fromUtf8(caption));
-            layout->addWidget(tile);
-        }
-        main.setCentralWidget(navigation);
-
         TSystemFunctionRight rights;
         login(rights, userCode, groups);
-        rights.ApplyMainMenuRights(&main);
-        rights.ApplyNavigationRights(navigation);
+        for (const QString &name : enabled)
+            QVERIFY2(rights.HasRight(name), qPrintable(name));
+        for (const QString &name : disabled)
+            QVERIFY2(!rights.HasRight(name), qPrintable(name));
 
-        auto action = [&](const QString &name) {
-            QAction *found = main.findChild<QAction *>(name);
-            return found;
-        };
-        for (const QString &name : enabled) {
-            QVERIFY2(action(name)->isEnabled(), qPrintable(name));
+        // The main menu's entries, one named twice in another case.
+        QStringList entries = enabled + disabled;
+        if (!entries.isEmpty())
+            entries.append(entries.first().toUpper());
+        rights.RecordUsableMenus(entries);
+        QCOMPARE(rights.UsableMenus(), enabled);
+        for (const QString &name : enabled)
             QVERIFY2(rights.MenuUsable(name), qPrintable(name));
-            if (QToolButton *tile = navigation->findChild<QToolButton *>(name))
-                QVERIFY2(tile->isEnabled(), qPrintable(name));
-        }
-        for (const QString &name : disabled) {
-            QVERIFY2(!action(name)->isEnabled(), qPrintable(name));
+        for (const QString &name : disabled)
             QVERIFY2(!rights.MenuUsable(name), qPrintable(name));
-            if (QToolButton *tile = navigation->findChild<QToolButton *>(name)) {
-                QVERIFY2(!tile->isEnabled(), qPrintable(name));
-                QVERIFY2(tile->palette().color(QPalette::Disabled, QPalette::ButtonText)
-                             != QColor(Qt::black),
-                         qPrintable(name));
-            }
-        }
-        // Exit, the window menu and help are never subject to rights; hidden stays hidden.
-        for (const char *name : {"Exit1", "Cascade1", "About1"})
-            QVERIFY2(action(QLatin1String(name))->isEnabled(), name);
-        for (QMenu *menu : {file, base, purchase, window, help})
-            QVERIFY(menu->menuAction()->isEnabled());
-        QVERIFY(!action(QStringLiteral("mnuZh"))->isVisible());
-        QCOMPARE(rights.MenuUsable(QStringLiteral("mnuZh")), rights.IsSys());
-        QVERIFY(title->isEnabled());
-        QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QVERIFY(!rights.MenuUsable(QStringLiteral("mnuZh"))); // not among the entries
         if (rights.RightObjects().contains(QStringLiteral("mnuHp")))
             QVERIFY(rights.RightNodeNames().contains(QStringLiteral("货品资料")));
-
-        if (QTest::currentDataTag() == QLatin1String("without mnuCgsh; mnuHp but not mnuHplb")) {
-            main.resize(360, 220);
-            main.show();
-            purchase->popup(main.mapToGlobal(QPoint(10, 20)));
-            QTest::qWait(50);
-            QDir().mkpath(QStringLiteral("/tmp/ui-shots"));
-            main.grab().save(QStringLiteral("/tmp/ui-shots/rights-main.png"));
-            purchase->grab().save(QStringLiteral("/tmp/ui-shots/rights-purchase-menu.png"));
-            purchase->hide();
-        }
+        rights.RecordUsableMenus({});
+        QVERIFY(rights.UsableMenus().isEmpty());
     }
 
     void dataPermissions_data()
@@ -499,5 +420,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_Rights)
+QTEST_GUILESS_MAIN(tst_Rights)
 #include "tst_rights.moc"

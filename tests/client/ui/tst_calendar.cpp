@@ -314,7 +314,7 @@ private Q_SLOTS:
     }
 
     // February 2024 drawn: the chosen day filled, today framed, lunar days
-    // under the numbers. QINGSONG_UI_SHOTS names a folder to keep the picture in.
+    // under the numbers.
     void paintsFebruary2024()
     {
         MonthCalendar calendar;
@@ -322,10 +322,6 @@ private Q_SLOTS:
         calendar.setToday(QDate(2024, 2, 14));
         calendar.resize(calendar.sizeHint());
         const QImage image = calendar.grab().toImage();
-        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
-        if (!folder.isEmpty())
-            QVERIFY(
-                image.save(QDir(folder).filePath(QStringLiteral("month_calendar_2024_02.png"))));
 
         const QRect chosen = calendar.dayRect(QDate(2024, 2, 10));
         QCOMPARE(image.pixelColor(chosen.left() + 4, chosen.top() + 4),
@@ -341,6 +337,19 @@ private Q_SLOTS:
         QVERIFY(framed(QDate(2024, 2, 14)));
         QVERIFY(!framed(QDate(2024, 2, 15)));
         QVERIFY(!framed(QDate(2024, 2, 10)));
+    }
+
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        MonthCalendar calendar;
+        calendar.setDate(QDate(2024, 2, 10));
+        calendar.setToday(QDate(2024, 2, 14));
+        calendar.resize(calendar.sizeHint());
+        QVERIFY(calendar.grab().save(
+            QDir(folder).filePath(QStringLiteral("month_calendar_2024_02.png"))));
     }
 };
 

@@ -737,12 +737,18 @@ private Q_SLOTS:
         QCOMPARE(lines.grid.Column(JE)->GetSortMarker(), SortMarker::Up);
         QCOMPARE(lines.codes(), (QStringList{"B02", "A01", "C03", "D04"}));
         QCOMPARE(lines.grid.ToGridTable().titles.at(DJ), QStringLiteral("金额|单价"));
+    }
 
-        const QString shots = qEnvironmentVariable("QINGSONG_UI_SHOTS");
-        if (!shots.isEmpty()) {
-            lines.dataSet.SetRecNo(2);
-            QVERIFY(lines.grid.grab().save(QDir(shots).filePath(QStringLiteral("grid.png"))));
-        }
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        Lines lines;
+        lines.grid.Column(DJ)->SetTitle(QStringLiteral("金额|单价"));
+        lines.grid.Column(JE)->SetTitle(QStringLiteral("金额|合计"));
+        lines.dataSet.SetRecNo(2);
+        QVERIFY(lines.grid.grab().save(QDir(folder).filePath(QStringLiteral("grid.png"))));
     }
 
 private:

@@ -1,8 +1,7 @@
 // The data-aware tree over item categories: the shape built from key and
 // parent rows in sort order, expanding, selection tied to the dataset's
 // cursor both ways, subtree keys, check boxes, and a tree that follows posts
-// and deletes. With QS_UI_SHOTS naming a folder it also saves a picture of a
-// small editor form (controls.png) there.
+// and deletes, and the tree beside the other controls in a small editor form.
 #include "client/data/DataSet.h"
 #include "client/data/DataSource.h"
 #include "client/data/MessageService.h"
@@ -311,6 +310,31 @@ private Q_SLOTS:
     // A small editor form: the category tree beside the controls of one item.
     void editorForm()
     {
+        showEditorForm([this](QWidget &, DBLookupCombo &store, DBImage &image) {
+            QCOMPARE(currentKey(), 3);
+            QCOMPARE(store.DisplayText(), QStringLiteral("门店仓"));
+            QVERIFY(image.HasPicture());
+        });
+    }
+
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        bool saved = false;
+        showEditorForm([&](QWidget &form, DBLookupCombo &, DBImage &) {
+            saved = form.grab().save(QDir(folder).filePath(QStringLiteral("controls.png")));
+        });
+        QVERIFY(saved);
+    }
+
+private:
+    // Builds the form over an item and its stores, shows it with 果汁 chosen
+    // in the tree, and hands it to whileShown.
+    void showEditorForm(
+        const std::function<void(QWidget &form, DBLookupCombo &store, DBImage &image)> &whileShown)
+    {
         auto items = std::make_unique<DataSet>();
         items->addField(QStringLiteral("BH"), FieldDataType::String, 10);
         items->addField(QStringLiteral("PM"), FieldDataType::String, 30);
@@ -397,15 +421,7 @@ private Q_SLOTS:
         tree->FullExpand();
         // the category tree picks 果汁 as the category dialog would
         tree->setCurrentItem(tree->NodeForKey(3));
-        QCOMPARE(currentKey(), 3);
-        QCOMPARE(store->DisplayText(), QStringLiteral("门店仓"));
-        QVERIFY(image->HasPicture());
-
-        const QString folder = qEnvironmentVariable("QS_UI_SHOTS");
-        if (!folder.isEmpty()) {
-            QDir().mkpath(folder);
-            QVERIFY(form.grab().save(QDir(folder).filePath(QStringLiteral("controls.png"))));
-        }
+        whileShown(form, *store, *image);
     }
 };
 

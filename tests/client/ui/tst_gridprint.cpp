@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString shots = QStringLiteral("/tmp/ui-shots");
-
 QString itemCode(int row)
 {
     return QStringLiteral("HP%1").arg(row + 1, 4, 10, QLatin1Char('0'));
@@ -160,7 +158,6 @@ private Q_SLOTS:
         for (const char *tool : {"pdfinfo", "pdftotext", "pdftoppm"})
             QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
         QVERIFY(m_dir.isValid());
-        QDir().mkpath(shots);
     }
 
     void pages_data()
@@ -199,22 +196,6 @@ private Q_SLOTS:
                 ++nextRow;
         }
         QCOMPARE(nextRow, rows);
-
-        if (rows == 120) {
-            const QString png = shots + QStringLiteral("/gridprint-page1");
-            run(QStringLiteral("pdftoppm"),
-                {QStringLiteral("-png"),
-                 QStringLiteral("-r"),
-                 QStringLiteral("60"),
-                 QStringLiteral("-f"),
-                 QStringLiteral("1"),
-                 QStringLiteral("-l"),
-                 QStringLiteral("1"),
-                 QStringLiteral("-singlefile"),
-                 file,
-                 png});
-            QVERIFY(QFileInfo::exists(png + QStringLiteral(".png")));
-        }
     }
 
     void fitsPageWidth_data()
@@ -324,12 +305,44 @@ private Q_SLOTS:
             seen = true;
             if (auto *widget = dialog->findChild<QPrintPreviewWidget *>())
                 previewPages = widget->pageCount();
-            dialog->grab().save(shots + QStringLiteral("/gridprint-preview.png"));
             dialog->reject();
         });
         GridPrinter(goodsTable(120, 2)).preview();
         QVERIFY(seen);
         QCOMPARE(previewPages, 3);
+    }
+
+    // The first printed page and the preview, to look at.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        const QString file = m_dir.filePath(QStringLiteral("shot.pdf"));
+        QVERIFY(GridPrinter(goodsTable(120, 2)).printToPdf(file));
+        const QString png = QDir(folder).filePath(QStringLiteral("gridprint-page1"));
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"),
+             QStringLiteral("-r"),
+             QStringLiteral("60"),
+             QStringLiteral("-f"),
+             QStringLiteral("1"),
+             QStringLiteral("-l"),
+             QStringLiteral("1"),
+             QStringLiteral("-singlefile"),
+             file,
+             png});
+        bool saved = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            saved = dialog->grab().save(
+                QDir(folder).filePath(QStringLiteral("gridprint-preview.png")));
+            dialog->reject();
+        });
+        GridPrinter(goodsTable(120, 2)).preview();
+        QVERIFY(saved);
     }
 
 private:

@@ -334,10 +334,6 @@ private Q_SLOTS:
             for (int r = 0; r < grid->rowCount(); ++r)
                 seenRows << grid->item(r, 0)->text() + '|' + grid->item(r, 1)->text() + '|'
                                 + grid->item(r, 2)->text();
-            // QINGSONG_UI_SHOTS names a folder to keep a picture of the dialog in.
-            if (const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS"); !folder.isEmpty())
-                d->grab().save(QDir(folder).filePath(
-                    QStringLiteral("update_error_%1.png").arg(QTest::currentDataTag())));
             okOf(d)->click();
             return d->result();
         });
@@ -351,6 +347,26 @@ private Q_SLOTS:
         QCOMPARE(kindText, QStringLiteral("更新类型：") + kind);
         QCOMPARE(message, QStringLiteral("记录不存在或已被其他用户修改"));
         QCOMPARE(seenRows, rows);
+    }
+
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        WidgetMessageService service;
+        bool saved = false;
+        ModalService::script([&](QDialog *d) {
+            saved = d->grab().save(QDir(folder).filePath(QStringLiteral("update_error.png")));
+            okOf(d)->click();
+            return d->result();
+        });
+        service.updateError({QStringLiteral("KH"),
+                             QStringLiteral("修改"),
+                             QStringLiteral("记录不存在或已被其他用户修改"),
+                             {QStringLiteral("ID = 7"), QStringLiteral("MC = 东区")},
+                             {QStringLiteral("ID = 7"), QStringLiteral("MC = 西区")}});
+        QVERIFY(saved);
     }
 };
 

@@ -49,6 +49,9 @@ class tst_JetFunctions : public QObject
         return result;
     }
 
+    // What every function says of a text past the server's limit for one value.
+    static constexpr const char *tooLong = "error: 文本太长：一个文本值最多 16777216 个字符";
+
     static void columns()
     {
         QTest::addColumn<QString>("sql");
@@ -172,11 +175,31 @@ private Q_SLOTS:
         row("InStr start 0", "jet_instr(0, 'abc', 'a')", "error: 函数 InStr 的参数无效");
         row("Space", "jet_space(3)", "'   '");
         row("Space negative", "jet_space(-1)", "error: 函数 Space 的参数无效");
+        row("Space at the limit", "jet_len(jet_space(16777216))", "16777216");
+        row("Space past the limit", "jet_space(999999999)", tooLong);
         row("String of text", "jet_string(3, '中文')", "'中中中'");
         row("String of code", "jet_string(2, 65)", "'AA'");
+        row("String past the limit", "jet_string(16777217, 'x')", tooLong);
+        row("String of a character outside the BMP past the limit",
+            "jet_string(8388609, 128512)",
+            tooLong);
         row("Replace ignores case", "jet_replace('Abc abc', 'B', 'x')", "'Axc axc'");
         row("Replace Chinese", "jet_replace('青松青', '青', '绿')", "'绿松绿'");
         row("Replace empty find", "jet_replace('abc', '', 'x')", "'abc'");
+        row("Replace does not find its own output", "jet_replace('aaa', 'a', 'aa')", "'aaaaaa'");
+        row("Replace growing past the limit",
+            "jet_replace(jet_space(10000000), ' ', jet_space(100))",
+            tooLong);
+        row("Replace of long repetitive texts",
+            "jet_len(jet_replace(jet_string(400000, 'a'), jet_string(200000, 'a') || 'b', 'x'))",
+            "400000");
+        row("InStr of long repetitive texts",
+            "jet_instr(jet_string(400000, 'a') || 'b', jet_string(200000, 'a') || 'b')",
+            "200001");
+        row("InStr overlapping prefix", "jet_instr('aabaabaaab', 'aaab')", "7");
+        row("& past the limit", "jet_concat(jet_space(9000000), jet_space(9000000))", tooLong);
+        row("+ past the limit", "jet_plus(jet_space(9000000), jet_space(9000000))", tooLong);
+        row("a text argument past the limit", "jet_len(zeroblob(50331651))", tooLong);
         row("StrComp ignores case", "jet_strcomp('abc', 'ABC')", "0");
         row("StrComp binary", "jet_strcomp('abc', 'ABC', 0)", "1");
         row("StrComp less", "jet_strcomp('a', 'b')", "-1");
@@ -211,6 +234,15 @@ private Q_SLOTS:
         row("Exp overflow", "jet_exp(1000)", "error: 溢出");
         row("Log", "jet_log(1)", "0");
         row("Log zero", "jet_log(0)", "error: 函数 Log 的参数无效");
+        // SQLite's own arithmetic overflows to infinity where Jet stops with an overflow.
+        row("Round of infinity", "jet_round(pow(2, 2000), 2)", "error: 溢出");
+        row("Int of infinity", "jet_int(-1e308 * 10)", "error: 溢出");
+        row("CLng of infinity", "jet_clng(1e308 * 10)", "error: 溢出");
+        row("CStr of infinity", "jet_cstr(1e308 * 10, '')", "error: 溢出");
+        row("Format of infinity", "jet_format(1e308 * 10, '0.00', '')", "error: 溢出");
+        row("Format of infinity as a date", "jet_format(1e308 * 10, 'yyyy', 'd')", "error: 溢出");
+        row("& of infinity", "jet_concat('x', 1e308 * 10)", "error: 溢出");
+        row("Nz of infinity", "jet_nz(1e308 * 10, 0)", "error: 溢出");
     }
     void numbers() { check(); }
 
@@ -238,6 +270,15 @@ private Q_SLOTS:
         row("+ number and numeric text", "jet_plus(1, '2.5')", "3.5");
         row("+ number and text", "jet_plus(1, 'a')", "error: 类型不匹配");
         row("+ Null", "jet_plus(null, 'a')", "NULL");
+        row("^ is floating", "jet_pow(2, 10)", "1024");
+        row("^ fraction", "jet_pow(4, 0.5)", "2");
+        row("^ numeric text", "jet_pow('2', '3')", "8");
+        row("^ Null", "jet_pow(null, 2)", "NULL");
+        row("^ text", "jet_pow('a', 2)", "error: 类型不匹配");
+        row("^ too large", "jet_pow(2, 2000)", "error: 溢出");
+        row("^ root of a negative number",
+            "jet_pow(-8, 0.5)",
+            "error: 乘方运算无解：负数的非整数次方");
     }
     void operators() { check(); }
 
@@ -341,8 +382,67 @@ private Q_SLOTS:
         row("number pattern on a date", "jet_format(45352, '0.00', 'd')", "'45352.00'");
         row("no pattern on a boolean", "jet_format(-1, '', 'b')", "'True'");
         row("no arguments", "jet_format()", "error: 函数 Format 的参数无效");
+        row("commas group between digits and scale after them",
+            "jet_format(1234567, '#,##0,', '')",
+            "'1,235'");
+        row("a comma before the digits is shown", "jet_format(5, ',0', '')", "',5'");
+        row("a comma after the point is shown", "jet_format(1.5, '0.0,0', '')", "'1.5,0'");
+        row("a comma for each of 200,000 places",
+            "jet_format(1, '0' || jet_string(200000, ','), '')",
+            "'0'");
+        row("a pattern of a million literals",
+            "jet_len(jet_format(1, '0' || jet_string(1000000, '-'), ''))",
+            "1000001");
+        row("12-hour clock", "jet_format(45352.75, 'h:nn AM/PM', 'd')", "'6:00 PM'");
+        row("Chinese half days", "jet_format(45352.25, 'hh:nn ampm', 'd')", "'06:00 上午'");
+        row("minutes after an hour across literals",
+            "jet_format(45352.7541666667, 'hh\"时\"mm\"分\"', 'd')",
+            "'18时06分'");
+        row("a date pattern of a million literals",
+            "jet_len(jet_format(45352, jet_string(1000000, '-') || 'yyyy', 'd'))",
+            "1000004");
+        row("a date pattern whose dates add up past the limit",
+            "jet_format(45352, jet_replace(jet_space(1600000), ' ', 'c-'), 'd')",
+            tooLong);
+        row("percent signs past the limit",
+            "jet_format(1, '0' || jet_string(9000000, '%'), '')",
+            tooLong);
     }
     void format() { check(); }
+
+    // What the generator wraps a value in when it writes it into a column.
+    void writing_data()
+    {
+        columns();
+        row("text that fits", "jet_fits('中文字', 3, 'MC')", "'中文字'");
+        row("text one too long",
+            "jet_fits('中文字', 2, 'MC')",
+            "error: 字段“MC”太小：最多容纳 2 个字符，要写入的内容有 3 个字符");
+        row("a character outside the BMP counts twice, as the column counts it",
+            "jet_fits('😀', 1, 'MC')",
+            "error: 字段“MC”太小：最多容纳 1 个字符，要写入的内容有 2 个字符");
+        row("a whole number as its digits", "jet_fits(12345, 5, 'MC')", "12345");
+        row("a whole number too long",
+            "jet_fits(123456, 5, 'MC')",
+            "error: 字段“MC”太小：最多容纳 5 个字符，要写入的内容有 6 个字符");
+        row("a fraction as SQLite writes it", "jet_fits(0.1, 3, 'MC')", "0.1");
+        row("a large number as SQLite writes it",
+            "jet_fits(1e20, 5, 'MC')",
+            "error: 字段“MC”太小：最多容纳 5 个字符，要写入的内容有 7 个字符");
+        row("Null fits anywhere", "jet_fits(null, 1, 'MC')", "NULL");
+        row("Yes/No from True", "jet_yesno(-1, 'ZT')", "-1");
+        row("Yes/No from any other number", "jet_yesno(0.5, 'ZT')", "-1");
+        row("Yes/No from zero", "jet_yesno(0, 'ZT')", "0");
+        row("Yes/No from text", "jet_yesno(' false ', 'ZT')", "0");
+        row("Yes/No from numeric text", "jet_yesno('2', 'ZT')", "-1");
+        row("Yes/No from other text",
+            "jet_yesno('abc', 'ZT')",
+            "error: 写入是/否字段“ZT”的值“abc”不是 True 或 False");
+        row("Yes/No from Null",
+            "jet_yesno(null, 'ZT')",
+            "error: 是/否字段“ZT”不能为 Null：只能写入 True 或 False");
+    }
+    void writing() { check(); }
 
     void choose_data()
     {

@@ -251,7 +251,22 @@ private Q_SLOTS:
         QTest::newRow("\\ before Mod, Mod before +")
             << QStringLiteral("1 + 7 \\ 2 mod 3") << QStringLiteral("(+ 1 (mod (\\ 7 2) 3))");
         QTest::newRow("& after +, || is &")
-            << QStringLiteral("a & b + c || d") << QStringLiteral("(& (& a (+ b c)) d)");
+            << QStringLiteral("a & b + c || d") << QStringLiteral("(& a (+ b c) d)");
+        QTest::newRow("a chain of + is one node")
+            << QStringLiteral("1 + 2 + 3 + 4") << QStringLiteral("(+ 1 2 3 4)");
+        QTest::newRow("a chain in parentheses on the left takes the terms after it")
+            << QStringLiteral("(1 + 2) + 3") << QStringLiteral("(+ 1 2 3)");
+        QTest::newRow("a chain in parentheses on the right stays a term")
+            << QStringLiteral("1 + (2 + 3)") << QStringLiteral("(+ 1 (+ 2 3))");
+        QTest::newRow("- between + starts a new chain")
+            << QStringLiteral("1 + 2 - 3 + 4") << QStringLiteral("(+ (- (+ 1 2) 3) 4)");
+        QTest::newRow("a chain of * under /")
+            << QStringLiteral("a * b * c / d") << QStringLiteral("(/ (* a b c) d)");
+        QTest::newRow("chains of And in a chain of Or")
+            << QStringLiteral("a and b and c or d or e and f")
+            << QStringLiteral("(or (and a b c) d (and e f))");
+        QTest::newRow("Xor chains nest")
+            << QStringLiteral("a xor b xor c") << QStringLiteral("(xor (xor a b) c)");
         QTest::newRow("^ before a sign; a sign after ^")
             << QStringLiteral("-2 ^ -1") << QStringLiteral("(- (^ 2 (- 1)))");
         QTest::newRow("comparisons before Not, Not before And, And before Or")
@@ -264,8 +279,8 @@ private Q_SLOTS:
         QTest::newRow("negated In, Between, Like and Is")
             << QStringLiteral(
                    "a not in (1, 2) or b not between 1 and 2 or c not like 'x' or d is not null")
-            << QStringLiteral("(or (or (or (not in a 1 2) (not between b 1 2)) (not like c 'x')) "
-                              "(is not null d))");
+            << QStringLiteral(
+                   "(or (not in a 1 2) (not between b 1 2) (not like c 'x') (is not null d))");
         QTest::newRow("qualified and bracketed columns")
             << QStringLiteral("[H P].[Qty] * t.DJ") << QStringLiteral("(* H P.Qty t.DJ)");
         QTest::newRow("a reserved word after a dot is a column")
@@ -359,55 +374,115 @@ private Q_SLOTS:
     }
 
     // Nesting and the height of the tree are bounded so that no statement can
-    // exhaust the server's stack; long lists are neither.
+    // exhaust the server's stack; long chains and lists are neither.
     void nesting_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("refusal"); // how the message starts; empty: accepted
         auto repeat = [](const char *text, int n) { return QString::fromLatin1(text).repeated(n); };
+        const QString tooDeep = QStringLiteral("语句嵌套太深（第 ");
         QTest::newRow("50 parentheses")
             << QStringLiteral("select ") + repeat("(", 50) + QStringLiteral("1") + repeat(")", 50)
-            << true;
+            << QString();
         QTest::newRow("400 parentheses")
             << QStringLiteral("select ") + repeat("(", 400) + QStringLiteral("1") + repeat(")", 400)
-            << false;
+            << tooDeep;
         QTest::newRow("a thousand Nots")
-            << QStringLiteral("select ") + repeat("not ", 1000) + QStringLiteral("1") << false;
+            << QStringLiteral("select ") + repeat("not ", 1000) + QStringLiteral("1") << tooDeep;
         QTest::newRow("a thousand signs")
-            << QStringLiteral("select ") + repeat("- ", 1000) + QStringLiteral("1") << false;
+            << QStringLiteral("select ") + repeat("- ", 1000) + QStringLiteral("1") << tooDeep;
         QTest::newRow("derived tables 300 deep")
             << repeat("select * from (", 300) + QStringLiteral("select 1") + repeat(") x", 300)
-            << false;
+            << tooDeep;
         QTest::newRow("parenthesised joins 300 deep")
             << QStringLiteral("select * from ") + repeat("(", 300) + QStringLiteral("T")
                    + repeat(")", 300)
-            << false;
-        QTest::newRow("a chain of 400 operators")
-            << QStringLiteral("select 1") + repeat(" + 1", 400) << true;
-        QTest::newRow("a chain of 100,000 operators stands as tall as it is long")
-            << QStringLiteral("select 1") + repeat(" + 1", 100000) << false;
-        QTest::newRow("chains in a subquery in a chain add up")
-            << QStringLiteral("select (select 1") + repeat(" * 1", 300) + QStringLiteral(")")
-                   + repeat(" + 1", 300)
-            << false;
+            << tooDeep;
+        QTest::newRow("function calls 300 deep") << QStringLiteral("select ") + repeat("Abs(", 300)
+                                                        + QStringLiteral("1") + repeat(")", 300)
+                                                 << tooDeep;
+        QTest::newRow("a chain of 400 subtractions")
+            << QStringLiteral("select 1") + repeat(" - 1", 400) << QString();
+        QTest::newRow("a chain of 600 subtractions stands as tall as it is long")
+            << QStringLiteral("select 1") + repeat(" - 1", 600) << tooDeep;
+        QTest::newRow("a chain of 40,000 additions is one node")
+            << QStringLiteral("select 1") + repeat(" + 1", 40000) << QString();
         QTest::newRow("a thousand ANDs in a WHERE")
-            << QStringLiteral("select * from T where a = 1") + repeat(" and a = 1", 1000) << false;
-        QTest::newRow("a thousand joins in a row")
-            << QStringLiteral("select * from T") + repeat(" inner join T on 1 = 1", 1000) << false;
+            << QStringLiteral("select * from T where a = 1") + repeat(" and a = 1", 1000)
+            << QString();
+        QTest::newRow("a thousand XORs in a WHERE")
+            << QStringLiteral("select * from T where a = 1") + repeat(" xor a = 1", 1000)
+            << tooDeep;
+        QTest::newRow("chains in a subquery in a chain add up")
+            << QStringLiteral("select (select 1") + repeat(" / 1", 300) + QStringLiteral(")")
+                   + repeat(" - 1", 300)
+            << tooDeep;
+        QTest::newRow("a long chain under deep nesting")
+            << QStringLiteral("select ") + repeat("(", 90) + QStringLiteral("1")
+                   + repeat(" + 1", 5000) + repeat(")", 90)
+            << QString();
         QTest::newRow("a thousand values in an IN list are no nesting")
             << QStringLiteral("select * from T where a in (1") + repeat(", 1", 1000)
                    + QStringLiteral(")")
-            << true;
+            << QString();
     }
-    void nesting()
+    void nesting() { checkRefusal(); }
+
+    // Sizes past which a statement could not run or would cost the server far
+    // more than it could mean: refused at once, with what was too many.
+    void sizes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("refusal");
+        auto repeat = [](const char *text, int n) { return QString::fromLatin1(text).repeated(n); };
+        auto tables = [](int n, const char *alias) {
+            QStringList list;
+            for (int i = 0; i < n; ++i)
+                list << QStringLiteral("T %1%2").arg(QLatin1StringView(alias)).arg(i);
+            return list.join(QStringLiteral(", "));
+        };
+        QTest::newRow("100,000 tokens")
+            << QStringLiteral("select 1") + repeat(" + 1", 49999) << QString();
+        QTest::newRow("100,002 tokens")
+            << QStringLiteral("select 1") + repeat(" + 1", 50000)
+            << QStringLiteral(
+                   "语句太长：一条语句最多 100000 个单词、名称、常量和符号（第 200006 个字符处）");
+        QTest::newRow("ten million select items, read no further than the limit")
+            << QStringLiteral("select 1") + repeat(",1", 10000000)
+            << QStringLiteral("语句太长：一条语句最多 100000 个单词、名称、常量和符号");
+        QTest::newRow("2,000 select items")
+            << QStringLiteral("select 1") + repeat(", 1", 1999) << QString();
+        QTest::newRow("2,001 select items")
+            << QStringLiteral("select 1") + repeat(", 1", 2000)
+            << QStringLiteral("选择的字段太多：一个查询最多 2000 个");
+        QTest::newRow("64 tables in one FROM")
+            << QStringLiteral("select 1 from ") + tables(64, "a") << QString();
+        QTest::newRow("65 tables in one FROM") << QStringLiteral("select 1 from ") + tables(65, "a")
+                                               << QStringLiteral("FROM 子句中的表太多：最多 64 个");
+        QTest::newRow("65 tables joined in one FROM item")
+            << QStringLiteral("select 1 from T") + repeat(" inner join T on 1 = 1", 64)
+            << QStringLiteral("FROM 子句中的表太多：最多 64 个");
+        QTest::newRow("derived tables count among the tables")
+            << QStringLiteral("select 1 from ") + tables(64, "a") + QStringLiteral(", (select 1) x")
+            << QStringLiteral("FROM 子句中的表太多：最多 64 个");
+        QTest::newRow("a subquery's tables are its own")
+            << QStringLiteral("select 1 from ") + tables(40, "a")
+                   + QStringLiteral(" where 1 in (select 1 from ") + tables(40, "b")
+                   + QStringLiteral(")")
+            << QString();
+    }
+    void sizes() { checkRefusal(); }
+
+private:
+    void checkRefusal()
     {
         QFETCH(QString, sql);
-        QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
         const QString message = messageOf(sql);
-        if (accepted)
+        if (refusal.isEmpty())
             QVERIFY2(message.isEmpty(), qPrintable(message));
         else
-            QVERIFY2(message.startsWith(QStringLiteral("语句嵌套太深（第 ")), qPrintable(message));
+            QVERIFY2(message.startsWith(refusal), qPrintable(message));
     }
 };
 

@@ -125,7 +125,7 @@ private Q_SLOTS:
             db.execute(QStringLiteral("update HP set ZT = null where ID = 3"));
             QFAIL("Null went into a Yes/No column");
         } catch (const ServerError &error) {
-            QVERIFY2(error.message().contains(QStringLiteral("是/否字段 HP.ZT 不能为空")),
+            QVERIFY2(error.message().contains(QStringLiteral("是/否字段“HP.ZT”不能为 Null")),
                      qPrintable(error.message()));
         }
         // Once is enough.

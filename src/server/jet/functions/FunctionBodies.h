@@ -68,8 +68,14 @@ Value logBody(Call &call);
 Value divBody(Call &call);
 Value intdivBody(Call &call);
 Value modBody(Call &call);
+Value powBody(Call &call);
 Value concatBody(Call &call);
+Value joinBody(Call &call);
 Value plusBody(Call &call);
+
+// Writing into columns
+Value fitsBody(Call &call);
+Value yesnoBody(Call &call);
 
 // Dates
 Value dateBody(Call &call);

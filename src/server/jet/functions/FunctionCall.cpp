@@ -1,5 +1,6 @@
 #include "server/jet/functions/FunctionCall.h"
 
+#include <cmath>
 #include <sqlite3.h>
 
 namespace Jet::Functions {
@@ -13,11 +14,22 @@ Value readArgument(sqlite3_value *value)
         return {};
     case SQLITE_INTEGER:
         return Value::ofInteger(sqlite3_value_int64(value));
-    case SQLITE_FLOAT:
-        return Value::ofReal(sqlite3_value_double(value));
+    case SQLITE_FLOAT: {
+        // SQLite's own arithmetic overflows to infinity; to Jet that is an overflow.
+        const double real = sqlite3_value_double(value);
+        if (!std::isfinite(real))
+            throw CallFailure{overflowMessage()};
+        return Value::ofReal(real);
+    }
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        return Value::ofText(QString::fromUtf8(text, sqlite3_value_bytes(value)));
+        const int bytes = sqlite3_value_bytes(value);
+        // UTF-8 takes at most three bytes for a UTF-16 code unit: so many
+        // bytes are too many characters, whatever they spell.
+        checkTextLength(bytes / 3);
+        Value v = Value::ofText(QString::fromUtf8(text, bytes));
+        checkTextLength(v.text.size());
+        return v;
     }
     }
 }

@@ -44,9 +44,9 @@ public:
     CallFailure invalid() const;
 
     // Any number; numeric text is read as one.
-    double number(int i) const
+    double number(int i) const { return number(m_args[i]); }
+    double number(const Value &v) const
     {
-        const Value &v = m_args[i];
         if (v.isNumber())
             return v.number();
         if (v.kind == Value::Text) {

@@ -22,6 +22,24 @@ inline QString mismatchMessage()
     return QStringLiteral("类型不匹配");
 }
 
+// The longest text a function reads or builds, in characters (UTF-16 code
+// units, as a column's size counts them). A Jet Memo holds about a gigabyte;
+// the server keeps every value far below that, so that one short statement
+// (Space(999999999)) cannot take the memory the other clients' requests need.
+inline constexpr qsizetype MaxTextLength = 16 * 1024 * 1024;
+
+inline QString textTooLongMessage()
+{
+    return QStringLiteral("文本太长：一个文本值最多 %1 个字符").arg(MaxTextLength);
+}
+
+// Throws when a text of that many characters would pass the limit.
+inline void checkTextLength(qint64 length)
+{
+    if (length > MaxTextLength)
+        throw CallFailure{textTooLongMessage()};
+}
+
 struct Value
 {
     enum Kind { Null, Integer, Real, Text, Argument };

@@ -73,20 +73,95 @@ QString literalText(const QString &section)
 
 namespace {
 
-struct NumberItem
+// One piece of a number section where it stands. A section is read twice,
+// once for its shape and once to write the number, and never held as a list:
+// a pattern as long as a text may be costs no more than the pattern itself.
+struct NumberPiece
 {
-    enum Kind { Literal, Digit, Point, Comma, Exponent };
-    Kind kind = Literal;
-    QString text;          // Literal; the letter of an Exponent
-    bool zero = false;     // Digit "0" (always shown) rather than "#"
-    bool fraction = false; // Digit after the decimal point
-    bool plus = false;     // Exponent "E+" rather than "E-"
-    int exponentZeros = 0; // Exponent: "0" placeholders of the exponent
+    enum Kind {
+        End,
+        Literal,
+        Percent,
+        WholeDigit,
+        FractionDigit,
+        Point,
+        Comma,
+        Exponent,
+        ExponentDigit
+    };
+    Kind kind = End;
+    QStringView text;  // Literal
+    bool zero = false; // a "0" placeholder (always shown) rather than "#"
+    bool plus = false; // Exponent "E+" rather than "E-"
+    QChar letter;      // Exponent
 };
 
-struct NumberFormat
+class NumberPieces
 {
-    QList<NumberItem> items;
+public:
+    explicit NumberPieces(QStringView section)
+        : m_section(section)
+    {}
+
+    NumberPiece next()
+    {
+        NumberPiece piece;
+        while (m_pos < m_section.size()) {
+            const QChar c = m_section[m_pos];
+            if (c == u'"') {
+                const qsizetype close = m_section.indexOf(u'"', m_pos + 1);
+                const qsizetype end = close < 0 ? m_section.size() : close;
+                piece.kind = NumberPiece::Literal;
+                piece.text = m_section.mid(m_pos + 1, end - m_pos - 1);
+                m_pos = end + 1;
+                return piece;
+            }
+            if (c == u'\\') {
+                m_pos += 2;
+                if (m_pos > m_section.size())
+                    continue; // a backslash at the end shows nothing
+                piece.kind = NumberPiece::Literal;
+                piece.text = m_section.mid(m_pos - 1, 1);
+                return piece;
+            }
+            ++m_pos;
+            if (c == u'0' || c == u'#') {
+                piece.kind = m_afterExponent ? NumberPiece::ExponentDigit
+                             : m_afterPoint  ? NumberPiece::FractionDigit
+                                             : NumberPiece::WholeDigit;
+                piece.zero = c == u'0';
+            } else if (c == u'.' && !m_afterPoint && !m_afterExponent) {
+                piece.kind = NumberPiece::Point;
+                m_afterPoint = true;
+            } else if (c == u',' && !m_afterPoint && !m_afterExponent) {
+                piece.kind = NumberPiece::Comma;
+            } else if (c == u'%') {
+                piece.kind = NumberPiece::Percent;
+            } else if ((c == u'E' || c == u'e') && !m_afterExponent && m_pos < m_section.size()
+                       && (m_section[m_pos] == u'+' || m_section[m_pos] == u'-')) {
+                piece.kind = NumberPiece::Exponent;
+                piece.letter = c;
+                piece.plus = m_section[m_pos] == u'+';
+                ++m_pos;
+                m_afterExponent = true;
+            } else {
+                piece.kind = NumberPiece::Literal;
+                piece.text = m_section.mid(m_pos - 1, 1);
+            }
+            return piece;
+        }
+        return piece;
+    }
+
+private:
+    QStringView m_section;
+    qsizetype m_pos = 0;
+    bool m_afterPoint = false;
+    bool m_afterExponent = false;
+};
+
+struct NumberShape
+{
     int wholeDigits = 0;
     int shownWhole = 0; // whole digits from the first "0" on
     int fractionDigits = 0;
@@ -94,101 +169,58 @@ struct NumberFormat
     int shift = 0;         // +2 per "%", -3 per scaling comma
     bool grouping = false;
     bool scientific = false;
+    int exponentZeros = 0; // "0" placeholders of the exponent
+    qint64 literalLength = 0;
 };
 
-NumberFormat parseNumberFormat(const QString &section)
+// A comma between whole-number digits groups thousands; one after the last of
+// them divides by a thousand; any other comma is shown as it stands.
+NumberShape shapeOf(QStringView section)
 {
-    NumberFormat f;
-    bool afterPoint = false;
-    bool afterExponent = false;
-    qsizetype exponentItem = -1;
-    auto literal = [&](const QString &text) {
-        NumberItem item;
-        item.text = text;
-        f.items.append(item);
-    };
-    for (qsizetype i = 0; i < section.size(); ++i) {
-        const QChar c = section[i];
-        if (c == u'"') {
-            const qsizetype close = section.indexOf(u'"', i + 1);
-            const qsizetype end = close < 0 ? section.size() : close;
-            literal(section.mid(i + 1, end - i - 1));
-            i = end;
-        } else if (c == u'\\') {
-            if (i + 1 < section.size())
-                literal(QString(section[++i]));
-        } else if (c == u'0' || c == u'#') {
-            if (afterExponent) {
-                if (c == u'0')
-                    ++f.items[exponentItem].exponentZeros;
-                continue;
-            }
-            NumberItem item;
-            item.kind = NumberItem::Digit;
-            item.zero = c == u'0';
-            item.fraction = afterPoint;
-            f.items.append(item);
-        } else if (c == u'.' && !afterPoint && !afterExponent) {
-            NumberItem item;
-            item.kind = NumberItem::Point;
-            f.items.append(item);
-            afterPoint = true;
-        } else if (c == u',' && !afterPoint && !afterExponent) {
-            NumberItem item;
-            item.kind = NumberItem::Comma;
-            f.items.append(item);
-        } else if (c == u'%') {
-            f.shift += 2;
-            literal(QStringLiteral("%"));
-        } else if ((c == u'E' || c == u'e') && !afterExponent && i + 1 < section.size()
-                   && (section[i + 1] == u'+' || section[i + 1] == u'-')) {
-            NumberItem item;
-            item.kind = NumberItem::Exponent;
-            item.text = QString(c);
-            item.plus = section[i + 1] == u'+';
-            exponentItem = f.items.size();
-            f.items.append(item);
-            f.scientific = true;
-            afterExponent = true;
-            ++i;
-        } else {
-            literal(QString(c));
-        }
-    }
-    // A comma between whole-number digits groups thousands; one after the last
-    // of them divides by a thousand; any other comma is shown as it stands.
-    for (qsizetype i = 0; i < f.items.size(); ++i) {
-        NumberItem &item = f.items[i];
-        if (item.kind != NumberItem::Comma)
-            continue;
-        auto isWholeDigit = [](const NumberItem &x) {
-            return x.kind == NumberItem::Digit && !x.fraction;
-        };
-        const bool left = std::any_of(f.items.begin(), f.items.begin() + i, isWholeDigit);
-        const bool right = std::any_of(f.items.begin() + i + 1, f.items.end(), isWholeDigit);
-        if (left && right) {
-            f.grouping = true;
-        } else if (left) {
-            f.shift -= 3;
-        } else {
-            item.kind = NumberItem::Literal;
-            item.text = QStringLiteral(",");
-        }
-    }
+    NumberShape f;
     int firstZero = -1;
-    for (const NumberItem &item : std::as_const(f.items)) {
-        if (item.kind != NumberItem::Digit)
-            continue;
-        if (item.fraction) {
-            ++f.fractionDigits;
-            if (item.zero)
-                f.shownFraction = f.fractionDigits;
-        } else {
-            if (item.zero && firstZero < 0)
+    int pendingCommas = 0; // commas since the last whole-number digit, after one
+    NumberPieces pieces(section);
+    for (NumberPiece p = pieces.next(); p.kind != NumberPiece::End; p = pieces.next()) {
+        switch (p.kind) {
+        case NumberPiece::WholeDigit:
+            f.grouping = f.grouping || pendingCommas > 0;
+            pendingCommas = 0;
+            if (p.zero && firstZero < 0)
                 firstZero = f.wholeDigits;
             ++f.wholeDigits;
+            break;
+        case NumberPiece::Comma:
+            if (f.wholeDigits > 0)
+                ++pendingCommas;
+            else
+                ++f.literalLength;
+            break;
+        case NumberPiece::FractionDigit:
+            ++f.fractionDigits;
+            if (p.zero)
+                f.shownFraction = f.fractionDigits;
+            break;
+        case NumberPiece::Percent:
+            f.shift += 2;
+            ++f.literalLength;
+            break;
+        case NumberPiece::Exponent:
+            f.scientific = true;
+            break;
+        case NumberPiece::ExponentDigit:
+            if (p.zero)
+                ++f.exponentZeros;
+            break;
+        case NumberPiece::Literal:
+            f.literalLength += p.text.size();
+            break;
+        case NumberPiece::Point:
+        case NumberPiece::End:
+            break;
         }
     }
+    f.shift -= 3 * pendingCommas;
     f.shownWhole = firstZero < 0 ? 0 : f.wholeDigits - firstZero;
     return f;
 }
@@ -198,7 +230,7 @@ NumberFormat parseNumberFormat(const QString &section)
 // sign: "-0.00" in a report or a bill total reads as a fault.
 QString formatWithSection(double value, const QString &section, bool withMinus)
 {
-    const NumberFormat f = parseNumberFormat(section);
+    const NumberShape f = shapeOf(section);
     const double magnitude = std::fabs(value);
     int exponent = 0;
     Fixed fixed;
@@ -227,6 +259,12 @@ QString formatWithSection(double value, const QString &section, bool withMinus)
     while (int(fraction.size()) > f.shownFraction && fraction.back() == '0')
         fraction.pop_back();
 
+    // What the pieces show, the digits with their thousands commas and the
+    // exponent: nothing past the limit is built.
+    const qint64 digitsShown = std::max<qint64>(qint64(whole.size()), f.wholeDigits);
+    checkTextLength(f.literalLength + digitsShown + digitsShown / 3 + qint64(fraction.size())
+                    + (f.scientific ? f.exponentZeros + 12 : 0) + 1);
+
     QString out;
     const int length = int(whole.size());
     auto emitWhole = [&](int i) {
@@ -237,46 +275,54 @@ QString formatWithSection(double value, const QString &section, bool withMinus)
     };
     int wholeIndex = 0;
     int fractionIndex = 0;
-    for (const NumberItem &item : f.items) {
-        switch (item.kind) {
-        case NumberItem::Literal:
-            out += item.text;
+    NumberPieces pieces(section);
+    for (NumberPiece p = pieces.next(); p.kind != NumberPiece::End; p = pieces.next()) {
+        switch (p.kind) {
+        case NumberPiece::Literal:
+            out += p.text;
             break;
-        case NumberItem::Comma:
+        case NumberPiece::Percent:
+            out += u'%';
             break;
-        case NumberItem::Digit:
-            if (item.fraction) {
-                if (fractionIndex < int(fraction.size()))
-                    out += QLatin1Char(fraction[std::size_t(fractionIndex)]);
-                ++fractionIndex;
-            } else if (wholeIndex == 0) {
+        case NumberPiece::Comma:
+            if (wholeIndex == 0)
+                out += u',';
+            break;
+        case NumberPiece::FractionDigit:
+            if (fractionIndex < int(fraction.size()))
+                out += QLatin1Char(fraction[std::size_t(fractionIndex)]);
+            ++fractionIndex;
+            break;
+        case NumberPiece::WholeDigit:
+            if (wholeIndex == 0) {
                 // The first placeholder takes every digit the others have no room for.
                 for (int i = 0; i <= length - f.wholeDigits; ++i)
                     emitWhole(i);
-                ++wholeIndex;
             } else {
                 const int i = length - f.wholeDigits + wholeIndex;
                 if (i >= 0)
                     emitWhole(i);
-                ++wholeIndex;
             }
+            ++wholeIndex;
             break;
-        case NumberItem::Point:
+        case NumberPiece::Point:
             if (f.wholeDigits == 0) {
                 for (int i = 0; i < length; ++i)
                     emitWhole(i);
             }
             out += u'.';
             break;
-        case NumberItem::Exponent: {
-            out += item.text;
+        case NumberPiece::Exponent:
+            out += p.letter;
             if (exponent < 0)
                 out += u'-';
-            else if (item.plus)
+            else if (p.plus)
                 out += u'+';
-            out += QString::number(std::abs(exponent)).rightJustified(item.exponentZeros, u'0');
+            out += QString::number(std::abs(exponent)).rightJustified(f.exponentZeros, u'0');
             break;
-        }
+        case NumberPiece::ExponentDigit:
+        case NumberPiece::End:
+            break;
         }
     }
     if (withMinus && value < 0 && !zero)
@@ -313,82 +359,78 @@ const char16_t *const weekdayNames[]
 const char16_t *const weekdayShortNames[]
     = {u"周日", u"周一", u"周二", u"周三", u"周四", u"周五", u"周六"};
 
+// One piece of a date pattern where it stands, read as the number sections
+// are: one pass after the other, never held as a list.
 struct DateToken
 {
+    bool end = false;
     char letter = 0; // 0: literal text
     int count = 0;
-    QString text; // literal; for 'a' the two markers, "AM|PM"
-    bool minute = false;
+    QStringView text; // literal; for 'a' the two markers, "AM|PM"
 };
 
-QList<DateToken> dateTokens(const QString &pattern)
+class DateTokens
 {
-    QList<DateToken> tokens;
-    auto literal = [&](const QString &text) {
+public:
+    explicit DateTokens(QStringView pattern)
+        : m_pattern(pattern)
+    {}
+
+    DateToken next()
+    {
         DateToken t;
-        t.text = text;
-        tokens.append(t);
-    };
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern[i];
-        const QStringView rest = QStringView(pattern).mid(i);
-        if (c == u'"') {
-            const qsizetype close = pattern.indexOf(u'"', i + 1);
-            const qsizetype end = close < 0 ? pattern.size() : close;
-            literal(pattern.mid(i + 1, end - i - 1));
-            i = end;
-        } else if (c == u'\\') {
-            if (i + 1 < pattern.size())
-                literal(QString(pattern[++i]));
-        } else if (rest.startsWith(u"am/pm", Qt::CaseInsensitive)) {
-            DateToken t;
-            t.letter = 'a';
-            t.text = c.isUpper() ? QStringLiteral("AM|PM") : QStringLiteral("am|pm");
-            tokens.append(t);
-            i += 4;
-        } else if (rest.startsWith(u"a/p", Qt::CaseInsensitive)) {
-            DateToken t;
-            t.letter = 'a';
-            t.text = c.isUpper() ? QStringLiteral("A|P") : QStringLiteral("a|p");
-            tokens.append(t);
-            i += 2;
-        } else if (rest.startsWith(u"ampm", Qt::CaseInsensitive)) {
-            DateToken t;
-            t.letter = 'a';
-            t.text = QStringLiteral("上午|下午");
-            tokens.append(t);
-            i += 3;
-        } else if (QStringLiteral("ymdhnswqct").contains(c.toLower())) {
-            const QChar lower = c.toLower();
-            qsizetype end = i + 1;
-            while (end < pattern.size() && pattern[end].toLower() == lower)
-                ++end;
-            DateToken t;
-            t.letter = char(lower.unicode());
-            t.count = int(end - i);
-            if (t.letter == 't' && t.count != 5)
-                t = DateToken{0, 0, pattern.mid(i, end - i), false};
-            tokens.append(t);
-            i = end - 1;
-        } else {
-            literal(QString(c));
+        while (m_pos < m_pattern.size()) {
+            const QChar c = m_pattern[m_pos];
+            const QStringView rest = m_pattern.mid(m_pos);
+            if (c == u'"') {
+                const qsizetype close = m_pattern.indexOf(u'"', m_pos + 1);
+                const qsizetype end = close < 0 ? m_pattern.size() : close;
+                t.text = m_pattern.mid(m_pos + 1, end - m_pos - 1);
+                m_pos = end + 1;
+            } else if (c == u'\\') {
+                m_pos += 2;
+                if (m_pos > m_pattern.size())
+                    continue; // a backslash at the end shows nothing
+                t.text = m_pattern.mid(m_pos - 1, 1);
+            } else if (rest.startsWith(u"am/pm", Qt::CaseInsensitive)) {
+                t.letter = 'a';
+                t.text = c.isUpper() ? u"AM|PM" : u"am|pm";
+                m_pos += 5;
+            } else if (rest.startsWith(u"a/p", Qt::CaseInsensitive)) {
+                t.letter = 'a';
+                t.text = c.isUpper() ? u"A|P" : u"a|p";
+                m_pos += 3;
+            } else if (rest.startsWith(u"ampm", Qt::CaseInsensitive)) {
+                t.letter = 'a';
+                t.text = u"上午|下午";
+                m_pos += 4;
+            } else if (QStringView(u"ymdhnswqct").contains(c.toLower())) {
+                const QChar lower = c.toLower();
+                qsizetype end = m_pos + 1;
+                while (end < m_pattern.size() && m_pattern[end].toLower() == lower)
+                    ++end;
+                t.letter = char(lower.unicode());
+                t.count = int(end - m_pos);
+                if (t.letter == 't' && t.count != 5) {
+                    t.letter = 0;
+                    t.count = 0;
+                    t.text = m_pattern.mid(m_pos, end - m_pos);
+                }
+                m_pos = end;
+            } else {
+                t.text = m_pattern.mid(m_pos, 1);
+                ++m_pos;
+            }
+            return t;
         }
+        t.end = true;
+        return t;
     }
-    // "m" right after an hour, or right before seconds, is minutes.
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        DateToken &t = tokens[i];
-        if (t.letter != 'm' || t.count > 2)
-            continue;
-        char before = 0;
-        for (qsizetype j = i - 1; j >= 0 && !before; --j)
-            before = tokens[j].letter;
-        char after = 0;
-        for (qsizetype j = i + 1; j < tokens.size() && !after; ++j)
-            after = tokens[j].letter;
-        t.minute = before == 'h' || after == 's';
-    }
-    return tokens;
-}
+
+private:
+    QStringView m_pattern;
+    qsizetype m_pos = 0;
+};
 
 QString twoDigits(int n)
 {
@@ -400,13 +442,30 @@ QString formatDatePattern(double serial, const QString &pattern)
     const QDateTime dt = dateTimeOf(serial);
     const QDate date = dt.date();
     const QTime time = dt.time();
-    const QList<DateToken> tokens = dateTokens(pattern);
-    const bool twelveHours = std::any_of(tokens.begin(), tokens.end(), [](const DateToken &t) {
-        return t.letter == 'a';
-    });
+    bool twelveHours = false;
+    DateTokens scan(pattern);
+    for (DateToken t = scan.next(); !t.end; t = scan.next())
+        twelveHours = twelveHours || t.letter == 'a';
     const int hour = twelveHours ? (time.hour() % 12 == 0 ? 12 : time.hour() % 12) : time.hour();
     QString out;
-    for (const DateToken &t : tokens) {
+    QString wholeDate; // "c", written once however often the pattern asks for it
+    char before = 0;   // the letter of the last lettered token
+    DateTokens tokens(pattern);
+    for (DateToken t = tokens.next(); !t.end; t = tokens.next()) {
+        // A token writes a few characters at most; a long pattern may repeat them.
+        checkTextLength(out.size());
+        // "m" right after an hour, or right before seconds, is minutes. Looking
+        // ahead stops at the next letter, so each piece is read at most twice.
+        bool minute = false;
+        if (t.letter == 'm' && t.count <= 2) {
+            DateTokens ahead = tokens;
+            DateToken after = ahead.next();
+            while (!after.end && !after.letter)
+                after = ahead.next();
+            minute = before == 'h' || after.letter == 's';
+        }
+        if (t.letter)
+            before = t.letter;
         switch (t.letter) {
         case 0:
             out += t.text;
@@ -421,7 +480,7 @@ QString formatDatePattern(double serial, const QString &pattern)
                 out += QString::number(date.year());
             break;
         case 'm':
-            if (t.minute)
+            if (minute)
                 out += t.count == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
             else if (t.count == 1)
                 out += QString::number(date.month());
@@ -465,14 +524,17 @@ QString formatDatePattern(double serial, const QString &pattern)
             out += QString::number((date.month() - 1) / 3 + 1);
             break;
         case 'c':
-            out += dateText(serial);
+            if (wholeDate.isEmpty())
+                wholeDate = dateText(serial);
+            out += wholeDate;
             break;
         case 't':
             out += time.toString(QStringLiteral("HH:mm:ss"));
             break;
-        case 'a':
-            out += t.text.section(u'|', time.hour() < 12 ? 0 : 1, time.hour() < 12 ? 0 : 1);
-            break;
+        case 'a': {
+            const qsizetype bar = t.text.indexOf(u'|');
+            out += time.hour() < 12 ? t.text.left(bar) : t.text.mid(bar + 1);
+        } break;
         }
     }
     return out;

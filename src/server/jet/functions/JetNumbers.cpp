@@ -258,6 +258,7 @@ Fixed roundFixed(double value, int places, Halves halves, int shift)
     if (value != 0) {
         const Digits d = digits15(value);
         const long long keep = (long long) d.exponent + shift + places + 1;
+        checkTextLength(keep);
         std::string rest;
         if (keep >= 15) {
             kept = d.digits + std::string(std::size_t(keep - 15), '0');

@@ -1,5 +1,6 @@
 #include "server/jet/functions/FunctionBodies.h"
 
+#include <QStringList>
 #include <cmath>
 #include <limits>
 
@@ -143,34 +144,96 @@ Value modBody(Call &call)
     return wholeDivision(call, true);
 }
 
-// a & b: Null counts as empty text unless both are Null.
-Value concatBody(Call &call)
-{
-    call.expect(2, 2);
-    if (call.isNull(0) && call.isNull(1))
-        return {};
-    return Value::ofText(call.text(0) + call.text(1));
-}
-
-// a + b when the generator cannot tell the operands' types.
-Value plusBody(Call &call)
+// a ^ b: always floating point. A power too large for a Double overflows; a
+// negative base with a fractional exponent has no real value.
+Value powBody(Call &call)
 {
     call.expect(2, 2);
     if (call.anyNull())
         return {};
-    const Value &a = call.at(0);
-    const Value &b = call.at(1);
-    if (a.kind == Value::Text && b.kind == Value::Text)
+    const double r = std::pow(call.number(0), call.number(1));
+    if (std::isnan(r))
+        throw CallFailure{QStringLiteral("乘方运算无解：负数的非整数次方")};
+    if (!std::isfinite(r))
+        throw CallFailure{overflowMessage()};
+    return Value::ofReal(r);
+}
+
+// a & b & …: Null counts as empty text unless every term is Null. Grouping
+// does not change the result, so the generator may call it on groups.
+Value concatBody(Call &call)
+{
+    if (call.count() < 1)
+        throw call.invalid();
+    qint64 length = 0;
+    bool allNull = true;
+    QStringList texts;
+    texts.reserve(call.count());
+    for (int i = 0; i < call.count(); ++i) {
+        if (call.isNull(i))
+            continue;
+        allNull = false;
+        texts << call.text(i);
+        length += texts.last().size();
+        checkTextLength(length);
+    }
+    if (allNull)
+        return {};
+    return Value::ofText(texts.join(QString()));
+}
+
+// a + b + … of texts: Null when any term is Null. Grouping does not change
+// the result either.
+Value joinBody(Call &call)
+{
+    if (call.count() < 1)
+        throw call.invalid();
+    if (call.anyNull())
+        return {};
+    qint64 length = 0;
+    QStringList texts;
+    texts.reserve(call.count());
+    for (int i = 0; i < call.count(); ++i) {
+        texts << call.text(i);
+        length += texts.last().size();
+        checkTextLength(length);
+    }
+    return Value::ofText(texts.join(QString()));
+}
+
+namespace {
+
+Value plus(const Call &call, const Value &a, const Value &b)
+{
+    if (a.kind == Value::Text && b.kind == Value::Text) {
+        checkTextLength(a.text.size() + b.text.size());
         return Value::ofText(a.text + b.text);
+    }
     if (a.kind == Value::Integer && b.kind == Value::Integer) {
         qint64 sum = 0;
         if (!__builtin_add_overflow(a.integer, b.integer, &sum))
             return Value::ofInteger(sum);
     }
-    const double r = call.number(0) + call.number(1);
+    const double r = call.number(a) + call.number(b);
     if (!std::isfinite(r))
         throw CallFailure{overflowMessage()};
     return Value::ofReal(r);
+}
+
+} // namespace
+
+// a + b + … when the generator cannot tell the terms' types: each term is
+// added to the sum of those before it, texts joined and numbers added.
+Value plusBody(Call &call)
+{
+    if (call.count() < 2)
+        throw call.invalid();
+    if (call.anyNull())
+        return {};
+    Value sum = call.at(0);
+    for (int i = 1; i < call.count(); ++i)
+        sum = plus(call, sum, call.at(i));
+    return sum;
 }
 
 } // namespace Jet::Functions

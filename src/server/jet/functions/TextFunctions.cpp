@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <sqlite3.h>
 
 // Text functions. They count characters as Unicode code points, so a Chinese
 // character outside the BMP is one character, as the user sees it.
@@ -30,17 +29,43 @@ CodePoints folded(CodePoints points)
     return points;
 }
 
-// 1-based position of needle in haystack at or after start; 0 when absent.
-qsizetype findCodePoints(const CodePoints &haystack, const CodePoints &needle, qsizetype start)
+// Finds a text in others in time linear in both (Knuth-Morris-Pratt), so that
+// no pair of long texts makes InStr or Replace run for ever.
+class Finder
 {
-    if (start > haystack.size())
-        return 0;
-    const auto found = std::search(haystack.begin() + (start - 1),
-                                   haystack.end(),
-                                   needle.begin(),
-                                   needle.end());
-    return found == haystack.end() ? 0 : (found - haystack.begin()) + 1;
-}
+public:
+    explicit Finder(const CodePoints &needle)
+        : m_needle(needle)
+        , m_fallback(needle.size(), 0)
+    {
+        for (qsizetype i = 1, k = 0; i < needle.size(); ++i) {
+            while (k > 0 && needle[i] != needle[k])
+                k = m_fallback[k - 1];
+            if (needle[i] == needle[k])
+                ++k;
+            m_fallback[i] = k;
+        }
+    }
+
+    // The 0-based start of the first occurrence at or after from; -1 when none.
+    qsizetype find(const CodePoints &haystack, qsizetype from) const
+    {
+        const qsizetype m = m_needle.size();
+        for (qsizetype i = from, k = 0; i < haystack.size(); ++i) {
+            while (k > 0 && haystack[i] != m_needle[k])
+                k = m_fallback[k - 1];
+            if (haystack[i] == m_needle[k])
+                ++k;
+            if (k == m)
+                return i - m + 1;
+        }
+        return -1;
+    }
+
+private:
+    CodePoints m_needle;
+    QList<qsizetype> m_fallback;
+};
 
 int compareCodePoints(const CodePoints &a, const CodePoints &b)
 {
@@ -207,26 +232,17 @@ Value instrBody(Call &call)
         haystack = folded(haystack);
         needle = folded(needle);
     }
-    return Value::ofInteger(
-        findCodePoints(haystack, needle, qsizetype(std::min<qint64>(start, haystack.size() + 1))));
+    if (start > haystack.size())
+        return Value::ofInteger(0);
+    const qsizetype found = Finder(needle).find(haystack, qsizetype(start - 1));
+    return Value::ofInteger(found < 0 ? 0 : found + 1);
 }
 
 namespace {
 
-// The longest text SQLite takes on this connection, in bytes.
-qint64 lengthLimit(const Call &call)
+QString repeated(qint64 count, uint codePoint)
 {
-    return sqlite3_limit(sqlite3_context_db_handle(call.context()), SQLITE_LIMIT_LENGTH, -1);
-}
-
-QString repeated(const Call &call, qint64 count, uint codePoint)
-{
-    const qint64 bytesPerCharacter = codePoint < 0x80      ? 1
-                                     : codePoint < 0x800   ? 2
-                                     : codePoint < 0x10000 ? 3
-                                                           : 4;
-    if (count * bytesPerCharacter > lengthLimit(call))
-        throw call.invalid();
+    checkTextLength(codePoint > 0xFFFF ? count * 2 : count);
     const char32_t c = char32_t(codePoint);
     const QString one = QString::fromUcs4(&c, 1);
     return one.repeated(qsizetype(count));
@@ -239,7 +255,7 @@ Value spaceBody(Call &call)
     call.expect(1, 1);
     if (call.isNull(0))
         return {};
-    return Value::ofText(repeated(call, call.length(0), ' '));
+    return Value::ofText(repeated(call.length(0), ' '));
 }
 
 // String(n, ch): ch is a character code (a Unicode code point) or a text whose
@@ -262,7 +278,7 @@ Value stringBody(Call &call)
             throw call.invalid();
         c = text.first();
     }
-    return Value::ofText(repeated(call, n, c));
+    return Value::ofText(repeated(n, c));
 }
 
 // Replace(s, find, with): every occurrence, found without regard to case.
@@ -278,18 +294,18 @@ Value replaceBody(Call &call)
     const QString with = call.text(2);
     const CodePoints foldedText = folded(s);
     const CodePoints foldedFind = folded(find);
+    const Finder finder(foldedFind);
     QString out;
     qsizetype from = 0;
-    while (true) {
-        const qsizetype at = findCodePoints(foldedText, foldedFind, from + 1);
-        if (at == 0)
-            break;
-        out += fromCodePoints(s, from, at - 1 - from);
+    for (qsizetype at; (at = finder.find(foldedText, from)) >= 0; from = at + find.size()) {
+        const QString before = fromCodePoints(s, from, at - from);
+        checkTextLength(out.size() + before.size() + with.size());
+        out += before;
         out += with;
-        from = at - 1 + find.size();
     }
-    out += fromCodePoints(s, from, s.size() - from);
-    return Value::ofText(out);
+    const QString rest = fromCodePoints(s, from, s.size() - from);
+    checkTextLength(out.size() + rest.size());
+    return Value::ofText(out + rest);
 }
 
 Value strcompBody(Call &call)

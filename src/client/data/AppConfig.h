@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// The configuration files beside the program and their defaults.
+// The configuration files beside the program and their defaults; the one
+// reader of SysConfig.ini for the shell and the data module alike.
 //
 // SysConfig.ini: [login] hostname, port, ztcode, user; [hostname] hostname
 // (written by the connection routine); [xiaopiao] print; the receipt's
@@ -40,7 +41,13 @@ public:
     // HostName line that stands before it, so the scan finds what the user
     // confirmed. False when the file cannot be written.
     bool setHostName(const QString &host);
-    int port() const; // [login] port, 211 when absent or not a port
+    // A first SysConfig.ini naming this computer as the server ([hostname]
+    // hostname), for a program folder that has none; false when it cannot
+    // be written.
+    bool writeComputerName(const QString &computerName);
+    // [login] port; the product's default port when absent or not a port.
+    // A port of its own lets the server run without privileges.
+    int port() const;
     QString ztCode() const;
     bool setZtCode(const QString &accountNo);
     QString lastUser() const; // [login] user; empty when absent

@@ -1,6 +1,7 @@
-#include "client/app/AppConfig.h"
+#include "client/data/AppConfig.h"
 
 #include "client/data/IniFile.h"
+#include "common/ProductInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,11 +107,17 @@ bool AppConfig::setHostName(const QString &host)
     return file.commit();
 }
 
+bool AppConfig::writeComputerName(const QString &computerName)
+{
+    return IniFile(sysConfigPath())
+        .writeString(QStringLiteral("hostname"), QStringLiteral("hostname"), computerName);
+}
+
 int AppConfig::port() const
 {
     bool ok = false;
     const int value = IniFile(sysConfigPath()).readString(Login, QStringLiteral("port")).toInt(&ok);
-    return ok && value > 0 && value < 65536 ? value : 211;
+    return ok && value > 0 && value < 65536 ? value : ProductInfo::DefaultPort;
 }
 
 QString AppConfig::ztCode() const

@@ -1,0 +1,15 @@
+#include "client/app/WindowRegistration.h"
+
+#include "client/app/SplashWindow.h"
+#include "client/masterdata/MasterDataWindows.h"
+#include "client/workspace/WindowFactory.h"
+#include "client/workspace/Workspace.h"
+
+void RegisterAllWindows(TWorkspace &workspace)
+{
+    RegisterMasterDataWindows(workspace);
+    // The About box shows the splash window.
+    WindowFactory::Register(QStringLiteral("TfrmStart"), [&workspace] {
+        return new TfrmStart(true, workspace.ProgramFolder());
+    });
+}

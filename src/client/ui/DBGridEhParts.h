@@ -1,0 +1,163 @@
+#pragma once
+
+// The parts of the data grid TDBGridEh, each in a file of its own. Not for
+// use outside the grid.
+
+#include "client/ui/DBGridEh.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVector>
+
+class QToolButton;
+
+namespace DBGridEhDetail {
+inline constexpr int TextPadding = 3; // between a cell's edge and its text
+} // namespace DBGridEhDetail
+
+// The cell editor: a line edit with the column's edit buttons at its right.
+class TDBGridEh::Editor : public QLineEdit
+{
+public:
+    Editor(TDBGridEh *grid, int column, const QVector<EditButtonStyle> &buttons, QWidget *parent);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    TDBGridEh *m_grid;
+    QVector<QToolButton *> m_buttons;
+};
+
+// Cells: painting with edit buttons, and the editor's keys.
+class TDBGridEh::Delegate : public QStyledItemDelegate
+{
+public:
+    explicit Delegate(TDBGridEh *grid);
+
+    QLineEdit *openEditor() const { return m_editor.data(); }
+
+    QWidget *createEditor(QWidget *parent,
+                          const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override;
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+
+    void setModelData(QWidget *editor,
+                      QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+    void updateEditorGeometry(QWidget *editor,
+                              const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override;
+
+    void paint(QPainter *painter,
+               const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+    // Hands the editor's text to the model; false when it was refused.
+    bool commit(QWidget *editor);
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    TDBGridEh *m_grid;
+    mutable QPointer<QLineEdit> m_editor;
+    mutable bool m_committing = false;
+    mutable bool m_committed = true;
+};
+
+// Titles: several lines, shared upper lines, order markers.
+class TDBGridEh::Header : public QHeaderView
+{
+public:
+    explicit Header(TDBGridEh *grid);
+
+    int levelTop(int level) const;
+    // Top of the part of a column's title that is its own.
+    int ownTop(int logical) const;
+    QPoint pressPos() const { return m_pressPos; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+    void mousePressEvent(QMouseEvent *event) override;
+
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void drawCell(QPainter &painter,
+                  const QRect &rect,
+                  const QString &text,
+                  Qt::Alignment alignment,
+                  SortMarker marker,
+                  bool pressed) const;
+
+    TDBGridEh *m_grid;
+    QPoint m_pressPos;
+    int m_pressed = -1;
+};
+
+// The indicator column: the current record, and whether it is being edited
+// or inserted.
+class TDBGridEh::Indicator : public QHeaderView
+{
+public:
+    explicit Indicator(TDBGridEh *grid);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override;
+
+private:
+    TDBGridEh *m_grid;
+};
+
+// The footer row, under the rows and in step with their columns.
+class TDBGridEh::Footer : public QWidget
+{
+public:
+    explicit Footer(TDBGridEh *grid);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    TDBGridEh *m_grid;
+};
+
+// The rows: the keys of an editable grid, edit buttons under the mouse, and
+// the dataset's cursor following the current row.
+class TDBGridEh::View : public QTableView
+{
+public:
+    explicit View(TDBGridEh *grid);
+
+    void refreshGeometries() { updateGeometries(); }
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+    void mousePressEvent(QMouseEvent *event) override;
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+    void scrollContentsBy(int dx, int dy) override;
+
+    void updateGeometries() override;
+
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    TDBGridEh *m_grid;
+};

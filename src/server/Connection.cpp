@@ -1,13 +1,11 @@
 #include "server/Connection.h"
 
 #include "common/Protocol.h"
-#include "server/RequestLimits.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <QtEndian>
 #include <cstdio>
-#include <new>
 
 using namespace Protocol;
 
@@ -44,6 +42,7 @@ void Connection::start()
                                                     m_socket->socketDescriptor(),
                                                     m_serverStopping);
     m_session = std::make_unique<Session>(m_folder, m_providers, m_interruption.get());
+    m_requests = std::make_unique<RequestStream>(*m_session);
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readFrames);
     connect(m_socket, &QTcpSocket::disconnected, this, &Connection::finish);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
@@ -69,15 +68,6 @@ void Connection::send(const QByteArray &cbor)
     m_socket->write(cbor);
 }
 
-void Connection::refuse(const QString &message)
-{
-    QCborMap answer;
-    answer.insert(Key::Id, QCborValue(QCborValue::Null));
-    answer.insert(Key::Ok, false);
-    answer.insert(Key::Error, message);
-    send(QCborValue(answer).toCbor());
-}
-
 void Connection::readFrames()
 {
     while (m_socket && !m_finished) {
@@ -87,56 +77,23 @@ void Connection::readFrames()
             m_waitingForWrites = true; // bytesWritten brings us back
             return;
         }
-        m_reader.append(m_socket->readAll());
-        QByteArray payload;
-        const Frame::Reader::Status status = m_reader.next(&payload);
-        if (status == Frame::Reader::Status::NeedMore)
+        m_requests->append(m_socket->readAll());
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray reply;
+        QCborMap request;
+        if (!m_requests->next(&reply, &request))
             return;
-        if (status == Frame::Reader::Status::Oversized) {
-            // Its bytes are dropped as they come, then the frames after it are
-            // read: closing at once would lose this answer to a reset.
-            refuse(QStringLiteral("请求过大（%1 字节，上限 %2 字节）")
-                       .arg(m_reader.announcedSize())
-                       .arg(m_reader.maxSize()));
-            m_reader.skipFrame();
-            continue;
+        send(reply);
+        if (m_verbose && !request.isEmpty()) {
+            std::fprintf(stderr,
+                         "%s %s %s %lld ms\n",
+                         qPrintable(m_peer),
+                         qPrintable(request.value(Key::Op).toString()),
+                         qPrintable(
+                             request.value(Key::Args).toMap().value(Key::Provider).toString()),
+                         static_cast<long long>(timer.elapsed()));
         }
-        try {
-            serve(payload);
-        } catch (const std::bad_alloc &) {
-            payload.clear();
-            refuse(Session::outOfMemoryMessage());
-        } catch (...) {
-            refuse(QStringLiteral("服务器内部错误，请求未能完成"));
-        }
-    }
-}
-
-void Connection::serve(const QByteArray &payload)
-{
-    const bool loggedIn = !m_session->accountNo().isEmpty();
-    QCborMap request;
-    QString error;
-    if (!Frame::decode(payload,
-                       &request,
-                       &error,
-                       loggedIn ? RequestLimits::DecodeAfterLogin
-                                : RequestLimits::DecodeBeforeLogin)) {
-        refuse(error);
-        return;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    send(m_session->handle(request));
-    m_reader.setMaxSize(m_session->accountNo().isEmpty() ? RequestLimits::FrameBeforeLogin
-                                                         : RequestLimits::FrameAfterLogin);
-    if (m_verbose) {
-        std::fprintf(stderr,
-                     "%s %s %s %lld ms\n",
-                     qPrintable(m_peer),
-                     qPrintable(request.value(Key::Op).toString()),
-                     qPrintable(request.value(Key::Args).toMap().value(Key::Provider).toString()),
-                     static_cast<long long>(timer.elapsed()));
     }
 }
 
@@ -156,6 +113,7 @@ void Connection::finish()
     m_closed = true;
     if (m_session && m_verbose)
         std::fprintf(stderr, "connection from %s closed\n", qPrintable(m_peer));
+    m_requests.reset();
     m_session.reset(); // rolls back whatever the client left uncommitted
     m_finished = true;
     Q_EMIT finished();

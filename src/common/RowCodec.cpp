@@ -156,7 +156,14 @@ QByteArray encodeRowsReply(const QCborValue &id,
                            qsizetype first,
                            qsizetype count)
 {
-    const QByteArrayView rowBytes = rows.rows(first, count);
+    return encodeRowsReply(id, result, rows.rows(first, count), count);
+}
+
+QByteArray encodeRowsReply(const QCborValue &id,
+                           const QCborMap &result,
+                           QByteArrayView rowBytes,
+                           qsizetype count)
+{
     QByteArray out;
     out.reserve(rowBytes.size() + 256);
     appendHead(out, QCborStreamReader::Map, 3);
@@ -177,6 +184,17 @@ QByteArray encodeRowsReply(const QCborValue &id,
 }
 
 namespace {
+
+// A whole value read from the stream, or Null when the stream went wrong in
+// it: Qt may leave a value it could not finish (an array claiming more
+// elements than it can hold) half made, and copying that one crashes.
+QCborValue wholeValue(QCborStreamReader &reader)
+{
+    QCborValue value = QCborValue::fromCbor(reader);
+    if (reader.lastError() != QCborError::NoError)
+        return QCborValue();
+    return value;
+}
 
 QVariant readText(QCborStreamReader &reader)
 {
@@ -210,7 +228,7 @@ double readSerial(QCborStreamReader &reader)
     else if (reader.isInteger())
         serial = double(reader.toInteger());
     else {
-        QCborValue::fromCbor(reader); // whatever it is, past it
+        wholeValue(reader); // whatever it is, past it
         return serial;
     }
     reader.next();
@@ -255,7 +273,7 @@ QVariant readCell(QCborStreamReader &reader)
     default:
         break;
     }
-    return WireValue::toVariant(QCborValue::fromCbor(reader));
+    return WireValue::toVariant(wholeValue(reader));
 }
 
 } // namespace RowCodec
@@ -269,29 +287,31 @@ RowsReply readRowsReply(const QByteArray &payload)
         return reply;
     }
     while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
-        const QString key = QCborValue::fromCbor(reader).toString();
+        const QString key = RowCodec::wholeValue(reader).toString();
         if (key == Key::Result && reader.isMap()) {
             reader.enterContainer();
             while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
-                const QString name = QCborValue::fromCbor(reader).toString();
+                const QString name = RowCodec::wholeValue(reader).toString();
                 if (name != Key::Rows || !reader.isArray()) {
-                    reply.result.insert(name, QCborValue::fromCbor(reader));
+                    reply.result.insert(name, RowCodec::wholeValue(reader));
                     continue;
                 }
+                // A length is only a claim: each row or cell takes at least one
+                // byte, so no more are made room for than the bytes could hold.
                 if (reader.isLengthKnown())
-                    reply.rows.reserve(qsizetype(reader.length()));
+                    reply.rows.reserve(qsizetype(qMin<quint64>(reader.length(), payload.size())));
                 reader.enterContainer();
                 while (reader.hasNext() && reader.lastError() == QCborError::NoError) {
                     QVector<QVariant> row;
                     if (reader.isArray()) {
                         if (reader.isLengthKnown())
-                            row.reserve(qsizetype(reader.length()));
+                            row.reserve(qsizetype(qMin<quint64>(reader.length(), payload.size())));
                         reader.enterContainer();
                         while (reader.hasNext() && reader.lastError() == QCborError::NoError)
                             row.append(RowCodec::readCell(reader));
                         reader.leaveContainer();
                     } else {
-                        QCborValue::fromCbor(reader);
+                        RowCodec::wholeValue(reader);
                     }
                     reply.rows.append(std::move(row));
                 }
@@ -300,7 +320,7 @@ RowsReply readRowsReply(const QByteArray &payload)
             reader.leaveContainer();
             continue;
         }
-        const QCborValue value = QCborValue::fromCbor(reader);
+        const QCborValue value = RowCodec::wholeValue(reader);
         if (key == Key::Ok)
             reply.ok = value.toBool();
         else if (key == Key::Error)

@@ -25,9 +25,20 @@ namespace RowCodec {
 class EncodedRows
 {
 public:
+    EncodedRows() = default;
+    // Rows kept elsewhere and read back: their bytes and where each ends.
+    EncodedRows(QByteArray bytes, QVector<qsizetype> ends)
+        : m_bytes(std::move(bytes))
+        , m_ends(std::move(ends))
+    {}
+
     qsizetype count() const { return m_ends.size(); }
+    qsizetype byteSize() const { return m_bytes.size(); }
     // The bytes of the rows [first, first + n).
     QByteArrayView rows(qsizetype first, qsizetype n) const;
+    qsizetype rowSize(qsizetype row) const { return rows(row, 1).size(); }
+    const QByteArray &bytes() const { return m_bytes; }
+    const QVector<qsizetype> &ends() const { return m_ends; }
 
 private:
     friend class RowWriter;
@@ -52,6 +63,7 @@ public:
 
     // The rows written so far (shared, not copied).
     EncodedRows written() const { return m_rows; }
+    qsizetype bytesWritten() const { return m_rows.byteSize(); }
 
 private:
     FieldType nextType();
@@ -69,6 +81,11 @@ QByteArray encodeRowsReply(const QCborValue &id,
                            const QCborMap &result,
                            const EncodedRows &rows,
                            qsizetype first,
+                           qsizetype count);
+// The same with count rows given as their bytes, one after the other.
+QByteArray encodeRowsReply(const QCborValue &id,
+                           const QCborMap &result,
+                           QByteArrayView rowBytes,
                            qsizetype count);
 
 // One cell as the client's dataset holds it: null as an invalid QVariant,

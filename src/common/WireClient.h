@@ -37,9 +37,11 @@ public:
                      QByteArray *payload,
                      QString *error);
 
-    // For tests of the server's defences: raw bytes, and the next frame read back.
+    // For tests of the server's defences: raw bytes, and the next frame read
+    // back, decoded or as it came.
     void sendRaw(const QByteArray &bytes);
     bool readReply(QCborMap *reply, int timeoutMs);
+    bool readPayload(QByteArray *payload, int timeoutMs) { return readFrame(payload, timeoutMs); }
 
 private:
     bool readFrame(QByteArray *payload, int timeoutMs);

@@ -1,10 +1,10 @@
 #include "server/Connection.h"
 
 #include "common/Protocol.h"
-#include "server/RequestLimits.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <QtEndian>
 #include <cstdio>
 
 using namespace Protocol;
@@ -33,72 +33,59 @@ void Connection::start()
         return;
     }
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // What the client sends waits in the system's buffers, not in ours, until
+    // it is read: a client cannot fill the server's memory faster than it is served.
+    m_socket->setReadBufferSize(ReadBuffer);
     m_peer
         = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
     m_interruption = std::make_unique<Interruption>(m_requestTimeoutSeconds,
                                                     m_socket->socketDescriptor(),
                                                     m_serverStopping);
     m_session = std::make_unique<Session>(m_folder, m_providers, m_interruption.get());
+    m_requests = std::make_unique<RequestStream>(*m_session);
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readFrames);
     connect(m_socket, &QTcpSocket::disconnected, this, &Connection::finish);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_waitingForWrites && m_socket->bytesToWrite() <= WriteBacklog / 2) {
+            m_waitingForWrites = false;
+            readFrames();
+        }
+    });
     if (m_verbose)
         std::fprintf(stderr, "connection from %s\n", qPrintable(m_peer));
     readFrames();
 }
 
-void Connection::reply(const QCborMap &message)
+void Connection::send(const QByteArray &cbor)
 {
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(Frame::encode(message));
-}
-
-void Connection::refuse(const QString &message)
-{
-    QCborMap answer;
-    answer.insert(Key::Id, QCborValue(QCborValue::Null));
-    answer.insert(Key::Ok, false);
-    answer.insert(Key::Error, message);
-    reply(answer);
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    // The length and the message go out apart: a large packet is not copied
+    // once more to be framed.
+    QByteArray length(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(cbor.size()), length.data());
+    m_socket->write(length);
+    m_socket->write(cbor);
 }
 
 void Connection::readFrames()
 {
-    if (!m_socket || m_finished)
-        return;
-    m_reader.append(m_socket->readAll());
-    for (;;) {
-        QByteArray payload;
-        const Frame::Reader::Status status = m_reader.next(&payload);
-        if (status == Frame::Reader::Status::NeedMore)
+    while (m_socket && !m_finished) {
+        // A client that sends requests without reading the answers is not
+        // served until it has read them: its answers would pile up in memory.
+        if (m_socket->bytesToWrite() > WriteBacklog) {
+            m_waitingForWrites = true; // bytesWritten brings us back
             return;
-        if (status == Frame::Reader::Status::Oversized) {
-            // Its bytes are dropped as they come, then the frames after it are
-            // read: closing at once would lose this answer to a reset.
-            refuse(QStringLiteral("请求过大（%1 字节，上限 %2 字节）")
-                       .arg(m_reader.announcedSize())
-                       .arg(m_reader.maxSize()));
-            m_reader.skipFrame();
-            continue;
         }
-        const bool loggedIn = !m_session->accountNo().isEmpty();
-        QCborMap request;
-        QString error;
-        if (!Frame::decode(payload,
-                           &request,
-                           &error,
-                           loggedIn ? RequestLimits::DecodeAfterLogin
-                                    : RequestLimits::DecodeBeforeLogin)) {
-            refuse(error);
-            continue;
-        }
+        m_requests->append(m_socket->readAll());
         QElapsedTimer timer;
         timer.start();
-        const QByteArray answer = m_session->handle(request);
-        m_reader.setMaxSize(m_session->accountNo().isEmpty() ? RequestLimits::FrameBeforeLogin
-                                                             : RequestLimits::FrameAfterLogin);
-        if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-            m_socket->write(Frame::encodeBytes(answer));
-        if (m_verbose) {
+        QByteArray reply;
+        QCborMap request;
+        if (!m_requests->next(&reply, &request))
+            return;
+        send(reply);
+        if (m_verbose && !request.isEmpty()) {
             std::fprintf(stderr,
                          "%s %s %s %lld ms\n",
                          qPrintable(m_peer),
@@ -126,6 +113,7 @@ void Connection::finish()
     m_closed = true;
     if (m_session && m_verbose)
         std::fprintf(stderr, "connection from %s closed\n", qPrintable(m_peer));
+    m_requests.reset();
     m_session.reset(); // rolls back whatever the client left uncommitted
     m_finished = true;
     Q_EMIT finished();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "common/Frame.h"
 #include "server/Interruption.h"
-#include "server/RequestLimits.h"
+#include "server/RequestStream.h"
 #include "server/Session.h"
 
 #include <QObject>
@@ -34,9 +33,11 @@ Q_SIGNALS:
 
 private:
     void readFrames();
-    void reply(const QCborMap &message);
-    void refuse(const QString &message);
+    void send(const QByteArray &cbor);
     void finish();
+
+    static constexpr qint64 ReadBuffer = 1024 * 1024;
+    static constexpr qint64 WriteBacklog = 32 * 1024 * 1024;
 
     qintptr m_descriptor;
     const DataFolder &m_folder;
@@ -47,8 +48,9 @@ private:
     std::unique_ptr<Interruption> m_interruption;
     QTcpSocket *m_socket = nullptr;
     std::unique_ptr<Session> m_session;
-    Frame::Reader m_reader{RequestLimits::FrameBeforeLogin};
+    std::unique_ptr<RequestStream> m_requests;
     QString m_peer;
-    bool m_finished = false; // reads nothing more
+    bool m_finished = false;         // reads nothing more
+    bool m_waitingForWrites = false; // until the client has read its answers
     bool m_closed = false;
 };

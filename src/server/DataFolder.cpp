@@ -1,6 +1,7 @@
 #include "server/DataFolder.h"
 
 #include "common/ProductInfo.h"
+#include "server/store/SchemaUpgrade.h"
 #include "server/store/SqliteDatabase.h"
 
 #include <QDir>
@@ -39,6 +40,10 @@ QString demoData()
 QString providers()
 {
     return read(QStringLiteral("providers.tsv"));
+}
+QString providerStatements()
+{
+    return read(QStringLiteral("provider_statements.sql"));
 }
 
 } // namespace SchemaResources
@@ -119,6 +124,11 @@ QStringList DataFolder::initialize(bool demo) const
         createDatabase(templatePath(),
                        {SchemaResources::accountSchema(), SchemaResources::templateSeed()});
         done << QStringLiteral("已创建空帐套模板 %1").arg(templatePath());
+    } else {
+        // A template made by an earlier version would make new account sets of that version.
+        SqliteDatabase db(templatePath());
+        for (const QString &step : SchemaUpgrade::upgrade(db))
+            done << QStringLiteral("空帐套模板：%1").arg(step);
     }
     if (!demo)
         return done;

@@ -43,4 +43,5 @@ QString registrySchema();
 QString templateSeed();
 QString demoData();
 QString providers();
+QString providerStatements();
 } // namespace SchemaResources

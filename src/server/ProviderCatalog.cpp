@@ -5,7 +5,30 @@
 
 #include <QStringList>
 
+QHash<QString, QString> ProviderCatalog::readStatements(const QString &text)
+{
+    QHash<QString, QString> statements;
+    QString name;
+    QStringList lines;
+    const auto keep = [&] {
+        if (!name.isEmpty())
+            statements.insert(name.toLower(), lines.join(QLatin1Char('\n')).trimmed());
+        lines.clear();
+    };
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(u"== ")) {
+            keep();
+            name = line.mid(3).trimmed();
+        } else if (!line.startsWith(u"--")) {
+            lines << line;
+        }
+    }
+    keep();
+    return statements;
+}
+
 ProviderCatalog::ProviderCatalog()
+    : m_statements(readStatements(SchemaResources::providerStatements()))
 {
     const QStringList lines = SchemaResources::providers().split(QLatin1Char('\n'));
     for (qsizetype i = 1; i < lines.size(); ++i) { // the first line names the columns
@@ -18,6 +41,7 @@ ProviderCatalog::ProviderCatalog()
         provider.target = cells.at(2).trimmed().compare(u"registry", Qt::CaseInsensitive) == 0
                               ? Target::Registry
                               : Target::Account;
+        provider.statement = m_statements.value(provider.name.toLower());
         m_named.insert(provider.name.toLower(), provider);
     }
 }
@@ -44,5 +68,6 @@ std::optional<ProviderCatalog::Provider> ProviderCatalog::find(const QString &na
     provider.name = name;
     provider.target = Target::Account;
     provider.table = table->name;
+    provider.statement = m_statements.value(name.toLower());
     return provider;
 }

@@ -19,6 +19,8 @@ public:
         QString name;
         Target target = Target::Account;
         QString table; // empty: runs only command text
+        // What it runs without command text; empty: "select * from" its table.
+        QString statement;
     };
 
     // Loads the named providers built into the server.
@@ -32,6 +34,10 @@ public:
     // A named (not "p" + table) provider; nothing when there is none.
     std::optional<Provider> named(const QString &name) const;
 
+    // The statements of provider_statements.sql, by lower-case provider name.
+    static QHash<QString, QString> readStatements(const QString &text);
+
 private:
-    QHash<QString, Provider> m_named; // by lower-case name
+    QHash<QString, Provider> m_named;     // by lower-case name
+    QHash<QString, QString> m_statements; // by lower-case name
 };

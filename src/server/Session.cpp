@@ -8,10 +8,12 @@
 #include "server/RequestLimits.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
+#include "server/store/SchemaUpgrade.h"
 #include "server/store/SqliteDatabase.h"
 
 #include <QDateTime>
 #include <new>
+#include <optional>
 
 using namespace Protocol;
 
@@ -24,43 +26,6 @@ QByteArray errorReply(const QCborValue &id, const QString &message)
     reply.insert(Key::Ok, false);
     reply.insert(Key::Error, message);
     return QCborValue(reply).toCbor();
-}
-
-// Every row of a cursor, each cell written from the store's own value;
-// checkStop is called every so many rows.
-RowCodec::EncodedRows readRows(ResultCursor &cursor,
-                               const QVector<FieldType> &types,
-                               const std::function<void()> &checkStop)
-{
-    RowCodec::RowWriter writer(types);
-    const int width = int(types.size());
-    for (quint32 row = 1; cursor.next(); ++row) {
-        if (row % 1024 == 0)
-            checkStop();
-        writer.beginRow();
-        for (int i = 0; i < width; ++i) {
-            const ResultCursor::RawValue v = cursor.raw(i);
-            switch (v.kind) {
-            case ResultCursor::RawValue::Null:
-                writer.appendNull();
-                break;
-            case ResultCursor::RawValue::Integer:
-                writer.appendInteger(v.integer);
-                break;
-            case ResultCursor::RawValue::Real:
-                writer.appendReal(v.real);
-                break;
-            case ResultCursor::RawValue::Text:
-                writer.appendText(v.bytes);
-                break;
-            case ResultCursor::RawValue::Blob:
-                writer.appendBlob(v.bytes);
-                break;
-            }
-        }
-        writer.endRow();
-    }
-    return writer.written();
 }
 
 } // namespace
@@ -93,7 +58,10 @@ Session::Session(const DataFolder &folder,
     : m_folder(folder)
     , m_providers(providers)
     , m_interruption(interruption)
-{}
+{
+    m_resultBudget.memoryLeft = RequestLimits::ResultsInMemory;
+    m_resultBudget.fileLeft = m_resultBudget.fileLimit = RequestLimits::ResultsOnDisk;
+}
 
 Session::~Session() = default; // closing the databases rolls back an open transaction
 
@@ -106,11 +74,7 @@ QByteArray Session::handle(const QCborMap &request)
     try {
         if (op == Op::Open || op == Op::Fetch) {
             const Packet packet = op == Op::Open ? open(args) : fetch(args);
-            return RowCodec::encodeRowsReply(id,
-                                             packet.result,
-                                             packet.rows,
-                                             packet.first,
-                                             packet.count);
+            return RowCodec::encodeRowsReply(id, packet.result, packet.rows, packet.count);
         }
         const QCborValue result = run(op, args);
         QCborMap reply;
@@ -252,7 +216,9 @@ Session::Target Session::resolve(const QCborMap &args, bool needCommand)
     if (target.command.trimmed().isEmpty()) {
         if (needCommand || target.table.isEmpty())
             throw ServerError(QStringLiteral("数据提供者 %1 需要命令文本").arg(name));
-        target.command = QStringLiteral("select * from [%1]").arg(target.table);
+        target.command = !provider->statement.isEmpty()
+                             ? provider->statement
+                             : QStringLiteral("select * from [%1]").arg(target.table);
     }
     return target;
 }
@@ -292,46 +258,84 @@ Session::Packet Session::open(const QCborMap &args)
         columnInfo.append(info);
         types.append(type);
     }
-    // The rows are read at once, so the client sees one consistent state and
-    // no read lock is held while it fetches.
-    PendingRows pending;
-    pending.rows = readRows(*cursor, types, [this] { checkStop(); });
+    // The rows are read to the end at once and the statement finished before
+    // the client sees any of them: it sees one consistent state, and no read
+    // snapshot stays pinned (holding back the checkpoints of the database's
+    // log) while it fetches. What it has not fetched waits in a spool whose
+    // memory is bounded.
+    auto spool = std::make_unique<ResultSpool>(m_resultBudget, RequestLimits::RowBytes);
+    readRows(*cursor, types, *spool);
     cursor.reset();
 
     Packet packet;
     packet.result.insert(Key::Columns, columnInfo);
-    takePacket(pending, args.value(Key::PacketSize).toInteger(0), packet);
-    const bool eof = pending.position >= pending.rows.count();
+    takePacket(*spool, args.value(Key::PacketSize).toInteger(0), packet);
+    const bool eof = spool->rowsLeft() == 0;
     packet.result.insert(Key::Eof, eof);
     if (!eof) {
         const qint64 id = m_nextCursor++;
-        m_cursors.insert(id, std::move(pending));
+        m_cursors.emplace(id, std::move(spool));
         m_cursorOrder.append(id);
         if (m_cursorOrder.size() > MaxPendingCursors) // forgets the longest-abandoned dataset
-            m_cursors.remove(m_cursorOrder.takeFirst());
+            m_cursors.erase(m_cursorOrder.takeFirst());
         packet.result.insert(Key::Cursor, id);
     }
     return packet;
 }
 
-void Session::takePacket(PendingRows &pending, qint64 packetSize, Packet &packet)
+void Session::readRows(ResultCursor &cursor, const QVector<FieldType> &types, ResultSpool &spool)
 {
-    const qsizetype remaining = pending.rows.count() - pending.position;
-    packet.rows = pending.rows;
-    packet.first = pending.position;
-    packet.count = packetSize <= 0 ? remaining : qMin<qsizetype>(remaining, packetSize);
-    pending.position += packet.count;
+    // Each cell is written from the store's own value; the rows go to the
+    // spool a chunk at a time.
+    std::optional<RowCodec::RowWriter> writer(std::in_place, types);
+    const int width = int(types.size());
+    for (quint32 row = 1; cursor.next(); ++row) {
+        if (row % 1024 == 0)
+            checkStop();
+        writer->beginRow();
+        for (int i = 0; i < width; ++i) {
+            const ResultCursor::RawValue v = cursor.raw(i);
+            switch (v.kind) {
+            case ResultCursor::RawValue::Null:
+                writer->appendNull();
+                break;
+            case ResultCursor::RawValue::Integer:
+                writer->appendInteger(v.integer);
+                break;
+            case ResultCursor::RawValue::Real:
+                writer->appendReal(v.real);
+                break;
+            case ResultCursor::RawValue::Text:
+                writer->appendText(v.bytes);
+                break;
+            case ResultCursor::RawValue::Blob:
+                writer->appendBlob(v.bytes);
+                break;
+            }
+        }
+        writer->endRow();
+        if (writer->bytesWritten() >= RequestLimits::ResultChunk) {
+            spool.append(writer->written());
+            writer.emplace(types);
+        }
+    }
+    spool.append(writer->written());
+}
+
+void Session::takePacket(ResultSpool &spool, qint64 packetSize, Packet &packet)
+{
+    packet.count = spool.take(packetSize, RequestLimits::PacketBytes, packet.rows);
 }
 
 Session::Packet Session::fetch(const QCborMap &args)
 {
     const qint64 id = args.value(Key::Cursor).toInteger(0);
-    auto found = m_cursors.find(id);
+    const auto found = m_cursors.find(id);
     if (found == m_cursors.end())
         throw ServerError(QStringLiteral("数据集已关闭或不存在（游标 %1）").arg(id));
     Packet packet;
-    takePacket(found.value(), args.value(Key::PacketSize).toInteger(0), packet);
-    const bool eof = found->position >= found->rows.count();
+    takePacket(*found->second, args.value(Key::PacketSize).toInteger(0), packet);
+    const bool eof = found->second->rowsLeft() == 0;
     packet.result.insert(Key::Eof, eof);
     if (eof) {
         m_cursors.erase(found);
@@ -343,7 +347,7 @@ Session::Packet Session::fetch(const QCborMap &args)
 QCborValue Session::close(const QCborMap &args)
 {
     const qint64 id = args.value(Key::Cursor).toInteger(0);
-    m_cursors.remove(id);
+    m_cursors.erase(id);
     m_cursorOrder.removeOne(id);
     return QCborValue(true);
 }
@@ -440,15 +444,21 @@ QCborValue Session::connectAct(const QCborMap &args)
     // The number names a folder: never let it point anywhere else.
     if (!DataFolder::isValidAccountNo(accountNo))
         return result;
-    std::unique_ptr<Database> db;
+    std::unique_ptr<SqliteDatabase> db;
     try {
         db = std::make_unique<SqliteDatabase>(m_folder.accountPath(accountNo));
         if (!db->table(QStringLiteral("AppUser"))) // not an account set
             return result;
-        watch(*db);
     } catch (const ServerError &) {
         return result;
     }
+    try {
+        SchemaUpgrade::upgrade(*db); // an account set made by an earlier version
+    } catch (const ServerError &error) {
+        throw ServerError(
+            QStringLiteral("帐套 %1 无法升级到本版本：%2").arg(accountNo, error.message()));
+    }
+    watch(*db);
     m_cursors.clear();
     m_cursorOrder.clear();
     m_clientTransaction = false;

@@ -3,16 +3,19 @@
 #include "common/RowCodec.h"
 #include "server/DataFolder.h"
 #include "server/ProviderCatalog.h"
+#include "server/ResultSpool.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
 #include <QHash>
 #include <QVector>
+#include <map>
 #include <memory>
 
 class Database;
 class Interruption;
+class ResultCursor;
 namespace Jet {
 class Translator;
 struct Translation;
@@ -53,17 +56,11 @@ private:
         QString table;   // the provider's own table
         QString command; // the statement to run
     };
-    struct PendingRows
-    {
-        RowCodec::EncodedRows rows;
-        qsizetype position = 0;
-    };
     // The result of an open or a fetch and the rows it carries.
     struct Packet
     {
         QCborMap result;
-        RowCodec::EncodedRows rows;
-        qsizetype first = 0;
+        QByteArray rows; // count rows as they were encoded
         qsizetype count = 0;
     };
 
@@ -92,7 +89,8 @@ private:
     void checkStop();
     Database &account();
     std::shared_ptr<const Jet::Translation> translate(Database &db, const QString &sql);
-    static void takePacket(PendingRows &pending, qint64 packetSize, Packet &packet);
+    static void takePacket(ResultSpool &spool, qint64 packetSize, Packet &packet);
+    void readRows(ResultCursor &cursor, const QVector<FieldType> &types, ResultSpool &spool);
 
     const DataFolder &m_folder;
     const ProviderCatalog &m_providers;
@@ -103,7 +101,9 @@ private:
     std::unique_ptr<Jet::Translator> m_accountTranslator;
     QString m_accountNo;
     bool m_clientTransaction = false; // the client's begin, not yet committed or rolled back
-    QHash<qint64, PendingRows> m_cursors;
+    // Declared before the results that take from it, so that it outlives them.
+    ResultSpool::Budget m_resultBudget;
+    std::map<qint64, std::unique_ptr<ResultSpool>> m_cursors; // not yet read to the end
     QVector<qint64> m_cursorOrder;
     qint64 m_nextCursor = 1;
 };

@@ -99,11 +99,26 @@ int runSqlCommand(const DataFolder &folder,
     for (const QCborValue &column : result.value(Key::Columns).toArray())
         header << column.toMap().value(Key::Name).toString();
     out << header.join(QLatin1Char('\t')) << '\n';
-    for (const QCborValue &row : result.value(Key::Rows).toArray()) {
-        QStringList cells;
-        for (const QCborValue &cell : row.toArray())
-            cells << formatCell(cell);
-        out << cells.join(QLatin1Char('\t')) << '\n';
+    // A large result comes in several packets.
+    QCborMap packet = result;
+    for (;;) {
+        for (const QCborValue &row : packet.value(Key::Rows).toArray()) {
+            QStringList cells;
+            for (const QCborValue &cell : row.toArray())
+                cells << formatCell(cell);
+            out << cells.join(QLatin1Char('\t')) << '\n';
+        }
+        if (packet.value(Key::Eof).toBool(true))
+            break;
+        QCborMap fetchArgs;
+        fetchArgs.insert(Key::Cursor, result.value(Key::Cursor));
+        const QCborMap more = call(session, Op::Fetch, fetchArgs);
+        if (!more.value(Key::Ok).toBool()) {
+            out.flush();
+            err << more.value(Key::Error).toString() << Qt::endl;
+            return 1;
+        }
+        packet = more.value(Key::Result).toMap();
     }
     out.flush();
     return 0;

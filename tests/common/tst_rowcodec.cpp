@@ -204,6 +204,17 @@ private Q_SLOTS:
         writer.endRow();
         const QByteArray whole = RowCodec::encodeRowsReply(QCborValue(1), {}, writer.written(), 0, 1);
         QTest::newRow("cut short") << whole.left(whole.size() - 2);
+        // Lengths are claims the bytes cannot hold: nothing is made for them,
+        // and a value Qt could not finish is never kept.
+        QTest::newRow("rows claiming four billion")
+            << QByteArray("\xa3\x62id\x01\x62ok\xf5\x66result\xa1\x64rows\x9a\xff\xff\xff\xff\x81",
+                          29);
+        QTest::newRow("a row claiming four billion cells") << QByteArray(
+            "\xa3\x62id\x01\x62ok\xf5\x66result\xa1\x64rows\x81\x9a\xff\xff\xff\xff\x01", 30);
+        QTest::newRow("the fuzzer's: a number for a key, then more claimed than there is")
+            << QByteArray::fromHex("a362696401626f6bf566726573756c74a12c726f77739affffffff81");
+        QTest::newRow("a cell claiming four billion") << QByteArray(
+            "\xa3\x62id\x01\x62ok\xf5\x66result\xa1\x64rows\x81\x81\x9a\xff\xff\xff\xff\x01", 31);
     }
     void unreadableRepliesAreNotOk()
     {

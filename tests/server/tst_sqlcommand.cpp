@@ -2,6 +2,41 @@
 #include "ServerFixture.h"
 
 #include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+// Turns an account set back into what an earlier version made: Yes/No
+// columns that may hold Null, no schema version. Then gives item 9998 a Null.
+bool makeEarlier(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const char *script
+        = "BEGIN;"
+          "PRAGMA writable_schema = ON;"
+          "UPDATE sqlite_schema SET sql = replace(sql, 'BIT NOT NULL DEFAULT 0', 'BIT') "
+          "WHERE type = 'table';"
+          "PRAGMA writable_schema = OFF;"
+          "PRAGMA user_version = 0;"
+          "COMMIT;";
+    bool done = sqlite3_exec(db, script, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    // A new connection reads the changed schema.
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    done = done
+           && sqlite3_exec(db,
+                           "insert into HP (ID, BH, PM, HPLBID, ZT) values (9998, 'Z8', '旧', 3, "
+                           "null)",
+                           nullptr,
+                           nullptr,
+                           nullptr)
+                  == SQLITE_OK;
+    sqlite3_close_v2(db);
+    return done;
+}
+
+} // namespace
 
 class tst_SqlCommand : public QObject
 {
@@ -96,6 +131,32 @@ private Q_SLOTS:
         QVERIFY(run.exitCode != 0);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    void yesNoColumnsAreFalseUnlessSet()
+    {
+        const auto insert = m_server.sql(
+            QStringLiteral("insert into HP(ID,BH,PM,HPLBID) values (9999,'Z9','测试',3)"));
+        QVERIFY2(insert.exitCode == 0, qPrintable(insert.err));
+        QCOMPARE(m_server.sql(QStringLiteral("select ZT from HP where ID = 9999")).out,
+                 QStringLiteral("ZT\n0\n"));
+        const auto null = m_server.sql(QStringLiteral("update HP set ZT = null where ID = 9999"));
+        QVERIFY(null.exitCode != 0);
+        QVERIFY2(null.err.contains(QStringLiteral("不能为 Null")), qPrintable(null.err));
+    }
+
+    void accountSetOfAnEarlierVersionIsUpgradedWhenOpened()
+    {
+        QVERIFY(makeEarlier(m_server.dataDir() + QStringLiteral("/001/VxData.mdb")));
+        QCOMPARE(m_server.sql(QStringLiteral("select ZT from HP where ID = 9998")).out,
+                 QStringLiteral("ZT\n0\n"));
+        // The item list's "使用中" tab finds it again.
+        QCOMPARE(m_server
+                     .sql(QStringLiteral("select count(*) from HP where ID = 9998 and ZT = false"))
+                     .out,
+                 QStringLiteral("Expr1000\n1\n"));
+        const auto null = m_server.sql(QStringLiteral("update HP set ZT = null where ID = 9998"));
+        QVERIFY2(null.err.contains(QStringLiteral("不能为 Null")), qPrintable(null.err));
     }
 
     void initKeepsExistingData()

@@ -6,7 +6,8 @@
 --   INTEGER / SMALLINT / TINYINT  long, small and byte integers
 --   FLOAT                      double (quantities, prices, money)
 --   DATETIME                   date-time, stored as a Jet day serial (days since 1899-12-30)
---   BIT                        boolean, True stored as -1, False as 0
+--   BIT NOT NULL DEFAULT 0     boolean, True stored as -1, False as 0; as in Jet,
+--                              a Yes/No column is False unless set and never Null
 --   BLOB                       binary (pictures, files)
 -- Keys are chosen by the client (largest key + 1) unless a table says otherwise.
 -- Columns shown in the windows but supplied by joins (names beginning with a
@@ -60,9 +61,9 @@ CREATE TABLE CompanyInfo (
     fEndDate         DATETIME,
     fNatureMoney     VARCHAR(50) COLLATE NOCASE,
     fDefaultPrice    INTEGER,
-    fIsAutoAlarm     BIT,
-    fIsAudit         BIT,
-    fIsMultiMoney    BIT,
+    fIsAutoAlarm     BIT NOT NULL DEFAULT 0,
+    fIsAudit         BIT NOT NULL DEFAULT 0,
+    fIsMultiMoney    BIT NOT NULL DEFAULT 0,
     fversion         VARCHAR(50) COLLATE NOCASE,
     fWhich           VARCHAR(50) COLLATE NOCASE,   -- postal code
     fCompanyName     VARCHAR(50) COLLATE NOCASE,
@@ -82,20 +83,20 @@ CREATE TABLE CompanyInfo (
     fAuditNum        INTEGER,                      -- number of audit levels, 1 to 10
     fExportModalFile VARCHAR(255) COLLATE NOCASE,
     fExportModalRow  INTEGER,
-    fIsOrderKC       BIT,
+    fIsOrderKC       BIT NOT NULL DEFAULT 0,
     fExcelPageSetup  VARCHAR(255) COLLATE NOCASE,  -- six page margins joined by ","
     fZK              FLOAT,                        -- uniform discount factor
-    fIsFSCK          BIT,                          -- stock issues may not make stock negative
-    fBoolean1        BIT,
-    fBoolean2        BIT,                          -- data permissions on
-    fBoolean3        BIT,                          -- gap-free bill numbers
-    fBoolean4        BIT,
-    fBoolean5        BIT,
-    fBoolean6        BIT,
-    fBoolean7        BIT,
-    fBoolean8        BIT,
-    fBoolean9        BIT,
-    fBoolean10       BIT,
+    fIsFSCK          BIT NOT NULL DEFAULT 0,       -- stock issues may not make stock negative
+    fBoolean1        BIT NOT NULL DEFAULT 0,
+    fBoolean2        BIT NOT NULL DEFAULT 0,       -- data permissions on
+    fBoolean3        BIT NOT NULL DEFAULT 0,       -- gap-free bill numbers
+    fBoolean4        BIT NOT NULL DEFAULT 0,
+    fBoolean5        BIT NOT NULL DEFAULT 0,
+    fBoolean6        BIT NOT NULL DEFAULT 0,
+    fBoolean7        BIT NOT NULL DEFAULT 0,
+    fBoolean8        BIT NOT NULL DEFAULT 0,
+    fBoolean9        BIT NOT NULL DEFAULT 0,
+    fBoolean10       BIT NOT NULL DEFAULT 0,
     fS1              VARCHAR(50) COLLATE NOCASE,
     fS2              VARCHAR(50) COLLATE NOCASE,
     fS3              VARCHAR(50) COLLATE NOCASE,
@@ -119,8 +120,8 @@ CREATE TABLE TableColumns (
     ID           INTEGER PRIMARY KEY AUTOINCREMENT,
     XH           INTEGER,                           -- position, 1-based
     TableName    VARCHAR(255) COLLATE NOCASE,       -- the window's object name
-    IsShow       BIT,
-    PrintIsShow  BIT,
+    IsShow       BIT NOT NULL DEFAULT 0,
+    PrintIsShow  BIT NOT NULL DEFAULT 0,
     FieldName    VARCHAR(50) COLLATE NOCASE,
     FieldCaption VARCHAR(255) COLLATE NOCASE,
     Width        INTEGER,
@@ -251,7 +252,7 @@ CREATE TABLE DQ (
     ID         INTEGER NOT NULL PRIMARY KEY,
     ParentCode INTEGER,
     MC         VARCHAR(12) COLLATE NOCASE,
-    ZT         BIT,
+    ZT         BIT NOT NULL DEFAULT 0,
     S1         VARCHAR(50) COLLATE NOCASE,
     S2         VARCHAR(50) COLLATE NOCASE,
     F1         FLOAT,
@@ -280,7 +281,7 @@ CREATE TABLE KH (
     YXJE       FLOAT,                               -- advance received
     QMJE       FLOAT,                               -- current receivable, kept by the server
     XYED       FLOAT,                               -- credit limit
-    ZT         BIT,                                 -- not in use
+    ZT         BIT NOT NULL DEFAULT 0,              -- not in use
     ITMP       INTEGER,                             -- change counter
     BZ         VARCHAR(255) COLLATE NOCASE,
     Laiy       VARCHAR(50) COLLATE NOCASE,
@@ -314,7 +315,7 @@ CREATE TABLE GYS (
     QCJE  FLOAT,                                    -- opening payable
     YXJE  FLOAT,                                    -- advance paid
     QMJE  FLOAT,                                    -- current payable, kept by the server
-    ZT    BIT,
+    ZT    BIT NOT NULL DEFAULT 0,
     BZ    VARCHAR(50) COLLATE NOCASE,
     ITMP  INTEGER,
     DQID  INTEGER,
@@ -331,7 +332,7 @@ CREATE INDEX ix_GYS_DQID ON GYS(DQID);
 CREATE TABLE ZH (
     ID   INTEGER NOT NULL PRIMARY KEY,
     MC   VARCHAR(20) COLLATE NOCASE,
-    YHL  BIT,                                       -- True bank account, False cash
+    YHL  BIT NOT NULL DEFAULT 0,                    -- True bank account, False cash
     KHYH VARCHAR(40) COLLATE NOCASE,
     YHZH VARCHAR(20) COLLATE NOCASE,
     QCJE FLOAT,                                     -- opening balance
@@ -351,7 +352,7 @@ CREATE TABLE SRZCLB (
     ID  INTEGER NOT NULL PRIMARY KEY,
     BH  VARCHAR(6) COLLATE NOCASE,
     MC  VARCHAR(20) COLLATE NOCASE,
-    SRL BIT,
+    SRL BIT NOT NULL DEFAULT 0,
     BZ  VARCHAR(32) COLLATE NOCASE
 );
 CREATE INDEX ix_SRZCLB_BH ON SRZCLB(BH);
@@ -409,7 +410,7 @@ CREATE TABLE BM (
     ID         INTEGER NOT NULL PRIMARY KEY,
     MC         VARCHAR(50) COLLATE NOCASE,
     ParentCode INTEGER,
-    ZT         BIT,
+    ZT         BIT NOT NULL DEFAULT 0,
     S1         VARCHAR(50) COLLATE NOCASE,
     S2         VARCHAR(50) COLLATE NOCASE,
     ParentName VARCHAR(16) COLLATE NOCASE,          -- parent's name, written by the department tree
@@ -429,8 +430,8 @@ CREATE TABLE YGLB (
 CREATE TABLE QTKCBDLX (
     ID   INTEGER NOT NULL PRIMARY KEY,
     MC   VARCHAR(20) COLLATE NOCASE,
-    RKL  BIT,
-    THBZ BIT
+    RKL  BIT NOT NULL DEFAULT 0,
+    THBZ BIT NOT NULL DEFAULT 0
 );
 
 -- Items (goods and services).
@@ -454,9 +455,9 @@ CREATE TABLE HP (
     XX         FLOAT,                               -- maximum stock
     InSL       FLOAT,                               -- opening quantity (item import)
     CKID       INTEGER,                             -- warehouse of the opening quantity
-    ZT         BIT,
-    IsMaterial BIT,
-    IsProduct  BIT,
+    ZT         BIT NOT NULL DEFAULT 0,
+    IsMaterial BIT NOT NULL DEFAULT 0,
+    IsProduct  BIT NOT NULL DEFAULT 0,
     BZ         VARCHAR(255) COLLATE NOCASE,
     ZJM        VARCHAR(20) COLLATE NOCASE,
     SX1        VARCHAR(50) COLLATE NOCASE,
@@ -488,7 +489,7 @@ CREATE TABLE Pub_ItemType (
     TypeCode   VARCHAR(50) COLLATE NOCASE,
     TypeName   VARCHAR(50) COLLATE NOCASE,
     ParentCode INTEGER,
-    ZT         BIT,
+    ZT         BIT NOT NULL DEFAULT 0,
     S1         VARCHAR(50) COLLATE NOCASE,
     S2         VARCHAR(50) COLLATE NOCASE,
     F1         FLOAT,
@@ -502,7 +503,7 @@ CREATE TABLE Pub_Project (
     TypeName   VARCHAR(50) COLLATE NOCASE,          -- unique across the whole table
     ParentCode INTEGER,
     ParentName VARCHAR(50) COLLATE NOCASE,
-    ZT         BIT,
+    ZT         BIT NOT NULL DEFAULT 0,
     S1         VARCHAR(50) COLLATE NOCASE,
     S2         VARCHAR(50) COLLATE NOCASE,
     F1         FLOAT,
@@ -568,10 +569,10 @@ CREATE TABLE YG (
     LZYY      VARCHAR(255) COLLATE NOCASE,          -- reason of leaving
     GRJL      LONGTEXT COLLATE NOCASE,              -- curriculum vitae
     BZ        VARCHAR(255) COLLATE NOCASE,
-    YWYBZ     BIT,                                  -- is a salesman
-    LZ        BIT,                                  -- has left
-    HF        BIT,                                  -- insured
-    CB        BIT                                   -- married
+    YWYBZ     BIT NOT NULL DEFAULT 0,               -- is a salesman
+    LZ        BIT NOT NULL DEFAULT 0,               -- has left
+    HF        BIT NOT NULL DEFAULT 0,               -- insured
+    CB        BIT NOT NULL DEFAULT 0                -- married
 );
 CREATE INDEX ix_YG_BH ON YG(BH);
 CREATE INDEX ix_YG_BMID ON YG(BMID);
@@ -752,7 +753,7 @@ CREATE TABLE CGDDZB (
     GYSID        INTEGER,
     CKID         INTEGER,
     YWY          VARCHAR(8) COLLATE NOCASE,
-    ZT           BIT
+    ZT           BIT NOT NULL DEFAULT 0
 );
 CREATE UNIQUE INDEX ux_CGDDZB_DJBH ON CGDDZB(DJBH);
 
@@ -938,7 +939,7 @@ CREATE TABLE XSDDZB (
     KHID         INTEGER,
     CKID         INTEGER,
     YWY          VARCHAR(8) COLLATE NOCASE,
-    ZT           BIT
+    ZT           BIT NOT NULL DEFAULT 0
 );
 CREATE UNIQUE INDEX ux_XSDDZB_DJBH ON XSDDZB(DJBH);
 
@@ -1450,7 +1451,7 @@ CREATE TABLE XSSKZB (
     SFKFSID      SMALLINT,
     ZHID         SMALLINT,
     PH           VARCHAR(20) COLLATE NOCASE,
-    SYJY         BIT,                               -- use of the balance
+    SYJY         BIT NOT NULL DEFAULT 0,            -- use of the balance
     JEA          FLOAT,
     JEB          FLOAT,
     YFJE         FLOAT,                             -- amount settled, before discount
@@ -1513,7 +1514,7 @@ CREATE TABLE CGFKZB (
     SFKFSID      SMALLINT,
     ZHID         SMALLINT,
     PH           VARCHAR(20) COLLATE NOCASE,
-    SYJY         BIT,
+    SYJY         BIT NOT NULL DEFAULT 0,
     JEA          FLOAT,
     JEB          FLOAT,
     FKJE         FLOAT,                             -- amount paid
@@ -1646,7 +1647,7 @@ CREATE TABLE VIP (
     LevelID        INTEGER,                         -- VIPLevel.ID
     iBPile         FLOAT,                           -- points
     iDiscount      FLOAT,
-    IsClose        BIT,
+    IsClose        BIT NOT NULL DEFAULT 0,
     Pile           INTEGER,
     VIPID          INTEGER,
     VIPPile        INTEGER,
@@ -1726,3 +1727,7 @@ CREATE TABLE rpt_Static_Month (
     AllQty    FLOAT,
     AllAmount FLOAT
 );
+
+-- The version of this schema. The server brings an account set of a lower
+-- version up to it, step by step, when it opens one (SchemaUpgrade).
+PRAGMA user_version = 1;

@@ -1,6 +1,7 @@
 #include "server/store/SqliteDatabase.h"
 
 #include "common/SqlText.h"
+#include "server/jet/ColumnMessages.h"
 #include "server/jet/JetFunctions.h"
 
 #include <QFileInfo>
@@ -225,11 +226,28 @@ SqliteDatabase::~SqliteDatabase()
     }
 }
 
+QString SqliteDatabase::describeNotNull(const QString &message) const
+{
+    // "NOT NULL constraint failed: HP.ZT": a Yes/No column is refused in Jet's words.
+    static const QString prefix = QStringLiteral("NOT NULL constraint failed: ");
+    const QStringList names = message.mid(prefix.size()).split(QLatin1Char('.'));
+    if (!message.startsWith(prefix) || names.size() != 2)
+        return QString();
+    const auto loaded = m_tables.value(names.at(0).toLower());
+    const TableColumn *column = loaded ? loaded->info.column(names.at(1)) : nullptr;
+    if (!column || column->type != FieldType::Boolean)
+        return QString();
+    return Jet::yesNoNullMessage(loaded->info.name + QLatin1Char('.') + column->name);
+}
+
 void SqliteDatabase::fail(const QString &context) const
 {
     if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_INTERRUPT && !m_stopReason.isEmpty())
         throw StoppedError(m_stopReason);
-    QString message = describeError(sqlite3_extended_errcode(m_db), fromUtf8(sqlite3_errmsg(m_db)));
+    const QString yesNo = describeNotNull(fromUtf8(sqlite3_errmsg(m_db)));
+    QString message = !yesNo.isEmpty() ? yesNo
+                                       : describeError(sqlite3_extended_errcode(m_db),
+                                                       fromUtf8(sqlite3_errmsg(m_db)));
     if (!context.isEmpty())
         message = context + message;
     throw ServerError(message);

@@ -56,6 +56,7 @@ private:
     qint64 run(const QString &sql, const QVariantList &params, bool mayOwnTransaction);
     void bind(sqlite3_stmt *statement, const QVariantList &params);
     [[noreturn]] void fail(const QString &context) const;
+    QString describeNotNull(const QString &message) const;
     static int progress(void *self);
     void loadTableNames();
 

@@ -1,9 +1,14 @@
 #include "server/ConnectionThread.h"
 
 #include "server/Connection.h"
+#include "server/jet/JetTranslator.h"
 
 #include <QMetaObject>
 #include <unistd.h>
+
+// A connection translates its statements on its own thread.
+static_assert(Server::ConnectionStackSize >= Jet::Translator::ThreadStackSize,
+              "a connection thread must have the stack a translation needs");
 
 ConnectionThread::ConnectionThread(qintptr socketDescriptor,
                                    const DataFolder &folder,

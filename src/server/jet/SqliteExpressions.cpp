@@ -368,7 +368,16 @@ Q_NEVER_INLINE SqlExpr SqliteGenerator::operation(const Expr &e, SqlExpr a, SqlE
         return x.sql;
     };
     if (op == u"-") {
-        g.sql = QStringLiteral("(%1 - %2)").arg(numeric(a), numeric(b));
+        // A run of subtractions is written as SQLite reads it, left to right
+        // without parentheses inside: "((a - b) - c)" fills SQLite's parser
+        // stack after about ninety terms, "(a - b - c)" never does. The left
+        // operand of a subtraction is never text, so it stands as written.
+        const Expr &left = *e.args.at(0);
+        if (left.kind == Expr::Binary && left.op == u"-" && left.args.size() == 2
+            && a.sql.startsWith(QLatin1Char('(')) && a.sql.endsWith(QLatin1Char(')')))
+            g.sql = a.sql.chopped(1) + QStringLiteral(" - ") + numeric(b) + QLatin1Char(')');
+        else
+            g.sql = QStringLiteral("(%1 - %2)").arg(numeric(a), numeric(b));
         if (a.type == ValueType::Date && b.type == ValueType::Date)
             g.type = ValueType::Float;
         else if (a.type == ValueType::Date)

@@ -5,6 +5,7 @@
 #include "server/jet/JetFunctions.h"
 
 #include <QFileInfo>
+#include <cmath>
 #include <sqlite3.h>
 
 const TableColumn *TableInfo::column(const QString &name) const
@@ -48,6 +49,8 @@ QString describeError(int code, const QString &message)
         return QStringLiteral("找不到表 %1").arg(message.mid(15));
     if (message.startsWith(u"no such column: "))
         return QStringLiteral("找不到字段 %1").arg(message.mid(16));
+    if (message == u"parser stack overflow" || message.startsWith(u"Expression tree is too large"))
+        return QStringLiteral("表达式太复杂（运算或函数嵌套过深），请把语句拆成较简单的几步");
     return QStringLiteral("SQL 错误：%1").arg(message);
 }
 
@@ -70,6 +73,17 @@ bool isBlank(const char *tail)
     if ((code & 0xff) == SQLITE_INTERRUPT && !stopReason.isEmpty())
         throw StoppedError(stopReason);
     throw ServerError(describeError(code, fromUtf8(sqlite3_errmsg(db))));
+}
+
+// SQLite's arithmetic runs past the largest number into infinity where Jet
+// stops with an overflow: a result never carries one to the client.
+double finiteColumn(sqlite3_stmt *statement, int column)
+{
+    const double value = sqlite3_column_double(statement, column);
+    if (!std::isfinite(value))
+        throw ServerError(
+            QStringLiteral("溢出：第 %1 列的计算结果超出了数字的范围").arg(column + 1));
+    return value;
 }
 
 class SqliteCursor : public ResultCursor
@@ -131,7 +145,7 @@ public:
         case SQLITE_INTEGER:
             return QVariant(qlonglong(sqlite3_column_int64(m_statement, column)));
         case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(m_statement, column));
+            return QVariant(finiteColumn(m_statement, column));
         case SQLITE_TEXT: {
             const auto *text = reinterpret_cast<const char *>(
                 sqlite3_column_text(m_statement, column));
@@ -156,7 +170,7 @@ public:
             break;
         case SQLITE_FLOAT:
             v.kind = RawValue::Real;
-            v.real = sqlite3_column_double(m_statement, column);
+            v.real = finiteColumn(m_statement, column);
             break;
         case SQLITE_TEXT:
             v.kind = RawValue::Text;

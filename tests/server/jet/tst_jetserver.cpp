@@ -95,6 +95,14 @@ private Q_SLOTS:
         QTest::newRow("CStr of an infinite sum")
             << QStringLiteral("select CStr(1.7e308 + 1.7e308) as x")
             << QStringLiteral("error: 溢出");
+        QTest::newRow("a product past the largest number")
+            << QStringLiteral("select 1e308 * 10 as x") << QStringLiteral("error: 溢出");
+        QTest::newRow("300 subtractions")
+            << QStringLiteral("select 1000") + QStringLiteral(" - 1").repeated(300)
+            << QStringLiteral("700");
+        QTest::newRow("divisions nested deeper than SQLite reads")
+            << QStringLiteral("select 1") + QStringLiteral(" / 1").repeated(200)
+            << QStringLiteral("error: 表达式太复杂");
     }
     void answeredBeforeLogin()
     {

@@ -368,6 +368,9 @@ private Q_SLOTS:
             << QStringLiteral("select '1'") + repeat(" + 1", 1499) << QStringLiteral("1500");
         QTest::newRow("numbers added after texts joined")
             << QStringLiteral("select '1' + '2'") + repeat(" + 1", 300) << QStringLiteral("312");
+        QTest::newRow("subtractions, taken from the left")
+            << QStringLiteral("select 1000") + repeat(" - 1", 300) + QStringLiteral(" - (3 - 1)")
+            << QStringLiteral("698");
         QTest::newRow("250 factors")
             << QStringLiteral("select 2") + repeat(" * 1", 249) << QStringLiteral("2");
         QTest::newRow("a product of Null")

@@ -72,6 +72,24 @@ GridTable goodsTable(int rows, int longRow = -1)
     return table;
 }
 
+// A list of many columns, each text a few characters long.
+GridTable wideTable(int columns, int rows)
+{
+    GridTable table;
+    table.caption = QStringLiteral("供应商资料");
+    for (int c = 0; c < columns; ++c) {
+        table.titles << QStringLiteral("栏目%1").arg(c + 1);
+        table.widths << 80;
+    }
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row << QStringLiteral("青松贸易%1").arg(r * columns + c);
+        table.rows << row;
+    }
+    return table;
+}
+
 void pdfPrinter(QPrinter &printer, const QString &fileName)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -252,18 +270,7 @@ private Q_SLOTS:
     {
         QFETCH(int, columns);
         QFETCH(bool, landscape);
-        GridTable table = goodsTable(5);
-        if (columns > 0) {
-            table = GridTable();
-            table.caption = QStringLiteral("供应商资料");
-            QStringList row;
-            for (int c = 0; c < columns; ++c) {
-                table.titles << QStringLiteral("栏目%1").arg(c + 1);
-                table.widths << 80;
-                row << QStringLiteral("青松贸易%1").arg(c);
-            }
-            table.rows << row << row;
-        }
+        const GridTable table = columns > 0 ? wideTable(columns, 2) : goodsTable(5);
         const QString file = m_dir.filePath(QStringLiteral("orientation.pdf"));
         QVERIFY(GridPrinter(table).printToPdf(file));
         const QRegularExpressionMatch size = QRegularExpression(
@@ -366,20 +373,24 @@ private Q_SLOTS:
         const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
         if (folder.isEmpty())
             QSKIP("QINGSONG_UI_SHOTS names no folder");
-        const QString file = m_dir.filePath(QStringLiteral("shot.pdf"));
-        QVERIFY(GridPrinter(goodsTable(120, 2)).printToPdf(file));
-        const QString png = QDir(folder).filePath(QStringLiteral("gridprint-page1"));
-        run(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"),
-             QStringLiteral("-r"),
-             QStringLiteral("60"),
-             QStringLiteral("-f"),
-             QStringLiteral("1"),
-             QStringLiteral("-l"),
-             QStringLiteral("1"),
-             QStringLiteral("-singlefile"),
-             file,
-             png});
+        const QVector<std::pair<QString, GridTable>> pages
+            = {{QStringLiteral("gridprint-page1"), goodsTable(120, 2)},
+               {QStringLiteral("gridprint-landscape"), wideTable(18, 30)}};
+        for (const auto &[name, table] : pages) {
+            const QString file = m_dir.filePath(QStringLiteral("shot.pdf"));
+            QVERIFY(GridPrinter(table).printToPdf(file));
+            run(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"),
+                 QStringLiteral("-r"),
+                 QStringLiteral("60"),
+                 QStringLiteral("-f"),
+                 QStringLiteral("1"),
+                 QStringLiteral("-l"),
+                 QStringLiteral("1"),
+                 QStringLiteral("-singlefile"),
+                 file,
+                 QDir(folder).filePath(name)});
+        }
         bool saved = false;
         QTimer::singleShot(0, this, [&] {
             auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());

@@ -670,12 +670,12 @@ bool TfrmComJbzl::ExportExcel2010()
         MessageService::instance().information(GridExport::noDataMessage());
         return false;
     }
-    const QString chosen = saveFileName(QStringLiteral("Excel(*.xls)"));
+    const QString chosen = saveFileName(GridExport::workbookFileType());
     if (chosen.isEmpty())
         return false;
     return GridExport::save(table,
-                            chosen + QStringLiteral(".xls"),
-                            GridExport::Format::ExcelWorkbook);
+                            GridExport::fileNameFor(chosen, GridExport::Format::Excel),
+                            GridExport::Format::Excel);
 }
 
 bool TfrmComJbzl::ExportSqlText()

@@ -15,6 +15,7 @@
 #include "client/ui/DBImage.h"
 #include "client/ui/DBTreeView.h"
 #include "client/ui/FrmRoot.h"
+#include "client/ui/GridPrinter.h"
 #include "client/ui/ModalService.h"
 #include "client/ui/WaitBox.h"
 
@@ -162,7 +163,8 @@ int TBarcodeLabels::Paint(const QVector<Label> &labels, QPagedPaintDevice *devic
     const double labelHeight = 30 * mm;
     const int rowsPerPage = qMax(1, int(page.height() / labelHeight));
     int pages = labels.isEmpty() ? 0 : 1;
-    QFont font = painter.font();
+    // The print font, so that the PDF's names read back as printed.
+    QFont font = GridPrinter::font(QString(), 9);
     font.setPixelSize(int(3.5 * mm));
     painter.setFont(font);
     for (int i = 0; i < labels.size(); ++i) {

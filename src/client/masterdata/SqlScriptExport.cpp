@@ -21,6 +21,12 @@ bool IsRefusedTable(const QString &tableName)
            || tableName.compare(QLatin1String("QY1"), Qt::CaseInsensitive) == 0;
 }
 
+QString Quoted(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''"))
+           + QLatin1Char('\'');
+}
+
 namespace {
 
 // One value of a row, without its opening "Values(" or ",".
@@ -42,7 +48,7 @@ QString valueText(const Field &field)
     // A time of day goes in quotes like a date: unquoted it would not read
     // back as a value.
     case FieldDataType::Time:
-        return QLatin1Char('\'') + field.AsString().trimmed() + QLatin1Char('\'');
+        return Quoted(field.AsString().trimmed());
     default:
         return field.AsString();
     }

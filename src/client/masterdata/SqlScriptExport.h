@@ -9,9 +9,13 @@ class QWidget;
 // A table as a text of SQL statements that put its rows back: "delete from
 // T", then one "insert into T(F1,F2,...) Values(...) " per row, each ending in
 // CR LF, so that the saved file shows an empty line after every statement.
-// Texts and dates go in single quotes, trimmed and as they stand; numbers and
-// booleans as their text; Null as Null; memo and binary columns always null.
+// Texts and dates go in single quotes, trimmed, a quote inside doubled so
+// that the statement reads the text back; numbers and booleans as their
+// text; Null as Null; memo and binary columns always null.
 namespace SqlScriptExport {
+
+// The text as a SQL string literal: in single quotes, inner quotes doubled.
+QString Quoted(const QString &text);
 
 // System tables ("MSys…"), views ("vi_…") and the work tables QY1 and QY3
 // are never written.

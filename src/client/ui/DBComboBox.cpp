@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -327,8 +329,57 @@ bool DBLookupCombo::canPick() const
     return m_link->Bound() ? m_link->CanModify() : !m_link->ControlReadOnly();
 }
 
+int DBLookupCombo::longestNameWidth() const
+{
+    if (m_longestName >= 0)
+        return m_longestName;
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    ::DataSet *list = ListDataSet();
+    ::Field *name = list && list->Active() ? list->FindField(m_listField) : nullptr;
+    if (!name)
+        return 0; // measured when the list is there
+    try {
+        for (int row = 0; row < 500; ++row) {
+            if (!list->PeekRow(row, [&] {
+                    widest = qMax(widest, metrics.horizontalAdvance(name->DisplayText()));
+                }))
+                break;
+        }
+    } catch (...) {
+        // A name that cannot be read leaves the box as wide as the others make it.
+    }
+    m_longestName = widest;
+    return widest;
+}
+
+QSize DBLookupCombo::withLongestName(QSize size) const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QSize needed = style()->sizeFromContents(QStyle::CT_ComboBox,
+                                                   &option,
+                                                   QSize(longestNameWidth(), fontMetrics().height()),
+                                                   this);
+    return QSize(qMax(size.width(), needed.width()), size.height());
+}
+
+QSize DBLookupCombo::sizeHint() const
+{
+    return withLongestName(QComboBox::sizeHint());
+}
+
+QSize DBLookupCombo::minimumSizeHint() const
+{
+    return withLongestName(QComboBox::minimumSizeHint());
+}
+
 void DBLookupCombo::onListRowsChanged()
 {
+    if (m_longestName >= 0) {
+        m_longestName = -1;
+        updateGeometry();
+    }
     if (m_loading)
         return;
     m_listDirty = true;

@@ -119,6 +119,10 @@ public:
     QVariant ListKey(int row) const;
 
     void showPopup() override;
+    // Wide enough for the longest name of the list (its first 500 rows),
+    // read before the list is first dropped down: a layout never cuts it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void dropDown();
@@ -130,6 +134,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    int longestNameWidth() const;
+    QSize withLongestName(QSize size) const;
     QVector<Column> effectiveColumns() const;
     int listColumn() const;
     bool canPick() const;
@@ -151,4 +157,5 @@ private:
     Style m_style = Style::DropDownList;
     bool m_listDirty = true;
     bool m_loading = false;
+    mutable int m_longestName = -1; // text width in pixels; -1: to be measured
 };

@@ -18,6 +18,9 @@ using DBGridEhDetail::TextPadding;
 
 namespace {
 constexpr int MaxDefaultChars = 40;
+// Rows read to size a column to its content: enough for a list's first
+// screens without reading a long list through.
+constexpr int MeasuredRows = 200;
 } // namespace
 
 TDBGridEh::TDBGridEh(QWidget *parent)
@@ -162,11 +165,13 @@ GridColumn *TDBGridEh::InsertColumn(int at,
 
 void TDBGridEh::RemoveColumn(int index)
 {
+    m_contentWidths.remove(Column(index));
     m_model->deleteColumn(index);
 }
 
 void TDBGridEh::ClearColumns()
 {
+    m_contentWidths.clear();
     m_model->clearColumns();
 }
 
@@ -202,18 +207,55 @@ int TDBGridEh::ColumnWidth(int index) const
     return column->Width() > 0 ? column->Width() : defaultColumnWidth(index);
 }
 
+// A column without a width of its own is as wide as its widest text: the
+// title lines, the cells of the first rows and the footer, up to the width of
+// MaxDefaultChars digits. Without rows the field's display width stands in
+// for the cells.
 int TDBGridEh::defaultColumnWidth(int index) const
 {
     const GridColumn *column = Column(index);
     const QFontMetrics cells = m_view->fontMetrics();
-    const Field *field = column->GetField();
-    int width = field ? qMin(field->DisplayWidth(), MaxDefaultChars)
-                            * cells.horizontalAdvance(QLatin1Char('0'))
-                      : 64;
+    const int limit = MaxDefaultChars * cells.horizontalAdvance(QLatin1Char('0'));
+    int width = 0;
+    const auto measured = m_contentWidths.constFind(column);
+    if (measured != m_contentWidths.constEnd()) {
+        width = *measured;
+    } else {
+        const Field *field = column->GetField();
+        const int rows = qMin(m_model->rowCount(), MeasuredRows);
+        if (field && rows == 0) {
+            width = qMin(field->DisplayWidth() * cells.horizontalAdvance(QLatin1Char('0')), limit);
+        } else if (!field) {
+            width = 64;
+        }
+        for (int row = 0; row < rows; ++row) {
+            for (const QString &line : m_model->cellText(row, index).split(QLatin1Char('\n')))
+                width = qMax(width, cells.horizontalAdvance(line));
+        }
+        if (m_showFooter)
+            width = qMax(width, cells.horizontalAdvance(m_model->footerText(index)));
+        width = qMin(width, limit);
+        m_contentWidths.insert(column, width);
+    }
     const QFontMetrics titles = m_header->fontMetrics();
     for (const QString &line : column->TitleLines())
         width = qMax(width, titles.horizontalAdvance(line));
     return width + 2 * TextPadding + 2;
+}
+
+// Content widths are measured again when the grid shows other records: a
+// dataset opened, closed or exchanged, or rows where there were none.
+void TDBGridEh::forgetContentWidthsWhenRowsChanged()
+{
+    const ::DataSet *dataSet = m_model->dataSet();
+    const bool active = m_model->isActive();
+    const bool rows = m_model->rowCount() > 0;
+    if (dataSet == m_measuredDataSet && active == m_measuredActive && rows == m_measuredRows)
+        return;
+    m_contentWidths.clear();
+    m_measuredDataSet = dataSet;
+    m_measuredActive = active;
+    m_measuredRows = rows;
 }
 
 void TDBGridEh::applyColumns()
@@ -227,6 +269,7 @@ void TDBGridEh::applyColumns()
         if (visual != i && visual >= 0)
             m_header->moveSection(visual, i);
     }
+    forgetContentWidthsWhenRowsChanged();
     QVector<int> widths(count);
     int total = 0;
     int lastShown = -1;
@@ -237,8 +280,10 @@ void TDBGridEh::applyColumns()
             lastShown = i;
         }
     }
+    // Fitting widens the columns to fill the grid but never narrows them
+    // below their texts: a grid wider than its window scrolls instead.
     const int available = m_view->viewport()->width();
-    const bool fit = m_autoFit && total > 0 && available > 0;
+    const bool fit = m_autoFit && total > 0 && available > total;
     m_fitScale = fit ? double(available) / total : 1.0;
     int used = 0;
     for (int i = 0; i < count; ++i) {

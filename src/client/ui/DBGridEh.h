@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QRect>
 #include <functional>
 
@@ -58,7 +59,8 @@ public:
     // One column for every visible field of the dataset, in field order.
     void AddColumnsForFields();
     int VisibleColumnCount() const;
-    // The width the column takes on screen (its own, or one from the field).
+    // The width the column takes on screen: its own (set, or restored from a
+    // saved layout), else the width of its widest text.
     int ColumnWidth(int index) const;
 
     // Cells cannot be edited; Enter and a double-click report the row.
@@ -82,7 +84,9 @@ public:
     // A click on a title button orders the rows (GridModel::sortByTitle).
     bool SortOnTitleClick() const { return m_sortOnTitleClick; }
     void SetSortOnTitleClick(bool sort) { m_sortOnTitleClick = sort; }
-    // The columns share the grid's width in proportion to their widths.
+    // The columns share the grid's width in proportion to their widths when
+    // they are narrower than the grid; wider ones keep their widths and the
+    // grid scrolls sideways.
     bool AutoFitColWidths() const { return m_autoFit; }
     void SetAutoFitColWidths(bool autoFit);
 
@@ -178,6 +182,7 @@ private:
     void syncScrollBar();
     int titleLevelCount() const;
     int defaultColumnWidth(int index) const;
+    void forgetContentWidthsWhenRowsChanged();
     bool columnCanEdit(int column) const;
     int nextEnterColumn(int from) const;
     int firstEnterColumn() const;
@@ -207,6 +212,12 @@ private:
     bool m_sortOnTitleClick = false;
     bool m_autoFit = false;
     double m_fitScale = 1.0; // section size per column width while fitting
+    // Widest cell text per column without a width of its own, measured for
+    // the dataset, its being open and its having rows, as noted here.
+    mutable QHash<const GridColumn *, int> m_contentWidths;
+    const ::DataSet *m_measuredDataSet = nullptr;
+    bool m_measuredActive = false;
+    bool m_measuredRows = false;
     int m_rowHeight = 0;
     bool m_titleFontSet = false;
     bool m_showFooter = false;

@@ -392,12 +392,16 @@ namespace GridExport {
 
 QStringList fileTypes()
 {
-    return {QStringLiteral("Microsoft Excel (*.xls)"),
-            QStringLiteral("Comma separated values (*.csv)"),
-            QStringLiteral("HTML file (*.htm)"),
-            QStringLiteral("Rich Text Format (*.rtf)"),
-            QStringLiteral("Microsoft Excel Workbook (*.xls)"),
-            QStringLiteral("Text files (*.txt)")};
+    return {workbookFileType(),
+            QStringLiteral("逗号分隔文件(*.csv)"),
+            QStringLiteral("网页文件(*.htm)"),
+            QStringLiteral("RTF 文件(*.rtf)"),
+            QStringLiteral("文本文件(*.txt)")};
+}
+
+QString workbookFileType()
+{
+    return QStringLiteral("Excel 2007-2010(*.xlsx)");
 }
 
 Format formatOfFileType(int index)
@@ -409,8 +413,7 @@ QString extension(Format format)
 {
     switch (format) {
     case Format::Excel:
-    case Format::ExcelWorkbook:
-        return QStringLiteral("xls");
+        return QStringLiteral("xlsx");
     case Format::Csv:
         return QStringLiteral("csv");
     case Format::Html:
@@ -425,8 +428,10 @@ QString extension(Format format)
 
 QString fileNameFor(const QString &chosen, Format format)
 {
-    const QString suffix = QLatin1Char('.') + extension(format);
-    return chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
+    const QString ext = extension(format);
+    return chosen.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0
+               ? chosen
+               : chosen + QLatin1Char('.') + ext;
 }
 
 bool write(const GridTable &table, const QString &fileName, Format format, QString *error)
@@ -435,7 +440,6 @@ bool write(const GridTable &table, const QString &fileName, Format format, QStri
     std::optional<QByteArray> bytes;
     switch (format) {
     case Format::Excel:
-    case Format::ExcelWorkbook:
         bytes = workbookBytes(table, &reason);
         break;
     case Format::Csv:

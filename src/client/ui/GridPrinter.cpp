@@ -14,8 +14,14 @@
 
 namespace {
 
-const QString sansFamily = QStringLiteral("Noto Sans CJK SC");
-const QString serifFamily = QStringLiteral("Noto Serif CJK SC");
+// Printed pages use a font whose character map gives every Han glyph one
+// character only. Qt writes a PDF's text layer from the font's map read
+// backwards, lowest character first; the Noto CJK fonts map the Kangxi
+// radicals (U+2F00…) and the radical supplement (U+2E80…) to the glyphs of
+// the ideographs, so 水 would be copied and searched as ⽔. WenQuanYi Micro
+// Hei draws simplified Chinese in its own shapes and keeps them apart.
+const QString printFamily = QStringLiteral("WenQuanYi Micro Hei");
+const QString fallbackFamily = QStringLiteral("Noto Sans CJK SC");
 
 // Cell padding and rules, in millimetres.
 constexpr double cellPaddingX = 1.0;
@@ -24,6 +30,8 @@ constexpr double gridLineWidth = 0.15;
 constexpr double headerRuleWidth = 0.3;
 constexpr double headerRuleGap = 1.0; // header text to its rule
 constexpr double bodyGap = 2.5;       // rule to grid, grid to page footer
+// A column wider than this wraps its texts rather than ask for a wider page.
+constexpr double widestColumn = 60;
 
 const QColor titleFill(0xE8, 0xE8, 0xE8);
 
@@ -120,23 +128,19 @@ void GridPrinter::setPageHeader(const QString &text)
 
 QFont GridPrinter::font(const QString &family, double pointSize, bool bold)
 {
-    static const QStringList serifNames = {QStringLiteral("宋体"),
-                                           QStringLiteral("新宋体"),
-                                           QStringLiteral("SimSun"),
-                                           QStringLiteral("NSimSun")};
-    static const QStringList sansNames = {QStringLiteral("黑体"),
-                                          QStringLiteral("SimHei"),
-                                          QStringLiteral("微软雅黑"),
-                                          QStringLiteral("Microsoft YaHei")};
-    QString mapped = family;
-    if (serifNames.contains(family, Qt::CaseInsensitive))
-        mapped = serifFamily;
-    else if (family.isEmpty() || sansNames.contains(family, Qt::CaseInsensitive))
-        mapped = sansFamily;
+    static const QStringList chineseNames = {QStringLiteral("宋体"),
+                                             QStringLiteral("新宋体"),
+                                             QStringLiteral("SimSun"),
+                                             QStringLiteral("NSimSun"),
+                                             QStringLiteral("黑体"),
+                                             QStringLiteral("SimHei"),
+                                             QStringLiteral("微软雅黑"),
+                                             QStringLiteral("Microsoft YaHei")};
+    QStringList families;
+    if (!family.isEmpty() && !chineseNames.contains(family, Qt::CaseInsensitive))
+        families << family;
+    families << printFamily << fallbackFamily;
     QFont result;
-    QStringList families{mapped};
-    if (mapped != sansFamily)
-        families << sansFamily;
     result.setFamilies(families);
     result.setPointSizeF(pointSize);
     result.setBold(bold);
@@ -345,23 +349,61 @@ int GridPrinter::print(QPrinter *printer) const
     return painter.end() ? to - from + 1 : 0;
 }
 
+double GridPrinter::lineWidth(QPaintDevice *device) const
+{
+    const double padX = mm(device, cellPaddingX);
+    const double widest = mm(device, widestColumn);
+    QFont titleFont = m_bodyFont;
+    titleFont.setBold(true);
+    const QFontMetricsF titles(titleFont, device);
+    const QFontMetricsF cells(m_bodyFont, device);
+    auto widthOf = [](const QFontMetricsF &metrics, const QString &text) {
+        double width = 0;
+        for (const QString &line : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n')))
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return width;
+    };
+    double total = 0;
+    for (int c = 0; c < m_table.columnCount(); ++c) {
+        double width = widthOf(titles, titleText(GridTable::cell(m_table.titles, c)));
+        for (const QStringList &row : m_table.rows)
+            width = std::max(width, widthOf(cells, GridTable::cell(row, c)));
+        width = std::max(width, widthOf(titles, GridTable::cell(m_table.footer, c)));
+        total += std::min(width + 2 * padX, widest);
+    }
+    return total;
+}
+
+QPageLayout::Orientation GridPrinter::orientation(QPrinter *printer) const
+{
+    QPageLayout portrait = printer->pageLayout();
+    portrait.setOrientation(QPageLayout::Portrait);
+    const double pageWidth = portrait.paintRectPixels(printer->resolution()).width();
+    return lineWidth(printer) > pageWidth ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+void GridPrinter::setUp(QPrinter &printer) const
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(m_margins, QPageLayout::Millimeter);
+    printer.setDocName(pageHeader());
+    printer.setPageOrientation(orientation(&printer));
+}
+
 bool GridPrinter::printToPdf(const QString &fileName) const
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(m_margins, QPageLayout::Millimeter);
-    printer.setDocName(pageHeader());
+    setUp(printer);
     return print(&printer) > 0;
 }
 
 void GridPrinter::preview(QWidget *parent) const
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(m_margins, QPageLayout::Millimeter);
-    printer.setDocName(pageHeader());
+    setUp(printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.resize(1000, 760);
     QObject::connect(&dialog,

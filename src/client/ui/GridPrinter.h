@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QMarginsF>
+#include <QPageLayout>
 #include <QRectF>
 #include <QString>
 #include <QVector>
@@ -69,17 +70,27 @@ public:
     // Prints the printer's page range (all pages when it has none); returns
     // the number of pages printed, 0 when the printer cannot be opened.
     int print(QPrinter *printer) const;
-    // An A4 PDF file; false when it cannot be written.
+    // Portrait, unless the columns with their texts on one line (a column
+    // counted at most 60 mm wide) are wider than the printer's page in
+    // portrait: then landscape. The grid is fitted to the page width either way.
+    QPageLayout::Orientation orientation(QPrinter *printer) const;
+    // An A4 PDF file in the orientation above; false when it cannot be written.
     bool printToPdf(const QString &fileName) const;
     // The print preview, from which the user prints; returns when it closes.
     void preview(QWidget *parent = nullptr) const;
 
-    // The family a font name stands for here: "宋体" is Noto Serif CJK SC,
-    // "黑体" and an empty name Noto Sans CJK SC, others fall back to it.
+    // The font a name stands for on paper: the Chinese system fonts ("宋体",
+    // "黑体", …) and an empty name are the print font, WenQuanYi Micro Hei,
+    // whose PDF text reads back as the characters printed; other names come
+    // first with the print font behind them for what they lack.
     static QFont font(const QString &family, double pointSize, bool bold = false);
     static QString expandMacros(QString text, int page, int pages);
 
 private:
+    // The width of all columns with their texts on one line, in device pixels.
+    double lineWidth(QPaintDevice *device) const;
+    // A4, the margins, the document name and the orientation.
+    void setUp(QPrinter &printer) const;
     void drawPage(QPainter &painter,
                   QPaintDevice *device,
                   const Layout &layout,

@@ -5,6 +5,7 @@
 // condition and deleting.
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
+#include "client/data/Field.h"
 #include "client/data/MessageService.h"
 #include "client/masterdata/ComJbzl.h"
 #include "client/masterdata/SqlScriptExport.h"
@@ -144,6 +145,21 @@ private:
         scratch->Open();
         return scratch->IsEmpty() ? QVariant() : scratch->Fields().at(0)->Value();
     }
+    // Every row of the statement, each as the texts of its fields.
+    QVector<QStringList> serverRows(const QString &sql)
+    {
+        std::unique_ptr<DataSet> scratch(m_data->NewTmpDataSet(nullptr));
+        scratch->SetCommandText(sql);
+        scratch->Open();
+        QVector<QStringList> rows;
+        for (scratch->First(); !scratch->Eof(); scratch->Next()) {
+            QStringList row;
+            for (const Field *field : scratch->Fields())
+                row << (field->IsNull() ? QStringLiteral("<null>") : field->AsString());
+            rows << row;
+        }
+        return rows;
+    }
     std::unique_ptr<TfrmStockCode> shownStockList()
     {
         auto list = std::make_unique<TfrmStockCode>(*m_data, m_rights);
@@ -172,6 +188,8 @@ private Q_SLOTS:
                                                "BZ memo, RQ datetime, SL float, ZT bit)")));
         QVERIFY(m_data->ExecSQL(QStringLiteral(
             "insert into KH (ID, BH, MC, ZJM, DQID) values (9001, 'T9001', 'O''Hara', 'OH', 1)")));
+        QVERIFY(m_data->ExecSQL(QStringLiteral("create table T_ReadBack (ID integer, MC "
+                                               "varchar(20), RQ datetime, SL float, ZT bit)")));
     }
     void cleanupTestCase()
     {
@@ -369,7 +387,7 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("delete from T_Script"),
                            insert
                                + QStringLiteral(
-                                   "Values(Null,'O'Hara',null,'2024-01-02',1.5,True) \r\n"),
+                                   "Values(Null,'O''Hara',null,'2024-01-02',1.5,True) \r\n"),
                            insert + QStringLiteral("Values(2,Null,null,Null,Null,False) \r\n")};
         QTest::newRow("QY1") << QStringLiteral("QY1") << QStringList();
         QTest::newRow("system table") << QStringLiteral("MSysObjects") << QStringList();
@@ -387,6 +405,67 @@ private Q_SLOTS:
         QStringList result;
         SqlScriptExport::TableScript(*m_data->Tmp, table, result);
         QCOMPARE(result, lines);
+    }
+
+    // The script puts the table back: run into the account set emptied of
+    // the table's rows, it gives the same rows, quotes and all.
+    void sqlScriptReadsBack_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("inserts");
+        QTest::newRow("suppliers")
+            << QStringLiteral("GYS")
+            << QStringList{
+                   QStringLiteral(
+                       "insert into GYS (ID, BH, MC, QC, LXR, QCJE, YXJE, ZT, BZ, DQID, ZJM) "
+                       "values (9101, 'G''01', 'O''Brien', 'O''Brien''s Trading Co.', "
+                       "'''Quoted''', 1234.5678, -3, True, 'a '' b '''' c', 1, 'OB')"),
+                   QStringLiteral("insert into GYS (ID, BH, MC, QC, ZT, F1) values (9102, "
+                                  "'G02', '青松''s 供应商', '长城水用高', False, 0.1)"),
+                   QStringLiteral("insert into GYS (ID, MC, ZT) values (9103, '''', False)"),
+                   // Texts that fill their columns (BH 12, YB 6) with a quote among them.
+                   QStringLiteral("insert into GYS (ID, BH, MC, YB, ZT) values (9104, "
+                                  "'O''Brien-001', 'O''Brien', '12''456', False)")};
+        QTest::newRow("items")
+            << QStringLiteral("HP")
+            << QStringList{QStringLiteral(
+                   "insert into HP (ID, BH, BARCODE, PM, GG, DW, HPHSFSID, JJ, JQJ, ZT, BZ) "
+                   "values (9201, 'HP''9201', '6901234567892', 'Bob''s 饼干', '12''x3', '盒', 1, "
+                   "2.5, 3.75, False, 'it''s')")};
+        QTest::newRow("dates and numbers")
+            << QStringLiteral("T_ReadBack")
+            << QStringList{QStringLiteral("insert into T_ReadBack (ID, MC, RQ, SL, ZT) values "
+                                          "(1, 'D''Arcy', #2024-01-02#, 1.5, True)"),
+                           QStringLiteral("insert into T_ReadBack (ID, MC, RQ, SL, ZT) values "
+                                          "(2, Null, Null, Null, False)")};
+    }
+    void sqlScriptReadsBack()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, inserts);
+        for (const QString &insert : std::as_const(inserts))
+            QVERIFY2(m_data->ExecSQL(insert), qPrintable(insert));
+        const QString everything = QStringLiteral("select * from ") + table
+                                   + QStringLiteral(" order by ID");
+        const QVector<QStringList> before = serverRows(everything);
+        QVERIFY(before.size() >= inserts.size());
+
+        QStringList script;
+        SqlScriptExport::TableScript(*m_data->Tmp, table, script);
+        QVERIFY(m_data->ExecSQL(QStringLiteral("delete from ") + table));
+        QCOMPARE(serverRows(everything).size(), 0);
+        // The file as saved, statement by statement: every statement is one
+        // line, the lines between them are empty.
+        const QString saved = QString::fromUtf8(SqlScriptExport::FileText(script));
+        int statements = 0;
+        for (const QString &line : saved.split(QStringLiteral("\r\n"))) {
+            if (line.trimmed().isEmpty())
+                continue;
+            QVERIFY2(m_data->ExecSQL(line), qPrintable(line));
+            ++statements;
+        }
+        QCOMPARE(statements, 1 + before.size());
+        QCOMPARE(serverRows(everything), before);
     }
 
     void exportFileNames_data()
@@ -419,15 +498,30 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
     }
 
-    void excel2010AppendsXls()
+    // "导出为Excel2010" writes a workbook under a name that says so.
+    void excel2010WritesXlsx_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("name without extension") << QStringLiteral("a") << QStringLiteral("a.xlsx");
+        QTest::newRow("old extension typed")
+            << QStringLiteral("a.xls") << QStringLiteral("a.xls.xlsx");
+        QTest::newRow("extension typed") << QStringLiteral("a.XLSX") << QStringLiteral("a.XLSX");
+    }
+    void excel2010WritesXlsx()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
         QTemporaryDir dir;
         auto list = shownStockList();
         QStringList filters;
-        answerSaveDialog(dir.filePath(QStringLiteral("a.xls")), &filters);
+        answerSaveDialog(dir.filePath(typed), &filters);
         QVERIFY(list->ExportExcel2010());
-        QCOMPARE(filters, QStringList{QStringLiteral("Excel(*.xls)")});
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.xls.xls")});
+        QCOMPARE(filters, QStringList{QStringLiteral("Excel 2007-2010(*.xlsx)")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+        QFile file(dir.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(2), QByteArray("PK")); // a zip package: the workbook
     }
 
     void exportsWithoutRows()

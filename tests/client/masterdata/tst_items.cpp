@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
@@ -858,12 +859,32 @@ private Q_SLOTS:
             for (int w = 0; w < (pattern.at(i) == QLatin1Char('w') ? 3 : 1); ++w)
                 a.append(i % 2 == 0);
         QCOMPARE(modules.mid(16, 15), a);
+        // 高 and 水 share their glyphs with radicals in the CJK screen fonts.
         QVector<TBarcodeLabels::Label> labels(40,
-                                              {QStringLiteral("苏打饼干"),
+                                              {QStringLiteral("高钙矿泉水"),
                                                QStringLiteral("6915861015664"),
                                                8.9});
-        QPdfWriter pdf(m_files.filePath(QStringLiteral("labels.pdf")));
-        QCOMPARE(TBarcodeLabels::Paint(labels, &pdf), 2); // 27 labels to an A4 page
+        const QString file = m_files.filePath(QStringLiteral("labels.pdf"));
+        {
+            QPdfWriter pdf(file);
+            QCOMPARE(TBarcodeLabels::Paint(labels, &pdf), 2); // 27 labels to an A4 page
+        }
+        // The PDF's text is what the labels show.
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-f"),
+                         QStringLiteral("1"),
+                         QStringLiteral("-l"),
+                         QStringLiteral("1"),
+                         QStringLiteral("-enc"),
+                         QStringLiteral("UTF-8"),
+                         file,
+                         QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(60000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QCOMPARE(text.count(QStringLiteral("高钙矿泉水")), 27);
+        QCOMPARE(text.count(QStringLiteral("6915861015664")), 27);
+        QCOMPARE(text.count(QStringLiteral("￥8.9元")), 27);
     }
 
     void screenshots()

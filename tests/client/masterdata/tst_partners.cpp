@@ -21,6 +21,7 @@
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBTreeView.h"
+#include "client/ui/GridModel.h"
 #include "client/ui/ModalForm.h"
 #include "client/ui/ModalService.h"
 #include "client/workspace/WindowFactory.h"
@@ -30,12 +31,15 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -511,6 +515,34 @@ private Q_SLOTS:
                      .join(QLatin1Char('|')));
         if (kind == QLatin1String("cust"))
             QCOMPARE(value("select XYED from KH where ID = 2").toDouble(), 50000.0);
+    }
+
+    // The supplier list's many columns keep their texts whole; the grid
+    // scrolls sideways rather than squeeze them into the window.
+    void supplierListKeepsColumnsReadable()
+    {
+        auto window = list(QStringLiteral("vend"));
+        window->resize(900, 560);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+        TDBGridEh *grid = window->DBGrid1;
+        QVERIFY(grid->model()->rowCount() > 0);
+        QHeaderView *header = grid->view()->horizontalHeader();
+        const QFontMetrics metrics = grid->view()->fontMetrics();
+        int total = 0;
+        for (int c = 0; c < grid->ColumnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            total += header->sectionSize(c);
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QString text = grid->model()->cellText(r, c);
+                QVERIFY2(header->sectionSize(c) >= metrics.horizontalAdvance(text),
+                         qPrintable(QStringLiteral("%1: %2").arg(text).arg(header->sectionSize(c))));
+            }
+        }
+        QVERIFY(total > grid->view()->viewport()->width());
+        auto *bar = grid->findChild<QScrollBar *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(bar && bar->isVisible());
     }
 
     void screenshots()

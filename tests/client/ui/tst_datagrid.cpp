@@ -9,6 +9,7 @@
 #include "client/ui/GridModel.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -344,6 +345,81 @@ private Q_SLOTS:
             QCOMPARE(total, lines.view()->viewport()->width());
             QCOMPARE(lines.view()->horizontalScrollBar()->maximum(), 0);
         }
+    }
+
+    // Columns are as wide as their texts: a barcode, a date, a code and a
+    // name longer in Han characters than its field's size in digits; a list
+    // of many columns keeps them so and scrolls sideways, also when fitting
+    // to the width. A width of the column's own (a saved layout) wins.
+    void columnsShowTheirTexts_data()
+    {
+        QTest::addColumn<bool>("autoFit");
+        QTest::addColumn<int>("fillers");
+        QTest::newRow("a few columns") << false << 0;
+        QTest::newRow("18 columns fitted to a narrow grid") << true << 14;
+        QTest::newRow("18 columns in a narrow grid") << false << 14;
+    }
+    void columnsShowTheirTexts()
+    {
+        QFETCH(bool, autoFit);
+        QFETCH(int, fillers);
+        DataSet dataSet;
+        dataSet.addField(QStringLiteral("BARCODE"), FieldDataType::String, 13)
+            ->SetDisplayLabel(QStringLiteral("条码"));
+        dataSet.addField(QStringLiteral("RQ"), FieldDataType::Date)
+            ->SetDisplayLabel(QStringLiteral("日期"));
+        dataSet.addField(QStringLiteral("BH"), FieldDataType::String, 12)
+            ->SetDisplayLabel(QStringLiteral("编号"));
+        dataSet.addField(QStringLiteral("MC"), FieldDataType::String, 20)
+            ->SetDisplayLabel(QStringLiteral("名称"));
+        for (int i = 0; i < fillers; ++i)
+            dataSet.addField(QStringLiteral("S%1").arg(i), FieldDataType::String, 20)
+                ->SetDisplayLabel(QStringLiteral("说明%1").arg(i));
+        dataSet.CreateDataSet();
+        for (int r = 0; r < 3; ++r) {
+            QVariantList row{QStringLiteral("690123456789%1").arg(r),
+                             QDate(2024, 12, 28 + r),
+                             QStringLiteral("GYS-00012%1").arg(r),
+                             QStringLiteral("青松市东城区办公用品贸易有限责任公司")};
+            for (int i = 0; i < fillers; ++i)
+                row << QStringLiteral("第%1栏的说明文字").arg(i);
+            dataSet.AppendRecord(row);
+        }
+        dataSet.First();
+        DataSource source;
+        source.SetDataSet(&dataSet);
+        TDBGridEh grid;
+        grid.SetDataSource(&source);
+        grid.AddColumnsForFields();
+        grid.Column(2)->SetWidth(30); // as a saved layout would
+        grid.SetAutoFitColWidths(autoFit);
+        grid.resize(600, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QApplication::processEvents();
+
+        QHeaderView *header = grid.view()->horizontalHeader();
+        const QFontMetrics metrics = grid.view()->fontMetrics();
+        int total = 0;
+        for (int c = 0; c < grid.ColumnCount(); ++c) {
+            total += header->sectionSize(c);
+            if (c == 2)
+                continue;
+            for (int r = 0; r < 3; ++r) {
+                const QString text = grid.model()->cellText(r, c);
+                QVERIFY2(header->sectionSize(c) >= metrics.horizontalAdvance(text) + 6,
+                         qPrintable(QStringLiteral("%1: %2 < %3")
+                                        .arg(text)
+                                        .arg(header->sectionSize(c))
+                                        .arg(metrics.horizontalAdvance(text))));
+            }
+        }
+        QCOMPARE(header->sectionSize(2), autoFit && fillers == 0 ? header->sectionSize(2) : 30);
+        const bool scrolls = total > grid.view()->viewport()->width();
+        QCOMPARE(scrolls, fillers > 0);
+        auto *bar = grid.findChild<QScrollBar *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(bar);
+        QCOMPARE(bar->isVisible(), scrolls);
     }
 
     void enterMoves_data()

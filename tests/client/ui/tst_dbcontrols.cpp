@@ -14,8 +14,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -436,6 +438,33 @@ private Q_SLOTS:
         QCOMPARE(combo->ListRowCount(), 3);
         QCOMPARE(combo->DisplayText(), shown);
         QCOMPARE(stores->RecNo(), 1); // reading the list put its cursor back
+    }
+
+    // A lookup box is as wide as its longest name before its list was ever
+    // dropped down, also in a layout squeezed to its minimum.
+    void lookupComboFitsItsLongestName()
+    {
+        DataSet methods;
+        methods.addField(QStringLiteral("ID"), FieldDataType::Integer);
+        methods.addField(QStringLiteral("MC"), FieldDataType::String, 20);
+        methods.CreateDataSet();
+        methods.AppendRecord({1, QStringLiteral("移动加权平均")});
+        methods.AppendRecord({2, QStringLiteral("先进先出")});
+        methods.First();
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->addWidget(new QLabel(QStringLiteral("成本核算")));
+        auto *combo = new DBLookupCombo;
+        combo->SetListDataSet(&methods);
+        row->addWidget(combo);
+        row->addWidget(new QLineEdit);
+        window.resize(10, 10);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int needed = combo->fontMetrics().horizontalAdvance(QStringLiteral("移动加权平均"));
+        QVERIFY2(combo->lineEdit()->width() >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(combo->lineEdit()->width()).arg(needed)));
+        QCOMPARE(combo->ListRowCount(), 0); // the list itself was not read for it
     }
 
     void lookupComboWritesTheKey()

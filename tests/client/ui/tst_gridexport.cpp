@@ -270,12 +270,10 @@ private Q_SLOTS:
         numbers[5][2] = QStringLiteral("1231.63");
         Lines plain = lines;
         plain[3][3] = QStringLiteral("第一行 第二行");
-        QTest::newRow("Microsoft Excel") << int(Format::Excel) << "表.xls" << numbers;
+        QTest::newRow("Excel workbook") << int(Format::Excel) << "表.xlsx" << numbers;
         QTest::newRow("CSV") << int(Format::Csv) << "表.csv" << lines;
         QTest::newRow("HTML") << int(Format::Html) << "表.htm" << lines;
         QTest::newRow("RTF") << int(Format::Rtf) << "表.rtf" << lines;
-        QTest::newRow("Microsoft Excel Workbook")
-            << int(Format::ExcelWorkbook) << "表2.xls" << numbers;
         QTest::newRow("text") << int(Format::Text) << "表.txt" << plain;
     }
 
@@ -291,8 +289,7 @@ private Q_SLOTS:
         const QByteArray bytes = readAll(path);
         Lines read;
         switch (Format(format)) {
-        case Format::Excel:
-        case Format::ExcelWorkbook: {
+        case Format::Excel: {
             XlsxReader reader;
             QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
             QCOMPARE(reader.sheetNames(), QStringList{QStringLiteral("客户资料")});
@@ -330,12 +327,17 @@ private Q_SLOTS:
                                          << "list.htm";
         QTest::newRow("extension in other case kept") << int(Format::Html) << "list.HTM"
                                                       << "list.HTM";
-        QTest::newRow("workbook name kept") << int(Format::ExcelWorkbook) << "a.xls"
-                                            << "a.xls";
+        QTest::newRow("workbook name kept") << int(Format::Excel) << "a.XLSX"
+                                            << "a.XLSX";
+        QTest::newRow("old workbook name gets the new extension") << int(Format::Excel) << "a.xls"
+                                                                  << "a.xls.xlsx";
         QTest::newRow("other extension kept, ours added") << int(Format::Csv) << "a.txt"
                                                           << "a.txt.csv";
-        QTest::newRow("letters without the dot are no extension") << int(Format::Excel) << "报表xls"
-                                                                  << "报表xls.xls";
+        // The last characters decide, a dot or not.
+        QTest::newRow("letters without the dot count") << int(Format::Csv) << "报表csv"
+                                                       << "报表csv";
+        QTest::newRow("workbook letters without the dot count") << int(Format::Excel) << "报表xlsx"
+                                                                << "报表xlsx";
     }
 
     void fileNames()
@@ -375,8 +377,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("Microsoft Excel") << 0 << "清单"
-                                         << "清单.xls" << QByteArray("PK");
+        QTest::newRow("Excel workbook") << 0 << "清单"
+                                        << "清单.xlsx" << QByteArray("PK");
         QTest::newRow("CSV") << 1 << "清单"
                              << "清单.csv" << bom;
         QTest::newRow("HTML") << 2 << "list"
@@ -385,14 +387,14 @@ private Q_SLOTS:
                                                << "list.HTM" << QByteArray("<!DOCTYPE html>");
         QTest::newRow("RTF") << 3 << "清单"
                              << "清单.rtf" << QByteArray("{\\rtf1");
-        QTest::newRow("Microsoft Excel Workbook") << 4 << "a.xls"
-                                                  << "a.xls" << QByteArray("PK");
-        QTest::newRow("text") << 5 << "清单"
+        QTest::newRow("Excel workbook, typed old extension") << 0 << "a.xls"
+                                                             << "a.xls.xlsx" << QByteArray("PK");
+        QTest::newRow("text") << 4 << "清单"
                               << "清单.txt" << bom;
     }
 
-    // The save dialog offers the six types with the caption as name; the
-    // chosen type decides format and extension.
+    // The save dialog offers the five types, named in Chinese, with the
+    // caption as name; the chosen type decides format and extension.
     void exportCommand()
     {
         QFETCH(int, fileType);
@@ -404,7 +406,12 @@ private Q_SLOTS:
         answerSaveDialog(&answer, fileType, dir.filePath(typed));
         QVERIFY(GridExport::exportToFile(nullptr, sample(), QStringLiteral("银行存款/取款单总表")));
         QVERIFY(answer.shown);
-        QCOMPARE(answer.offeredTypes, GridExport::fileTypes());
+        QCOMPARE(answer.offeredTypes,
+                 QStringList({QStringLiteral("Excel 2007-2010(*.xlsx)"),
+                              QStringLiteral("逗号分隔文件(*.csv)"),
+                              QStringLiteral("网页文件(*.htm)"),
+                              QStringLiteral("RTF 文件(*.rtf)"),
+                              QStringLiteral("文本文件(*.txt)")}));
         QCOMPARE(answer.proposedName, QStringLiteral("银行存款_取款单总表"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
         QVERIFY(readAll(dir.filePath(written)).startsWith(start));

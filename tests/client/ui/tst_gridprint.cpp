@@ -11,7 +11,6 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
-#include <QRawFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -73,6 +72,24 @@ GridTable goodsTable(int rows, int longRow = -1)
     return table;
 }
 
+// A list of many columns, each text a few characters long.
+GridTable wideTable(int columns, int rows)
+{
+    GridTable table;
+    table.caption = QStringLiteral("供应商资料");
+    for (int c = 0; c < columns; ++c) {
+        table.titles << QStringLiteral("栏目%1").arg(c + 1);
+        table.widths << 80;
+    }
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row << QStringLiteral("青松贸易%1").arg(r * columns + c);
+        table.rows << row;
+    }
+    return table;
+}
+
 void pdfPrinter(QPrinter &printer, const QString &fileName)
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -98,37 +115,6 @@ int pdfPageCount(const QString &file)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-// Qt's PDF text layer names a glyph by the first character the font maps to
-// it, so a Han character that shares its glyph with a radical (金 with ⾦,
-// 页 with ⻚) reads back as the radical. Printed pages are not affected; the
-// extracted text is mapped back before it is compared.
-QString unifyRadicals(QString text)
-{
-    static const QHash<QChar, QChar> ideographOf = [] {
-        QHash<QChar, QChar> map;
-        const QRawFont font = QRawFont::fromFont(GridPrinter::font(QStringLiteral("宋体"), 9));
-        QString han;
-        for (char16_t c = 0x4E00; c <= 0x9FFF; ++c)
-            han += QChar(c);
-        QHash<quint32, QChar> byGlyph;
-        const QVector<quint32> hanGlyphs = font.glyphIndexesForString(han);
-        for (int i = 0; i < han.size(); ++i)
-            if (hanGlyphs[i] && !byGlyph.contains(hanGlyphs[i]))
-                byGlyph.insert(hanGlyphs[i], han[i]);
-        QString radicals;
-        for (char16_t c = 0x2E80; c <= 0x2FDF; ++c)
-            radicals += QChar(c);
-        const QVector<quint32> radicalGlyphs = font.glyphIndexesForString(radicals);
-        for (int i = 0; i < radicals.size(); ++i)
-            if (byGlyph.contains(radicalGlyphs[i]))
-                map.insert(radicals[i], byGlyph.value(radicalGlyphs[i]));
-        return map;
-    }();
-    for (QChar &c : text)
-        c = ideographOf.value(c, c);
-    return text;
-}
-
 // The text of one page in reading order, without white space (the extraction
 // spaces glyphs as it likes).
 QString pdfPageText(const QString &file, int page)
@@ -143,7 +129,7 @@ QString pdfPageText(const QString &file, int page)
                         QStringLiteral("UTF-8"),
                         file,
                         QStringLiteral("-")});
-    return unifyRadicals(text.remove(QRegularExpression(QStringLiteral("\\s"))));
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
 } // namespace
@@ -198,6 +184,49 @@ private Q_SLOTS:
         QCOMPARE(nextRow, rows);
     }
 
+    // Text copied or searched in the PDF is the text printed: Han characters
+    // whose glyphs the CJK fonts share with radicals (水 ⽔, 用 ⽤, 高 ⾼,
+    // 长 ⻓, 金 ⾦, 页 ⻚) come back as themselves.
+    void textReadsBack_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("radical look-alikes") << QStringLiteral("水用高长金页门马")
+                                             << QStringList{QStringLiteral("矿泉水"),
+                                                            QStringLiteral("办公用品"),
+                                                            QStringLiteral("高钙饼干"),
+                                                            QStringLiteral("长城葡萄酒"),
+                                                            QStringLiteral("金龙鱼")};
+        QTest::newRow("codes and amounts") << QStringLiteral("货品资料")
+                                           << QStringList{QStringLiteral("HP0001"),
+                                                          QStringLiteral("6901234567892"),
+                                                          QStringLiteral("2024-01-02"),
+                                                          QStringLiteral("1,234.50"),
+                                                          QStringLiteral("移动加权平均")};
+    }
+    void textReadsBack()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QStringList, cells);
+        GridTable table;
+        table.caption = caption;
+        for (int c = 0; c < cells.size(); ++c) {
+            table.titles << QStringLiteral("列%1").arg(c + 1);
+            table.widths << 120;
+        }
+        table.rows << cells;
+        for (const QString &font : {QStringLiteral("宋体"), QStringLiteral("黑体")}) {
+            GridPrinter printer(table);
+            printer.setHeaderFont(GridPrinter::font(font, 12, true));
+            printer.setBodyFont(GridPrinter::font(font, 9));
+            const QString file = m_dir.filePath(QStringLiteral("readback.pdf"));
+            QVERIFY(printer.printToPdf(file));
+            QCOMPARE(pdfPageText(file, 1),
+                     caption + table.titles.join(QString()) + cells.join(QString())
+                         + QStringLiteral("第1页，共1页"));
+        }
+    }
+
     void fitsPageWidth_data()
     {
         QTest::addColumn<QVector<int>>("widths");
@@ -226,6 +255,32 @@ private Q_SLOTS:
             QVERIFY(qAbs(layout.columnWidths[c] / layout.columnWidths[0]
                          - double(widths[c]) / widths[0])
                     < 1e-9);
+    }
+
+    // A grid whose columns do not fit a portrait page is printed across a
+    // landscape one; a narrow grid stays upright.
+    void orientationFollowsTheColumns_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("goods list") << 0 << false;
+        QTest::newRow("18 supplier columns") << 18 << true;
+    }
+    void orientationFollowsTheColumns()
+    {
+        QFETCH(int, columns);
+        QFETCH(bool, landscape);
+        const GridTable table = columns > 0 ? wideTable(columns, 2) : goodsTable(5);
+        const QString file = m_dir.filePath(QStringLiteral("orientation.pdf"));
+        QVERIFY(GridPrinter(table).printToPdf(file));
+        const QRegularExpressionMatch size = QRegularExpression(
+                                                 QStringLiteral(
+                                                     "Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+                                                 .match(run(QStringLiteral("pdfinfo"), {file}));
+        QVERIFY(size.hasMatch());
+        QCOMPARE(size.captured(1).toDouble() > size.captured(2).toDouble(), landscape);
+        // Every column is on the page, the last one too.
+        QVERIFY(pdfPageText(file, 1).contains(table.titles.last()));
     }
 
     void wrapsLongCells_data()
@@ -318,20 +373,24 @@ private Q_SLOTS:
         const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
         if (folder.isEmpty())
             QSKIP("QINGSONG_UI_SHOTS names no folder");
-        const QString file = m_dir.filePath(QStringLiteral("shot.pdf"));
-        QVERIFY(GridPrinter(goodsTable(120, 2)).printToPdf(file));
-        const QString png = QDir(folder).filePath(QStringLiteral("gridprint-page1"));
-        run(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"),
-             QStringLiteral("-r"),
-             QStringLiteral("60"),
-             QStringLiteral("-f"),
-             QStringLiteral("1"),
-             QStringLiteral("-l"),
-             QStringLiteral("1"),
-             QStringLiteral("-singlefile"),
-             file,
-             png});
+        const QVector<std::pair<QString, GridTable>> pages
+            = {{QStringLiteral("gridprint-page1"), goodsTable(120, 2)},
+               {QStringLiteral("gridprint-landscape"), wideTable(18, 30)}};
+        for (const auto &[name, table] : pages) {
+            const QString file = m_dir.filePath(QStringLiteral("shot.pdf"));
+            QVERIFY(GridPrinter(table).printToPdf(file));
+            run(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"),
+                 QStringLiteral("-r"),
+                 QStringLiteral("60"),
+                 QStringLiteral("-f"),
+                 QStringLiteral("1"),
+                 QStringLiteral("-l"),
+                 QStringLiteral("1"),
+                 QStringLiteral("-singlefile"),
+                 file,
+                 QDir(folder).filePath(name)});
+        }
         bool saved = false;
         QTimer::singleShot(0, this, [&] {
             auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());

@@ -296,12 +296,21 @@ void TfrmItemEdit::sDataChange(Field *field)
 void TfrmItemEdit::SetDuplicateValue()
 {
     DataSet *ds = EditDataSet();
+    const QString otherItems = QStringLiteral(" and id <> ")
+                               + QString::number(ds->FieldByName(QStringLiteral("ID"))->AsInteger());
     DuplicateCheck = QStringLiteral("【货品名称,货品规格】|select PM from HP where  PM= ")
                      + QuotedSql(ds->FieldByName(QStringLiteral("PM"))->AsString())
                      + QStringLiteral(" and GG=")
-                     + QuotedSql(ds->FieldByName(QStringLiteral("GG"))->AsString())
-                     + QStringLiteral(" and id <> ")
-                     + QString::number(ds->FieldByName(QStringLiteral("ID"))->AsInteger());
+                     + QuotedSql(ds->FieldByName(QStringLiteral("GG"))->AsString()) + otherItems;
+    // The till finds an item by its number or its bar code: neither may
+    // lead to two items. Many items have no bar code at all.
+    DuplicateChecks << QStringLiteral("【货品编号】|select BH from HP where  BH= ")
+                           + QuotedSql(ds->FieldByName(QStringLiteral("BH"))->AsString())
+                           + otherItems;
+    const QString barcode = ds->FieldByName(QStringLiteral("BARCODE"))->AsString();
+    if (!barcode.trimmed().isEmpty())
+        DuplicateChecks << QStringLiteral("【条形码】|select BARCODE from HP where  BARCODE= ")
+                               + QuotedSql(barcode) + otherItems;
 }
 
 bool TfrmItemEdit::eventFilter(QObject *watched, QEvent *event)

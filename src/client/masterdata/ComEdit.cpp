@@ -14,11 +14,16 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPalette>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -54,6 +59,70 @@ bool isEmptyRequired(const Field &field)
 void showDataError(const DataError &error)
 {
     MessageService::instance().error(error.message());
+}
+
+bool isCommandButton(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) && !qobject_cast<const QCheckBox *>(w)
+           && !qobject_cast<const QRadioButton *>(w);
+}
+
+// The controls of a page that take typed input, in reading order: line by
+// line from the top, left to right within a line. Parts of a composite
+// control (a combo box's edit) are left to the control.
+QList<QWidget *> inputsInReadingOrder(QWidget *page)
+{
+    // A page not shown yet has its boxes laid out now, so they have places.
+    if (QLayout *layout = page->layout()) {
+        if (!page->isVisible() && page->parentWidget())
+            page->resize(page->parentWidget()->size());
+        layout->activate();
+    }
+    QList<QWidget *> inputs;
+    const auto widgets = page->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || w->isWindow()
+            || !w->isVisibleTo(page) || isCommandButton(w) || qobject_cast<QTabBar *>(w))
+            continue;
+        bool part = false;
+        for (QWidget *up = w->parentWidget(); up && up != page; up = up->parentWidget()) {
+            if (qobject_cast<QComboBox *>(up) || qobject_cast<QAbstractSpinBox *>(up)
+                || (up->focusPolicy() & Qt::TabFocus)) {
+                part = true;
+                break;
+            }
+        }
+        if (!part)
+            inputs << w;
+    }
+    struct Place
+    {
+        QWidget *widget;
+        QRect rect;
+    };
+    QVector<Place> places;
+    for (QWidget *w : std::as_const(inputs))
+        places.append({w, QRect(w->mapTo(page, QPoint(0, 0)), w->size())});
+    std::stable_sort(places.begin(), places.end(), [](const Place &a, const Place &b) {
+        return a.rect.center().y() < b.rect.center().y();
+    });
+    // A line holds the boxes whose middles lie within the first box's height.
+    QList<QWidget *> ordered;
+    for (int i = 0; i < places.size();) {
+        const QRect first = places.at(i).rect;
+        int end = i + 1;
+        while (end < places.size() && places.at(end).rect.center().y() <= first.bottom())
+            ++end;
+        std::stable_sort(places.begin() + i,
+                         places.begin() + end,
+                         [](const Place &a, const Place &b) {
+                             return a.rect.left() < b.rect.left();
+                         });
+        for (int k = i; k < end; ++k)
+            ordered << places.at(k).widget;
+        i = end;
+    }
+    return ordered;
 }
 
 } // namespace
@@ -233,10 +302,30 @@ void TfrmComEdit::FormShow()
     if (newRecord)
         dsOnNewRecord(*m_editDataSet);
 
+    arrangeEnterOrder();
+
     if (RzDBEdit_ID->isVisible() && RzDBEdit_ID->isEnabled()
         && RzDBEdit_ID->focusPolicy() != Qt::NoFocus)
         RzDBEdit_ID->setFocus();
     RzPageClient->setCurrentIndex(0);
+}
+
+void TfrmComEdit::arrangeEnterOrder()
+{
+    // The button column is made before the kind's boxes, so in the order of
+    // making it would sit between the number and the rest: Enter (and Tab)
+    // follow the boxes page by page as they are read, and Enter passes over
+    // the buttons and the page tabs.
+    QList<QWidget *> inputs;
+    for (int i = 0; i < RzPageClient->count(); ++i)
+        inputs << inputsInReadingOrder(RzPageClient->widget(i));
+    for (int i = 1; i < inputs.size(); ++i)
+        setTabOrder(inputs.at(i - 1), inputs.at(i));
+    setEnterSkips(RzPageClient->tabBar(), true);
+    const auto widgets = findChildren<QWidget *>();
+    for (QWidget *w : widgets)
+        if (isCommandButton(w))
+            setEnterSkips(w, true);
 }
 
 void TfrmComEdit::FormClose()
@@ -335,20 +424,33 @@ void TfrmComEdit::dsBeforePost(DataSet &dataSet)
 bool TfrmComEdit::duplicateFound()
 {
     DuplicateCheck.clear();
+    DuplicateChecks.clear();
     SetDuplicateValue();
-    const qsizetype bar = DuplicateCheck.indexOf(QLatin1Char('|'));
-    if (bar < 0)
-        return false;
-    DataSet *scratch = m_data.GetTmpDataSet();
-    scratch->Close();
-    scratch->SetCommandText(DuplicateCheck.mid(bar + 1));
-    scratch->Open();
-    const bool found = !scratch->IsEmpty();
-    scratch->Close();
-    if (found)
-        MessageService::instance().information(DuplicateCheck.left(bar)
-                                               + QStringLiteral("不能重复，请重新输入！"));
-    return found;
+    const QStringList rules = QStringList{DuplicateCheck} + DuplicateChecks;
+    for (const QString &rule : rules) {
+        const qsizetype bar = rule.indexOf(QLatin1Char('|'));
+        if (bar < 0)
+            continue;
+        DataSet *scratch = m_data.GetTmpDataSet();
+        scratch->Close();
+        scratch->SetCommandText(rule.mid(bar + 1));
+        scratch->Open();
+        const bool found = !scratch->IsEmpty();
+        scratch->Close();
+        if (found) {
+            MessageService::instance().information(rule.left(bar)
+                                                   + QStringLiteral("不能重复，请重新输入！"));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TfrmComEdit::recordChanged() const
+{
+    return editing()
+           || (m_editDataSet->Active() && !m_editDataSet->IsEmpty()
+               && m_editDataSet->UpdateStatus() != RecordStatus::Unmodified);
 }
 
 bool TfrmComEdit::post()
@@ -390,13 +492,12 @@ void TfrmComEdit::save(bool close, bool newRecord)
         return;
     RzPageClient->setCurrentIndex(0);
     try {
-        if (editing()) {
-            // The typed text the controls still hold takes part in the check.
-            if (!FieldDataLink::UpdateRecord(m_editDataSet))
-                return;
-            if (duplicateFound())
-                return;
-        }
+        // The typed text the controls still hold takes part in the check.
+        if (editing() && !FieldDataLink::UpdateRecord(m_editDataSet))
+            return;
+        // Also a record posted by 前一/后一 and not applied yet is checked.
+        if (recordChanged() && duplicateFound())
+            return;
         WaitCursor wait;
         if (editing() && !post())
             return;
@@ -445,6 +546,7 @@ void TfrmComEdit::discardEdits()
             m_editDataSet->Cancel();
         if (m_editDataSet->ChangeCount() > 0)
             m_editDataSet->CancelUpdates();
+        DiscardPendingChanges();
     } catch (const AbortError &) {
     } catch (const DataError &error) {
         showDataError(error);
@@ -464,7 +566,7 @@ void TfrmComEdit::moveRecord(bool forward)
     if (editing() && !post())
         return;
     try {
-        if (m_editDataSet->ChangeCount() > 0) {
+        if (m_editDataSet->ChangeCount() > 0 || HasPendingChanges()) {
             using B = MessageService::Button;
             const B answer = MessageService::instance().question(QStringLiteral(
                                                                      "是否保存对当前资料的修改?"),
@@ -472,11 +574,14 @@ void TfrmComEdit::moveRecord(bool forward)
                                                                  {B::Yes, B::No, B::Cancel},
                                                                  B::Yes);
             if (answer == B::Yes) {
-                if (!apply())
+                // Saved here as by 确定, so a duplicate is refused here too.
+                if ((recordChanged() && duplicateFound()) || !apply())
                     return;
                 MyAfterApplyUpdates();
             } else if (answer == B::No) {
-                m_editDataSet->CancelUpdates();
+                if (m_editDataSet->ChangeCount() > 0)
+                    m_editDataSet->CancelUpdates();
+                DiscardPendingChanges();
             } else {
                 return;
             }

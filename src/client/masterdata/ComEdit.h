@@ -4,6 +4,7 @@
 #include "client/ui/FrmRoot.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -46,7 +47,9 @@ public:
     QString TableName;      // whose largest ID gives a new record's ID; empty: no automatic ID
     QString RequiredFields; // "BH;MC;DQID"; upper-cased and closed with ";" on show
     QString DuplicateCheck; // label + "|" + a query returning a row for a duplicate
-    QString EditCaption;    // when set, the window caption
+    // Further rules of the same form, checked in order after DuplicateCheck.
+    QStringList DuplicateChecks;
+    QString EditCaption; // when set, the window caption
     DataSet *EditDataSet() const { return m_editDataSet; }
     QVector<QVariant> OldValues; // the record as it entered insert or edit state
     const DataSetEvents &SavedEvents() const;
@@ -104,6 +107,11 @@ protected:
     virtual void dsOnCalcFields(DataSet &) {}
     virtual void MyAfterApplyUpdates() {}
     virtual void SetDuplicateValue() {}
+    // Changes of the record kept outside the dataset (a chosen picture):
+    // they count as unsaved for 前一/后一, are written by the kind's
+    // MyAfterApplyUpdates and dropped by DiscardPendingChanges.
+    virtual bool HasPendingChanges() const { return false; }
+    virtual void DiscardPendingChanges() {}
 
     // The item editor fills its own combo boxes.
     virtual bool FillsOwnComboBoxes() const { return false; }
@@ -117,6 +125,8 @@ private:
     bool editing() const;
     void save(bool close, bool newRecord);
     bool duplicateFound();
+    // The current record is being edited or holds an unapplied change.
+    bool recordChanged() const;
     // Posts the record being edited; false when a check stopped it.
     bool post();
     // Applies the change log allowing no error; false when anything was refused.
@@ -124,6 +134,7 @@ private:
     void moveRecord(bool forward);
     void discardEdits();
     void restyleControls();
+    void arrangeEnterOrder();
 
     TData &m_data;
     DataSet *m_editDataSet = nullptr;

@@ -1,6 +1,7 @@
 #include "client/masterdata/EmployeeEdit.h"
 
 #include "client/masterdata/Dictionary.h"
+#include "client/masterdata/PictureView.h"
 
 #include "client/data/DataConnection.h"
 #include "client/data/DataModule.h"
@@ -20,7 +21,6 @@
 #include "client/workspace/WindowFactory.h"
 
 #include <QDate>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -367,13 +366,8 @@ void TfrmEmployeeEdit::loadPicture()
 
 void TfrmEmployeeEdit::btnUploadClick()
 {
-    QFileDialog
-        dialog(this,
-               QString(),
-               QString(),
-               QStringLiteral(
-                   "all(*.jpg;*.jpeg;*.bmp) (*.jpg *.jpeg *.bmp);;*.jpg;*.jpeg (*.jpg *.jpeg);;"
-                   "*.bmp (*.bmp)"));
+    QFileDialog dialog(this);
+    dialog.setNameFilters(TPictureStore::FileFilters());
     dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -411,7 +405,7 @@ void TfrmEmployeeEdit::btnClearClick()
 
 void TfrmEmployeeEdit::btnZoomClick()
 {
-    TPictureStore::Enlarge(Image1, Data().programFolder());
+    TFrmPictureView::Show(Image1, this);
 }
 
 void TfrmEmployeeEdit::btnNewDeptClick()

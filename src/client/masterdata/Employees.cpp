@@ -5,6 +5,7 @@
 #include "client/data/DataSource.h"
 #include "client/data/Field.h"
 #include "client/masterdata/EmployeeEdit.h"
+#include "client/masterdata/ListPicture.h"
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBImage.h"
@@ -87,8 +88,6 @@ TfrmEemployee::TfrmEemployee(TData &data, TSystemFunctionRight &rights, QWidget 
     SetTag(aSearch, 1); // 查找 stays disabled
     aSearch->setEnabled(false);
     cdsTree->SetProviderName(QStringLiteral("pBm"));
-    DBGrid1->view()->installEventFilter(this);
-    connect(DBGrid1->view(), &QTableView::clicked, this, [this] { showCurrentPicture(); });
 }
 
 TfrmEemployee::~TfrmEemployee()
@@ -145,7 +144,6 @@ void TfrmEemployee::FormClose()
 {
     if (m_pictureWindow)
         delete m_pictureWindow.data();
-    m_pictureImage = nullptr;
     TfrmComJbzl::FormClose();
 }
 
@@ -231,9 +229,14 @@ bool TfrmEemployee::DeleteDependentRows()
 
 // --- the picture window
 
-QDialog *TfrmEemployee::PictureWindow() const
+TFrmShowPic *TfrmEemployee::PictureWindow() const
 {
     return m_pictureWindow.data();
+}
+
+DBImage *TfrmEemployee::PictureImage() const
+{
+    return m_pictureWindow ? m_pictureWindow->Image : nullptr;
 }
 
 void TfrmEemployee::showEvent(QShowEvent *event)
@@ -272,53 +275,23 @@ void TfrmEemployee::ListActivated()
 {
     if (SelectMode || m_pictureWindow)
         return;
-    auto *window = new QDialog(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
-    window->setObjectName(QStringLiteral("FrmShowPic"));
-    window->setWindowTitle(QStringLiteral("图片(双击放大)"));
-    window->setAttribute(Qt::WA_ShowWithoutActivating);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_pictureImage = new DBImage(window);
-    m_pictureImage->setObjectName(QStringLiteral("Image1"));
-    layout->addWidget(m_pictureImage);
-    window->resize(180, 200);
-    if (const QScreen *screen = this->screen() ? this->screen() : QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.right() - window->width() - 100, area.bottom() - window->height() - 100);
-    }
-    connect(m_pictureImage, &DBImage::doubleClicked, this, [this] {
-        TPictureStore::Enlarge(m_pictureImage, Data().programFolder());
-    });
-    m_pictureWindow = window;
-    window->show();
-    showCurrentPicture();
+    m_pictureWindow = new TFrmShowPic(Data(), QStringLiteral("yg_pict"), DBGrid1);
+    m_pictureWindow->show();
+    m_pictureWindow->ShowCurrent();
 }
 
 void TfrmEemployee::ListDeactivated()
 {
-    if (!m_pictureWindow || m_pictureWindow->isActiveWindow())
-        return;
-    delete m_pictureWindow.data();
-    m_pictureImage = nullptr;
+    // Later: the picture's own large view may be what took the activation.
+    if (TFrmShowPic *picture = m_pictureWindow.data()) {
+        m_pictureWindow = nullptr;
+        picture->hide();
+        picture->deleteLater();
+    }
 }
 
 void TfrmEemployee::showCurrentPicture()
 {
-    if (!m_pictureWindow || !m_pictureImage || !m_pictures)
-        return;
-    if (!ListDataSet || !ListDataSet->Active() || ListDataSet->IsEmpty()) {
-        m_pictureImage->ClearPicture();
-        return;
-    }
-    m_pictures->Load(ListDataSet->FieldByName(QStringLiteral("ID"))->AsString(), m_pictureImage);
-}
-
-bool TfrmEemployee::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == DBGrid1->view() && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down)
-            showCurrentPicture();
-    }
-    return TfrmComJbzl::eventFilter(watched, event);
+    if (m_pictureWindow)
+        m_pictureWindow->ShowCurrent();
 }

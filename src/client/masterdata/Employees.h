@@ -14,6 +14,8 @@ class TPictureStore;
 // department below it. Edited in TfrmEmployeeEdit. In select mode
 // ("请选择员工") it picks an employee: the caller reads Selected and the
 // five result fields.
+class TFrmShowPic;
+
 class TfrmEemployee : public TfrmComJbzl
 {
     Q_OBJECT
@@ -32,9 +34,9 @@ public:
     QString ID, BH, XM, BMID, aBMMC;
 
     TPictureStore *Pictures() const { return m_pictures.get(); }
-    // The floating picture window while the list is active ("图片(双击放大)").
-    QDialog *PictureWindow() const;
-    DBImage *PictureImage() const { return m_pictureImage; }
+    // The floating picture while the list is active ("图片(双击放大)").
+    TFrmShowPic *PictureWindow() const;
+    DBImage *PictureImage() const;
 
     // The list became active or lost activation.
     void ListActivated();
@@ -56,13 +58,11 @@ protected:
     void LoadEditForm(const QString &mode) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showCurrentPicture();
 
     std::unique_ptr<TPictureStore> m_pictures;
-    QPointer<QDialog> m_pictureWindow;
-    DBImage *m_pictureImage = nullptr;
+    QPointer<TFrmShowPic> m_pictureWindow;
     bool m_watchingFrame = false;
 };

@@ -6,6 +6,7 @@
 #include "client/masterdata/ItemTypeTree.h"
 #include "client/masterdata/Mnemonic.h"
 #include "client/masterdata/PictureStore.h"
+#include "client/masterdata/PictureView.h"
 #include "client/masterdata/TreeModelFrm.h"
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBCheckBox.h"
@@ -296,12 +297,21 @@ void TfrmItemEdit::sDataChange(Field *field)
 void TfrmItemEdit::SetDuplicateValue()
 {
     DataSet *ds = EditDataSet();
+    const QString otherItems = QStringLiteral(" and id <> ")
+                               + QString::number(ds->FieldByName(QStringLiteral("ID"))->AsInteger());
     DuplicateCheck = QStringLiteral("【货品名称,货品规格】|select PM from HP where  PM= ")
                      + QuotedSql(ds->FieldByName(QStringLiteral("PM"))->AsString())
                      + QStringLiteral(" and GG=")
-                     + QuotedSql(ds->FieldByName(QStringLiteral("GG"))->AsString())
-                     + QStringLiteral(" and id <> ")
-                     + QString::number(ds->FieldByName(QStringLiteral("ID"))->AsInteger());
+                     + QuotedSql(ds->FieldByName(QStringLiteral("GG"))->AsString()) + otherItems;
+    // The till finds an item by its number or its bar code: neither may
+    // lead to two items. Many items have no bar code at all.
+    DuplicateChecks << QStringLiteral("【货品编号】|select BH from HP where  BH= ")
+                           + QuotedSql(ds->FieldByName(QStringLiteral("BH"))->AsString())
+                           + otherItems;
+    const QString barcode = ds->FieldByName(QStringLiteral("BARCODE"))->AsString();
+    if (!barcode.trimmed().isEmpty())
+        DuplicateChecks << QStringLiteral("【条形码】|select BARCODE from HP where  BARCODE= ")
+                               + QuotedSql(barcode) + otherItems;
 }
 
 bool TfrmItemEdit::eventFilter(QObject *watched, QEvent *event)
@@ -380,9 +390,7 @@ void TfrmItemEdit::UploadPicture()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("all(*.jpg *.jpeg *.bmp)"),
-                           QStringLiteral("*.jpg;*.jpeg(*.jpg *.jpeg)"),
-                           QStringLiteral("*.bmp(*.bmp)")});
+    dialog.setNameFilters(TPictureStore::FileFilters());
     if (ModalService::showModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     UploadPictureFile(dialog.selectedFiles().first());
@@ -392,18 +400,14 @@ void TfrmItemEdit::UploadPictureFile(const QString &fileName)
 {
     if (!Image1->LoadFromFile(fileName)) // "不支持图片格式！"
         return;
-    if (isNew()) {
-        m_pictureFile = fileName; // stored with the record
-        return;
-    }
-    m_pictureFile.clear();
-    m_store->Store(currentID(), fileName);
+    // Stored with the record, as the record is saved.
+    m_pictureFile = fileName;
+    m_pictureCleared = false;
 }
 
 void TfrmItemEdit::ClearPicture()
 {
-    const QString id = currentID();
-    if (id.isEmpty())
+    if (currentID().isEmpty())
         return;
     MessageService::Message question;
     question.text = QStringLiteral("确实要删除图片吗？");
@@ -412,19 +416,45 @@ void TfrmItemEdit::ClearPicture()
     question.buttons = {MessageService::Button::Yes, MessageService::Button::No};
     if (MessageService::instance().show(question) != MessageService::Button::Yes)
         return;
-    m_store->Delete(id);
+    // Deleted as the record is saved.
     m_pictureFile.clear();
+    m_pictureCleared = true;
     Image1->ClearPicture();
 }
 
-QString TfrmItemEdit::EnlargePicture()
+bool TfrmItemEdit::EnlargePicture()
 {
-    return TPictureStore::Enlarge(Image1, Data().programFolder());
+    return TFrmPictureView::Show(Image1, this);
+}
+
+bool TfrmItemEdit::HasPendingChanges() const
+{
+    return !m_pictureFile.isEmpty() || m_pictureCleared;
+}
+
+void TfrmItemEdit::DiscardPendingChanges()
+{
+    m_pictureFile.clear();
+    m_pictureCleared = false;
+}
+
+void TfrmItemEdit::MyAfterApplyUpdates()
+{
+    // The record reached the server: its picture goes with it.
+    const QString id = currentID();
+    if (!id.isEmpty()) {
+        if (m_pictureCleared)
+            m_store->Delete(id);
+        else if (!m_pictureFile.isEmpty())
+            m_store->Store(id, m_pictureFile);
+    }
+    DiscardPendingChanges();
+    m_saved = true;
 }
 
 void TfrmItemEdit::loadCurrentPicture()
 {
-    m_pictureFile.clear();
+    DiscardPendingChanges();
     if (isNew())
         Image1->ClearPicture();
     else
@@ -445,26 +475,15 @@ void TfrmItemEdit::btnOk_NewClick()
             return;
         }
     }
-    const bool wasNew = isNew();
-    const QString file = m_pictureFile;
-    Applied = false;
     TfrmComEdit::btnOk_NewClick();
-    if (Applied && wasNew && !file.isEmpty() && !SavedID.isEmpty()) {
-        m_store->Store(SavedID, file);
-        m_pictureFile.clear();
-    }
 }
 
 void TfrmItemEdit::btnInsert_NewClick()
 {
-    const QString file = m_pictureFile;
-    Applied = false;
+    m_saved = false;
     TfrmComEdit::btnInsert_NewClick();
-    if (!Applied)
+    if (!m_saved)
         return;
-    if (!file.isEmpty() && !SavedID.isEmpty())
-        m_store->Store(SavedID, file);
-    m_pictureFile.clear();
     Image1->ClearPicture();
     RzPageClient->setCurrentIndex(0);
 }
@@ -472,11 +491,14 @@ void TfrmItemEdit::btnInsert_NewClick()
 void TfrmItemEdit::btnPrior_NewClick()
 {
     TfrmComEdit::btnPrior_NewClick();
-    loadCurrentPicture();
+    // Still pending: the move was called off.
+    if (!HasPendingChanges())
+        loadCurrentPicture();
 }
 
 void TfrmItemEdit::btnNext_NewClick()
 {
     TfrmComEdit::btnNext_NewClick();
-    loadCurrentPicture();
+    if (!HasPendingChanges())
+        loadCurrentPicture();
 }

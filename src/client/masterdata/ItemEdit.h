@@ -54,7 +54,7 @@ public:
     QWidget *TabSheet_SX = nullptr;         // "货品属性"
     QMap<QString, DBEdit *> AttributeBoxes; // by field name SX1..SX5
 
-    // The picture file chosen for the record and not yet stored (a new record's).
+    // The picture file chosen for the record, stored when the record is saved.
     QString PictureFile() const { return m_pictureFile; }
     TPictureStore *PictureStore() const { return m_store.get(); }
 
@@ -62,7 +62,8 @@ public:
     void UploadPicture();
     void UploadPictureFile(const QString &fileName);
     void ClearPicture();
-    QString EnlargePicture();
+    // "放大": the picture in a large window; false when there is none.
+    bool EnlargePicture();
     // The category picker of 货品类别; true on a pick.
     bool PickCategory();
     // Refills the unit list from the dictionary.
@@ -80,6 +81,10 @@ protected:
     void sDataChange(Field *field) override;
     void SetDuplicateValue() override;
     bool FillsOwnComboBoxes() const override { return true; }
+    // A chosen or cleared picture is written with the record, or dropped.
+    bool HasPendingChanges() const override;
+    void DiscardPendingChanges() override;
+    void MyAfterApplyUpdates() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -94,4 +99,6 @@ private:
     std::unique_ptr<TPictureStore> m_store;
     DataSet *m_pictInsert = nullptr;
     QString m_pictureFile;
+    bool m_pictureCleared = false; // "清空" answered Yes, not saved yet
+    bool m_saved = false;          // the last save reached the server
 };

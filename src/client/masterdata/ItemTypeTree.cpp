@@ -142,3 +142,12 @@ QString TfrmItemTypeEdit::Name() const
 {
     return edName->text();
 }
+
+void TfrmItemTypeEdit::accept()
+{
+    if (!TTreeModelFrm::CheckFilled(Name(), QStringLiteral("类型名称"))) {
+        edName->setFocus();
+        return;
+    }
+    TFrmRoot::accept();
+}

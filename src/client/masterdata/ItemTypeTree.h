@@ -40,4 +40,8 @@ public:
     QPushButton *btnOk = nullptr;     // "确定(&O)"
     QPushButton *btnCancel = nullptr; // "取消(&C)"
     QString Name() const;
+
+    // A blank name is refused as the category window refuses it; the
+    // dialog stays open.
+    void accept() override;
 };

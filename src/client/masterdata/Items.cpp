@@ -51,36 +51,6 @@ const QString allItems = QStringLiteral("所有");
 
 } // namespace
 
-// --- the picture window
-
-TFrmShowPic::TFrmShowPic(TPictureStore &store, const QString &programFolder, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
-    , m_store(store)
-    , m_programFolder(programFolder)
-{
-    setObjectName(QStringLiteral("FrmShowPic"));
-    setWindowTitle(QStringLiteral("图片(双击放大)"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    Image = new DBImage(this);
-    Image->setObjectName(QStringLiteral("Image1"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(Image);
-    resize(200, 160);
-    connect(Image, &DBImage::doubleClicked, this, [this] {
-        TPictureStore::Enlarge(Image, m_programFolder);
-    });
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.right() - 100 - width(), area.bottom() - 100 - height());
-    }
-}
-
-void TFrmShowPic::ShowPicture(const QString &owner)
-{
-    m_store.Load(owner, Image);
-}
-
 // --- barcode labels
 
 QVector<TBarcodeLabels::Label> TBarcodeLabels::FromDataSet(DataSet *items)
@@ -321,8 +291,6 @@ TfrmHp::TfrmHp(TData &data, TSystemFunctionRight &rights, QWidget *parent)
                                               QStringLiteral("hp_pict"),
                                               data.Tmp,
                                               m_pictInsert);
-    DBGrid1->view()->installEventFilter(this);
-    DBGrid1->view()->viewport()->installEventFilter(this);
 }
 
 TfrmHp::~TfrmHp()
@@ -537,33 +505,29 @@ void TfrmHp::UpdateMnemonics()
 
 // --- the picture window
 
-QString TfrmHp::currentItemID() const
-{
-    DataSet *items = Data().dataSet(QStringLiteral("Hp"));
-    if (!items || !items->Active() || items->IsEmpty())
-        return {};
-    return items->FieldByName(QStringLiteral("ID"))->AsString();
-}
-
 void TfrmHp::showCurrentPicture()
 {
     if (m_showPic)
-        m_showPic->ShowPicture(currentItemID());
+        m_showPic->ShowCurrent();
 }
 
 void TfrmHp::ListActivated()
 {
     if (!m_showPic) {
-        m_showPic = new TFrmShowPic(*m_store, Data().programFolder());
+        m_showPic = new TFrmShowPic(Data(), QStringLiteral("hp_pict"), DBGrid1);
         m_showPic->show();
-        showCurrentPicture();
+        m_showPic->ShowCurrent();
     }
 }
 
 void TfrmHp::ListDeactivated()
 {
-    if (m_showPic && QApplication::activeWindow() != m_showPic.data())
-        delete m_showPic.data();
+    // Later: the picture's own large view may be what took the activation.
+    if (TFrmShowPic *picture = m_showPic.data()) {
+        m_showPic = nullptr;
+        picture->hide();
+        picture->deleteLater();
+    }
 }
 
 bool TfrmHp::event(QEvent *e)
@@ -586,18 +550,6 @@ bool TfrmHp::event(QEvent *e)
         }
     }
     return TfrmComJbzl::event(e);
-}
-
-bool TfrmHp::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched == DBGrid1->view()->viewport() && e->type() == QEvent::MouseButtonRelease)
-        showCurrentPicture();
-    else if (watched == DBGrid1->view() && e->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down)
-            showCurrentPicture();
-    }
-    return TfrmComJbzl::eventFilter(watched, e);
 }
 
 void TfrmHp::FormClose()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/masterdata/ComJbzl.h"
+#include "client/masterdata/ListPicture.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -13,24 +14,6 @@ class DBImage;
 class QPagedPaintDevice;
 class QPainter;
 class TPictureStore;
-
-// The floating picture of the item list: "图片(双击放大)", a small
-// stay-on-top window near the bottom right of the screen showing the picture
-// of the current item; a double-click opens it large.
-class TFrmShowPic : public QDialog
-{
-    Q_OBJECT
-public:
-    TFrmShowPic(TPictureStore &store, const QString &programFolder, QWidget *parent = nullptr);
-
-    DBImage *Image = nullptr;
-    // Shows the owner's picture (an empty box when there is none).
-    void ShowPicture(const QString &owner);
-
-private:
-    TPictureStore &m_store;
-    QString m_programFolder;
-};
 
 // The barcode labels of the items: three across an A4 page (margins
 // 6.35 mm), each with the item name PM, the bar code of BARCODE in Code 39
@@ -82,7 +65,7 @@ public:
 
     TPictureStore *PictureStore() const { return m_store.get(); }
     TFrmShowPic *PictureWindow() const { return m_showPic; }
-    // The floating picture window follows the list's activation.
+    // The floating picture is there while the list is the active window.
     void ListActivated();
     void ListDeactivated();
 
@@ -109,10 +92,8 @@ protected:
     void LoadEditForm(const QString &mode) override;
     void FormClose() override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString currentItemID() const;
     void showCurrentPicture();
     void reopenTree();
     QString categoryTable() const;

@@ -4,23 +4,15 @@
 #include "client/data/MessageService.h"
 #include "client/ui/DBImage.h"
 
-#include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
-namespace {
-TPictureStore::Opener &opener()
+QStringList TPictureStore::FileFilters()
 {
-    static TPictureStore::Opener instance;
-    return instance;
-}
-} // namespace
-
-void TPictureStore::SetOpener(Opener open)
-{
-    opener() = std::move(open);
+    return {QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp *.png)"),
+            QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"),
+            QStringLiteral("BMP 图片 (*.bmp)"),
+            QStringLiteral("PNG 图片 (*.png)")};
 }
 
 TPictureStore::TPictureStore(TData &data,
@@ -110,7 +102,7 @@ bool TPictureStore::Load(const QString &owner, DBImage *image)
             = m_scratch->FieldByName(QStringLiteral("Ext"))->AsString().trimmed().toLower();
         // Only the kinds the store writes are shown.
         if (ext == QLatin1String(".bmp") || ext == QLatin1String(".jpg")
-            || ext == QLatin1String(".jpeg"))
+            || ext == QLatin1String(".jpeg") || ext == QLatin1String(".png"))
             shown = image->SetPicture(m_scratch->FieldByName(QStringLiteral("pict"))
                                           ->Value()
                                           .toByteArray(),
@@ -122,20 +114,4 @@ bool TPictureStore::Load(const QString &owner, DBImage *image)
     }
     m_scratch->Close();
     return shown;
-}
-
-QString TPictureStore::Enlarge(DBImage *image, const QString &programFolder)
-{
-    if (!image || !image->HasPicture())
-        return {};
-    const QString path = QDir(programFolder).filePath(QStringLiteral("temp.jpg"));
-    if (QFile::exists(path))
-        QFile::remove(path);
-    if (!image->SaveToFile(path))
-        return {};
-    if (opener())
-        opener()(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    return path;
 }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QString>
-
-#include <functional>
+#include <QStringList>
 
 class DataSet;
 class DBImage;
 class TData;
 
 // The pictures of one kind of record, one row per owner in a table with the
-// columns ID, YGID (the owner's ID), Ext (".jpg", ".jpeg", ".bmp") and pict
+// columns ID, YGID (the owner's ID), Ext (".jpg", ".jpeg", ".bmp", ".png") and pict
 // (the file's bytes): items keep theirs in hp_pict, employees in a table of
 // their own. Queries run through the scratch dataset given, inserts through
 // the insert dataset.
@@ -32,14 +31,8 @@ public:
     // is none or it cannot be shown.
     bool Load(const QString &owner, DBImage *image);
 
-    // Writes the picture of image to temp.jpg in the program's folder (an
-    // older file is deleted first) and opens it with the desktop's program
-    // for it; returns the file written, empty when there was no picture.
-    static QString Enlarge(DBImage *image, const QString &programFolder);
-    // How a written file is opened; the desktop's default program unless
-    // replaced (tests record the file instead).
-    using Opener = std::function<void(const QString &fileName)>;
-    static void SetOpener(Opener opener);
+    // The kinds of file "上传" offers, all of them first.
+    static QStringList FileFilters();
 
 private:
     TData &m_data;

@@ -297,14 +297,21 @@ void TTreeModelFrm::focusBox(QWidget *box)
         box->setFocus();
 }
 
+bool TTreeModelFrm::CheckFilled(const QString &value, const QString &label)
+{
+    if (!value.trimmed().isEmpty())
+        return true;
+    messages().warning(QStringLiteral("字段 [%1] 不能为空！").arg(label));
+    return false;
+}
+
 void TTreeModelFrm::CheckBeforePost()
 {
     DataSet *ds = MastDataSet();
     const QList<QPair<QString, QWidget *>> required = {{KeyField, KeyBox}, {NameField, NameBox}};
     for (const auto &[name, box] : required) {
         Field *f = ds->FieldByName(name);
-        if (f->AsString().trimmed().isEmpty()) {
-            messages().warning(QStringLiteral("字段 [%1] 不能为空！").arg(f->DisplayLabel()));
+        if (!CheckFilled(f->AsString(), f->DisplayLabel())) {
             focusBox(box);
             Abort();
         }

@@ -103,6 +103,10 @@ public:
     using GridDialog = GridDialogs::GridDialog;
     static void SetFindDialog(GridDialog dialog);
     static void SetFilterDialog(GridDialog dialog);
+
+    // A required value of a tree record: blank (spaces only) gives
+    // "字段 [label] 不能为空！" and false.
+    static bool CheckFilled(const QString &value, const QString &label);
     void Search();
     void FilterRows();
 

@@ -40,6 +40,8 @@ bool DBImage::Decode(const QByteArray &bytes, const QString &ext, QImage *image)
     else if (suffix == QLatin1String(".jpg") || suffix == QLatin1String(".jpeg")
              || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
         format = "jpeg";
+    else if (suffix == QLatin1String(".png") || suffix == QLatin1String("png"))
+        format = "png";
     else if (!suffix.isEmpty())
         return false;
     if (bytes.isEmpty())
@@ -49,7 +51,7 @@ bool DBImage::Decode(const QByteArray &bytes, const QString &ext, QImage *image)
     buffer.open(QIODevice::ReadOnly);
     if (format.isEmpty()) {
         format = QImageReader::imageFormat(&buffer);
-        if (format != "jpeg" && format != "bmp")
+        if (format != "jpeg" && format != "bmp" && format != "png")
             return false;
     }
     QImageReader reader(&buffer, format);
@@ -96,7 +98,7 @@ bool DBImage::LoadFromFile(const QString &fileName)
     QFile file(fileName);
     const QString suffix = QLatin1Char('.') + QFileInfo(fileName).suffix().toLower();
     const bool known = suffix == QLatin1String(".jpg") || suffix == QLatin1String(".jpeg")
-                       || suffix == QLatin1String(".bmp");
+                       || suffix == QLatin1String(".bmp") || suffix == QLatin1String(".png");
     QByteArray bytes;
     if (known && file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
@@ -156,7 +158,11 @@ void DBImage::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(contentsRect(), m_image);
+    // As large as the box allows, in its own proportions, centred.
+    const QRect area = contentsRect();
+    QRect target(QPoint(0, 0), m_image.size().scaled(area.size(), Qt::KeepAspectRatio));
+    target.moveCenter(area.center());
+    painter.drawImage(target, m_image);
 }
 
 void DBImage::mouseDoubleClickEvent(QMouseEvent *event)

@@ -6,13 +6,15 @@
 #include <QFrame>
 #include <QImage>
 
-// A picture box: shows a JPEG or BMP picture stretched over its area. Bound
+// A picture box: shows a JPEG, BMP or PNG picture as large as its area
+// allows, in the picture's own proportions. Bound
 // to a blob field (and optionally to a field holding the file extension, such
 // as ".jpg") it shows the current record's picture, and LoadFromFile puts a
 // file's bytes into that field (after AutoEdit). Unbound, its owner hands it
 // the bytes (SetPicture), as the picture store does. The extension decides
-// the decoding: ".bmp" a bitmap, ".jpg" and ".jpeg" JPEG, anything else shows
-// nothing; without one the bytes are recognised by their content.
+// the decoding: ".bmp" a bitmap, ".jpg" and ".jpeg" JPEG, ".png" PNG,
+// anything else shows nothing; without one the bytes are recognised by their
+// content.
 class DBImage : public QFrame
 {
     Q_OBJECT
@@ -40,7 +42,7 @@ public:
     QByteArray PictureData() const { return m_bytes; }
     QString PictureExt() const { return m_ext; }
 
-    // Reads a ".jpg", ".jpeg" or ".bmp" file: shown, and written into the
+    // Reads a ".jpg", ".jpeg", ".bmp" or ".png" file: shown, and written into the
     // field when bound. A file that is no such picture: "不支持图片格式！",
     // nothing changes, false.
     bool LoadFromFile(const QString &fileName);

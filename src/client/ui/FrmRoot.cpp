@@ -12,6 +12,18 @@
 namespace {
 
 const char EnterAsTabProperty[] = "qingsongEnterAsTab";
+const char EnterSkipsProperty[] = "qingsongEnterSkips";
+
+bool skippedByEnter(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->property(EnterSkipsProperty).toBool())
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
 
 // One application-wide filter serves every form: it sees a key before the
 // focused control does, as the forms' key preview requires.
@@ -41,8 +53,22 @@ protected:
             static_cast<QAbstractButton *>(control)->click();
             return true;
         }
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(control, &tab);
+        // The form moves the focus on, not the control: a date box would
+        // take Tab to its next part. Tab as often as it takes to pass the
+        // widgets Enter skips; once round the chain at most.
+        QWidget *form = control;
+        while (!form->isWindow() && form->windowType() != Qt::SubWindow && form->parentWidget())
+            form = form->parentWidget();
+        QWidget *window = control->window();
+        QWidget *before = control;
+        for (int steps = 0; steps < 256; ++steps) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(form, &tab);
+            QWidget *now = window->focusWidget();
+            if (!now || now == before || now == control || !skippedByEnter(now))
+                break;
+            before = now;
+        }
         return true;
     }
 
@@ -83,6 +109,16 @@ void switchEnterAsTab(QWidget *form, bool on)
 bool isEnterAsTab(const QWidget *form)
 {
     return form->property(EnterAsTabProperty).toBool();
+}
+
+void setEnterSkips(QWidget *widget, bool skip)
+{
+    widget->setProperty(EnterSkipsProperty, skip);
+}
+
+bool enterSkips(const QWidget *widget)
+{
+    return skippedByEnter(widget);
 }
 
 TFrmRoot::TFrmRoot(QWidget *parent, Qt::WindowFlags flags)

@@ -41,6 +41,12 @@ public:
 void switchEnterAsTab(QWidget *form, bool on);
 bool isEnterAsTab(const QWidget *form);
 
+// Enter-as-Tab passes over a widget switched here, and over everything
+// inside it (a form's command buttons, its tab bar), to the next control
+// that takes input; Tab and the mouse still reach it.
+void setEnterSkips(QWidget *widget, bool skip);
+bool enterSkips(const QWidget *widget);
+
 // The hourglass for the life of the object (or until restore()).
 class WaitCursor
 {

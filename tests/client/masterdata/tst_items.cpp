@@ -115,7 +115,6 @@ private:
     RecordingMessageService m_messages;
     QVector<Item> m_items;      // the demo items
     QHash<int, int> m_parentOf; // category -> parent
-    QStringList m_opened;       // files the picture store opened
 
     DataSet *hp() const { return m_data->dataSet(QStringLiteral("Hp")); }
 
@@ -216,7 +215,6 @@ private Q_SLOTS:
                          QStringLiteral("SYS"),
                          QString(),
                          QStringLiteral("(1)"));
-        TPictureStore::SetOpener([this](const QString &file) { m_opened << file; });
         DataSet *scratch = m_data->GetTmpDataSet();
         QVERIFY(m_data->OpenSQL(scratch,
                                 QStringLiteral("select ID, BH, PM, ZJM, HPLBID, JQJ from HP"),
@@ -239,7 +237,6 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        TPictureStore::SetOpener({});
         m_data.reset();
         ModalService::setScripted(false);
         MessageService::install(nullptr);
@@ -255,7 +252,6 @@ private Q_SLOTS:
         setAttributes({});
         openItems();
         m_messages.clear();
-        m_opened.clear();
         ModalService::reset();
     }
     void cleanup()
@@ -732,7 +728,7 @@ private Q_SLOTS:
             e.UploadPictureFile(text);
             QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("不支持图片格式！")});
             QCOMPARE(serverValue(QStringLiteral("select count(*) from hp_pict")).toInt(), 0);
-            // Through the file dialog; stored at once for a record that is not new.
+            // Through the file dialog; stored as the record is saved.
             ModalService::script([&jpeg](QDialog *dialog) {
                 auto *files = static_cast<QFileDialog *>(dialog);
                 files->selectFile(jpeg);
@@ -741,21 +737,27 @@ private Q_SLOTS:
             });
             e.btnUpload->click();
             QVERIFY(e.Image1->HasPicture());
-            e.btnCancel_NewClick();
+            QCOMPARE(serverValue(QStringLiteral("select count(*) from hp_pict")).toInt(), 0);
+            e.btnOk_NewClick();
         });
         QCOMPARE(serverValue(QStringLiteral("select Ext & '|' & YGID from hp_pict")).toString(),
                  QStringLiteral(".jpeg|2"));
 
-        // Shown again on the next opening; 放大 writes temp.jpg and opens it.
+        // Shown again on the next opening; 放大 shows it in a window of our own.
         runEditor(QStringLiteral("M"), [&](TfrmItemEdit &e) {
             QVERIFY(e.Image1->HasPicture());
+            QSize shown;
+            ModalService::script([&shown](QDialog *dialog) {
+                if (dialog->objectName() != u"FrmPictureView")
+                    return -1;
+                shown = dialog->findChild<DBImage *>(QStringLiteral("Image1"))->Image().size();
+                dialog->accept();
+                return dialog->result();
+            });
             e.btnEnlarge->click();
-            const QString temp = QDir(m_home.path()).filePath(QStringLiteral("temp.jpg"));
-            QCOMPARE(m_opened, QStringList{temp});
-            QFile written(temp), original(jpeg);
-            QVERIFY(written.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
-            QCOMPARE(written.readAll(), original.readAll());
-            // 清空 asks; No keeps the picture, Yes removes it.
+            QCOMPARE(shown, QSize(40, 30));
+            QVERIFY(!QFile::exists(QDir(m_home.path()).filePath(QStringLiteral("temp.jpg"))));
+            // 清空 asks; No keeps the picture, Yes removes it with the save.
             m_messages.clear();
             m_messages.answers = {Button::No};
             e.btnClearPic->click();
@@ -765,7 +767,7 @@ private Q_SLOTS:
             m_messages.answers = {Button::Yes};
             e.btnClearPic->click();
             QVERIFY(!e.Image1->HasPicture());
-            e.btnCancel_NewClick();
+            e.btnOk_NewClick();
         });
         QCOMPARE(serverValue(QStringLiteral("select count(*) from hp_pict")).toInt(), 0);
     }
@@ -811,8 +813,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const int first = list.ListDataSet->FieldByName(QStringLiteral("ID"))->AsInteger();
         QVERIFY(list.PictureStore()->Store(QString::number(first), jpeg));
-        // Created as the list becomes active, freed as it stops being so
-        // (unless the picture window itself took the activation).
+        // Created as the list becomes active, freed as it stops being so.
         list.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&list));
         list.ListDeactivated();
@@ -826,19 +827,15 @@ private Q_SLOTS:
         list.ListDataSet->Next();
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
         QApplication::sendEvent(view, &release);
+        QCoreApplication::processEvents();
         QVERIFY(!list.PictureWindow()->Image->HasPicture());
         list.ListDataSet->First();
         QTest::mouseClick(view->viewport(),
                           Qt::LeftButton,
                           {},
                           view->visualRect(list.DBGrid1->model()->index(0, 1)).center());
+        QCoreApplication::processEvents();
         QVERIFY(list.PictureWindow()->Image->HasPicture());
-        list.PictureWindow()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(list.PictureWindow()));
-        list.ListDeactivated();
-        QVERIFY(list.PictureWindow());
-        list.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&list));
         list.ListDeactivated();
         QVERIFY(!list.PictureWindow());
     }

@@ -608,7 +608,9 @@ private Q_SLOTS:
         QTest::newRow("jpeg, long suffix") << "a.JPEG" << QByteArray("JPG") << true;
         QTest::newRow("bitmap") << "a.bmp" << QByteArray("BMP") << true;
         QTest::newRow("text named jpg") << "a.jpg" << QByteArray() << false;
-        QTest::newRow("png") << "a.png" << QByteArray("PNG") << false;
+        QTest::newRow("png") << "a.png" << QByteArray("PNG") << true;
+        QTest::newRow("text named png") << "a.png" << QByteArray() << false;
+        QTest::newRow("jpeg named png") << "a.png" << QByteArray("JPG") << false;
         QTest::newRow("bitmap named jpg") << "a.jpg" << QByteArray("BMP") << false;
     }
     void imageLoadsPictureFiles()

@@ -114,8 +114,9 @@ private Q_SLOTS:
     {
         DataSet *hp = m_data->dataSet(QStringLiteral("Hp"));
         hp->Close();
-        hp->SetCommandText(QStringLiteral("select H.*, C.TypeName as aHPLBMC from HP H left join "
-                                          "Pub_ItemType C on H.HPLBID = C.ItemType where H.ID = 1"));
+        hp->SetCommandText(
+            QStringLiteral("select H.*, C.TypeName as aHPLBMC from HP H left join "
+                           "Pub_ItemType C on H.HPLBID = C.ItemType where H.ID = 1"));
         hp->Open();
         QCOMPARE(hp->RecordCount(), 1);
         hp->Edit();

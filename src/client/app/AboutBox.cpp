@@ -61,8 +61,7 @@ TAboutBox::TAboutBox(QWidget *parent, QWidget *picture, const Facts &facts)
                                                         : QStringLiteral("（连接已断开）"));
     lblServer = line(QStringLiteral("服务器："), server, "lblServer");
     lblAccountSet = line(QStringLiteral("帐套："),
-                         facts.accountSet.isEmpty() ? QStringLiteral("没有选择")
-                                                    : facts.accountSet,
+                         facts.accountSet.isEmpty() ? QStringLiteral("没有选择") : facts.accountSet,
                          "lblAccountSet");
     grid->setColumnStretch(1, 1);
     auto *hint = new QLabel(QStringLiteral("单击任意处关闭"), panel);

@@ -14,7 +14,7 @@ class TAboutBox : public QDialog
 public:
     struct Facts
     {
-        QString server;     // "host:port", empty when there is no connection
+        QString server; // "host:port", empty when there is no connection
         bool connected = false;
         QString accountSet; // number and name
     };

@@ -9,6 +9,4 @@ inline constexpr char Code[] = "QS";
 // Every account set created by the account-set manager carries this company code.
 inline constexpr char CompanyCode[] = "5A3C9E12-7B4F-4C8D-9E21-0F6B3A7D8C14";
 inline constexpr int DefaultPort = 211;
-// The product's home page, which the client opens once on the first run.
-inline constexpr char HomePage[] = "https://qingsong.example.com/";
 } // namespace ProductInfo

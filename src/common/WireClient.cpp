@@ -35,6 +35,13 @@ bool WireClient::isConnected() const
     return m_socket.state() == QAbstractSocket::ConnectedState;
 }
 
+bool WireClient::checkConnection()
+{
+    if (m_socket.state() == QAbstractSocket::ConnectedState && m_socket.bytesAvailable() == 0)
+        m_socket.waitForReadyRead(0);
+    return isConnected();
+}
+
 void WireClient::sendRaw(const QByteArray &bytes)
 {
     m_socket.write(bytes);

@@ -25,6 +25,10 @@ public:
     bool connectTo(const QString &host, quint16 port, int timeoutMs, QString *error);
     void disconnectFromServer();
     bool isConnected() const;
+    // Like isConnected, but first takes in what the socket has received, so
+    // that a server which closed the connection since the last call is
+    // noticed before a request is sent into the void.
+    bool checkConnection();
 
     // timeoutMs < 0 waits as long as the server takes.
     Reply call(QLatin1StringView op, const QCborMap &args = {}, int timeoutMs = -1);

@@ -65,7 +65,7 @@ bool ServerFixture::start(QString *error)
                                 QStringLiteral("--data"),
                                 dataDir(),
                                 QStringLiteral("--port"),
-                                QStringLiteral("0")}
+                                QString::number(m_listenPort)}
                         + m_serveOptions);
     QDeadlineTimer deadline(30000);
     QByteArray output;
@@ -111,6 +111,27 @@ bool ServerFixture::stop(int *exitCode)
     if (exitCode)
         *exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     return finished;
+}
+
+bool ServerFixture::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return true;
+    m_process.kill();
+    return m_process.waitForFinished(30000);
+}
+
+bool ServerFixture::restart(QString *error)
+{
+    if (!stop()) {
+        if (error)
+            *error = QStringLiteral("the server did not stop");
+        return false;
+    }
+    m_listenPort = m_port;
+    const bool started = start(error);
+    m_listenPort = 0;
+    return started;
 }
 
 std::unique_ptr<WireClient> ServerFixture::connect(const QString &accountNo)

@@ -24,6 +24,10 @@ public:
     // as a machine with little memory would.
     void setAddressSpaceLimit(qint64 bytes) { m_addressSpaceLimit = bytes; }
     bool stop(int *exitCode = nullptr); // SIGTERM, then wait
+    // Ends the server at once (SIGKILL), as a crash or a pulled plug would.
+    bool kill();
+    // Starts the server again on the port and over the data folder it had.
+    bool restart(QString *error = nullptr);
     bool isRunning() const;
 
     QString dataDir() const { return m_dir.path(); }
@@ -48,6 +52,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    quint16 m_listenPort = 0; // 0: the system picks one
     QStringList m_serveOptions;
     qint64 m_addressSpaceLimit = 0;
     bool m_initialised = false;

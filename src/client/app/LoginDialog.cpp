@@ -9,11 +9,9 @@
 #include "common/ProductInfo.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,7 +22,6 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,20 +67,6 @@ protected:
                    QString::fromUtf8(ProductInfo::DisplayName));
     }
 };
-
-// No browser is opened where there is no screen to show it on.
-bool haveDisplay()
-{
-    const QString platform = QGuiApplication::platformName();
-    if (platform == u"offscreen" || platform == u"minimal")
-        return false;
-#if defined(Q_OS_LINUX)
-    return !qEnvironmentVariableIsEmpty("DISPLAY")
-           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-    return true;
-#endif
-}
 
 } // namespace
 
@@ -222,8 +205,6 @@ void TfrmLogin::prepareProgramFolder()
 {
     const AppConfig config(m_data.programFolder());
     if (!QFileInfo::exists(config.systemFolder())) {
-        if (haveDisplay())
-            QDesktopServices::openUrl(QUrl(QString::fromLatin1(ProductInfo::HomePage)));
         QDir().mkpath(config.systemFolder());
         if (!LoadDemoData()) {
             m_demoFailed = true;

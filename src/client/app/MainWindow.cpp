@@ -1,5 +1,6 @@
 #include "client/app/MainWindow.h"
 
+#include "client/app/AboutBox.h"
 #include "client/app/MDIClient.h"
 #include "client/app/ShowMDIWindowObj.h"
 #include "client/data/DataModule.h"
@@ -168,65 +169,6 @@ protected:
 private:
     QPixmap m_picture;
     QPixmap m_drawn;
-};
-
-// The About box: the splash window's picture (or, without one, a drawn
-// picture with the product's name and version); a click closes it.
-class TAboutBox : public QDialog
-{
-public:
-    TAboutBox(QWidget *parent, QWidget *picture)
-        : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    {
-        setObjectName(QStringLiteral("AboutBox"));
-        setWindowTitle(QStringLiteral("关于"));
-        if (picture) {
-            picture->setParent(this, Qt::Widget);
-            picture->move(0, 0);
-            picture->installEventFilter(this);
-            setFixedSize(picture->size());
-        } else {
-            setFixedSize(420, 260);
-            m_picture = drawBackground(size());
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) {
-            accept();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        if (m_picture.isNull())
-            return;
-        QPainter p(this);
-        p.drawPixmap(0, 0, m_picture);
-        QFont font(QStringLiteral("Noto Sans CJK SC"));
-        font.setPixelSize(30);
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(QColor(30, 80, 70));
-        p.drawText(QRect(30, 40, 360, 44),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromUtf8(ProductInfo::DisplayName));
-        font.setPixelSize(15);
-        font.setBold(false);
-        p.setFont(font);
-        p.drawText(QRect(32, 88, 360, 24),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("版本 ") + QString::fromLatin1(ProductInfo::Version));
-        p.setPen(QColor(120, 140, 140));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-    void mousePressEvent(QMouseEvent *) override { accept(); }
-
-private:
-    QPixmap m_picture;
 };
 
 } // namespace
@@ -620,9 +562,10 @@ void TfrmMain::ShowHelp()
                                   : m_session.programFolder)
                              .filePath(QStringLiteral("help.chm"));
     if (!QFileInfo::exists(file)) {
-        MessageService::instance().error(QStringLiteral("系统找不到指定的文件。\n")
-                                             + QDir::toNativeSeparators(file),
-                                         QStringLiteral("错误"));
+        MessageService::instance().information(QStringLiteral(
+                                                   "系统帮助没有安装：程序目录下没有帮助文件。\n")
+                                                   + QDir::toNativeSeparators(file),
+                                               QStringLiteral("系统帮助"));
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(file));
@@ -630,7 +573,9 @@ void TfrmMain::ShowHelp()
 
 void TfrmMain::VisitHomePage()
 {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(ProductInfo::HomePage)));
+    MessageService::instance().information(QStringLiteral("%1还没有自己的主页。")
+                                               .arg(QString::fromUtf8(ProductInfo::DisplayName)),
+                                           QStringLiteral("访问主页"));
 }
 
 void TfrmMain::ShowAbout()
@@ -638,7 +583,14 @@ void TfrmMain::ShowAbout()
     QWidget *picture = WindowFactory::Contains(QStringLiteral("TfrmStart"))
                            ? WindowFactory::Create(QStringLiteral("TfrmStart"))
                            : nullptr;
-    TAboutBox box(this, picture);
+    TAboutBox::Facts facts;
+    if (m_session.data) {
+        const SocketConnection &cn = m_session.data->cn;
+        facts.server = QStringLiteral("%1:%2").arg(cn.Host()).arg(cn.Port());
+        facts.connected = cn.Connected();
+    }
+    facts.accountSet = (m_session.accountNo + QLatin1Char(' ') + m_session.accountName).trimmed();
+    TAboutBox box(this, picture, facts);
     ModalService::showModal(&box);
 }
 

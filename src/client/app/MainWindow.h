@@ -23,6 +23,7 @@ struct TMainSession
 {
     TData *data = nullptr;               // disconnected when the program ends
     TShowMDIWindowObj *opener = nullptr; // required
+    QString accountNo;                   // the About box shows it with the name
     QString accountName;                 // "帐套：…"
     QString userName;                    // "操作员：…"
     QString programFolder;               // help.chm lies here
@@ -79,9 +80,11 @@ public:
     void MinimizeAllWindows();
     void CloseAllWindows();
 
-    // "系统帮助", "访问主页", "关于". The About box shows the window registered
-    // as "TfrmStart" in the WindowFactory (the splash window; a click closes
-    // the box), or a drawn picture with the product's name and version.
+    // "系统帮助" (says so when the help file is not installed), "访问主页"
+    // (the product has no home page yet, and says so), "关于". The About box
+    // shows the window registered as "TfrmStart" in the WindowFactory (the
+    // splash window), or the built-in splash picture, above the product, its
+    // version, the server and the account set; a click closes it.
     void ShowHelp();
     void VisitHomePage();
     void ShowAbout();

@@ -13,6 +13,7 @@ QWidget *CreateMainWindow()
     TMainSession session;
     session.data = global.Data();
     session.opener = global.ShowMDIWindow();
+    session.accountNo = global.AccountNo;
     session.accountName = global.AccountName;
     session.userName = global.UserName;
     session.programFolder = global.ProgramFolder();

@@ -1,5 +1,6 @@
 #include "client/app/ShowMDIWindowObj.h"
 
+#include "client/data/FailureReport.h"
 #include "client/data/MessageService.h"
 #include "client/ui/FrmRoot.h"
 #include "client/ui/ModalService.h"
@@ -244,6 +245,16 @@ QMdiSubWindow *TShowMDIWindowObj::FindWindowByCaption(const QString &caption) co
 }
 
 QWidget *TShowMDIWindowObj::OpenWindow(const QString &windowClass,
+                                       const QString &caption,
+                                       const QString &mode)
+{
+    // A window that cannot get its data from the server is told of, not fatal.
+    QWidget *window = nullptr;
+    ReportFailures([&] { window = openWindow(windowClass, caption, mode); });
+    return window;
+}
+
+QWidget *TShowMDIWindowObj::openWindow(const QString &windowClass,
                                        const QString &caption,
                                        const QString &mode)
 {

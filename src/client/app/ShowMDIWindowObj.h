@@ -83,6 +83,7 @@ private:
     void windowRetitled(QMdiSubWindow *window);
     void removeTabUnlessShared(const QString &caption, const QMdiSubWindow *leaving);
     QWidget *createChild(const QString &windowClass, const QString &caption);
+    QWidget *openWindow(const QString &windowClass, const QString &caption, const QString &mode);
 
     QPointer<QMdiArea> m_area;
     QPointer<QTabBar> m_tabs;

@@ -5,6 +5,7 @@
 #include "client/app/Startup.h"
 #include "client/app/WindowRegistration.h"
 #include "client/data/ClientLog.h"
+#include "client/ui/ClientApplication.h"
 #include "client/ui/WidgetMessageService.h"
 
 #include <QApplication>
@@ -12,13 +13,12 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    ClientApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qingsong"));
     // Without an explicit family fontconfig picks the Japanese shapes of the CJK fonts.
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPointSize(10);
     QApplication::setFont(font);
-    installChineseTranslations(app);
     WidgetMessageService messages;
     MessageService::install(&messages);
 

@@ -33,7 +33,7 @@ void SocketConnection::Open()
         throw DataError(
             QStringLiteral("无法连接服务器 %1:%2：%3").arg(m_host).arg(m_port).arg(error));
     m_client = std::move(client);
-    m_inTransaction = false;
+    m_wanted = true;
 }
 
 void SocketConnection::Close()
@@ -42,6 +42,9 @@ void SocketConnection::Close()
         m_client->disconnectFromServer();
     m_client.reset();
     m_inTransaction = false;
+    m_transactionLost = false;
+    m_wanted = false;
+    m_accountNo.clear();
 }
 
 bool SocketConnection::Connected() const
@@ -49,17 +52,81 @@ bool SocketConnection::Connected() const
     return m_client && m_client->isConnected();
 }
 
+QString SocketConnection::LostMessage()
+{
+    return QStringLiteral("与服务器的连接已断开，刚才的操作没有得到服务器的确认。"
+                          "请在服务器恢复后再试一次，程序会自动重新连接。");
+}
+
+void SocketConnection::ensureConnected()
+{
+    if (!m_transactionLost && m_client && m_client->checkConnection())
+        return;
+    if (m_inTransaction) {
+        // The server undid the transaction with the connection; what follows
+        // must not run outside it on a new one.
+        m_inTransaction = false;
+        m_transactionLost = true;
+    }
+    if (m_transactionLost)
+        throw DataError(QStringLiteral("与服务器的连接在一组操作的中途断开了，"
+                                       "服务器已撤销这组操作，请重新做一遍。"));
+    if (!m_wanted)
+        throw DataError(QStringLiteral("没有连接到服务器"));
+    reconnect();
+}
+
+void SocketConnection::reconnect()
+{
+    auto client = std::make_unique<WireClient>();
+    QString error;
+    if (!client->connectTo(m_host, m_port, 10000, &error)) {
+        m_client.reset();
+        throw DataError(QStringLiteral("与服务器的连接已断开，重新连接 %1:%2 没有成功（%3）。"
+                                       "请确认服务器已经启动，稍后再试。")
+                            .arg(m_host)
+                            .arg(m_port)
+                            .arg(error));
+    }
+    m_client = std::move(client);
+    if (m_accountNo.isEmpty())
+        return;
+    // The new session knows no account set yet: the one chosen at login again.
+    QString accountNo = m_accountNo;
+    bool refused = true;
+    QString reason;
+    try {
+        refused = selectAccount(accountNo);
+    } catch (const DataError &e) {
+        reason = e.message();
+    }
+    if (refused) {
+        m_client.reset();
+        throw DataError(
+            QStringLiteral("重新连接服务器后，帐套 %1 没能再次打开%2")
+                .arg(m_accountNo,
+                     reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + reason));
+    }
+}
+
+void SocketConnection::fail(const QString &error)
+{
+    if (m_client && m_client->isConnected())
+        throw DataError(error.isEmpty() ? QStringLiteral("服务器没有应答") : error);
+    // The server has rolled back what was open; the scope must learn of it.
+    if (m_inTransaction)
+        m_transactionLost = true;
+    m_inTransaction = false;
+    throw DataError(LostMessage());
+}
+
 RowsReply SocketConnection::callForRows(QLatin1StringView op, const QCborMap &args)
 {
-    if (!Connected())
-        throw DataError(QStringLiteral("没有连接到服务器"));
+    ensureConnected();
     QByteArray payload;
     QString error;
-    if (!m_client->callEncoded(op, args, m_callTimeout, &payload, &error)) {
-        if (!m_client->isConnected())
-            m_inTransaction = false;
-        throw DataError(error);
-    }
+    if (!m_client->callEncoded(op, args, m_callTimeout, &payload, &error))
+        fail(error);
     RowsReply reply = readRowsReply(payload);
     if (!reply.ok)
         throw DataError(reply.error.isEmpty() ? QStringLiteral("服务器没有应答") : reply.error);
@@ -68,12 +135,11 @@ RowsReply SocketConnection::callForRows(QLatin1StringView op, const QCborMap &ar
 
 QCborValue SocketConnection::call(QLatin1StringView op, const QCborMap &args)
 {
-    if (!Connected())
-        throw DataError(QStringLiteral("没有连接到服务器"));
+    ensureConnected();
     const WireClient::Reply reply = m_client->call(op, args, m_callTimeout);
     if (!reply.ok) {
         if (!m_client->isConnected())
-            m_inTransaction = false; // the server rolled back what was open
+            fail(reply.error);
         throw DataError(reply.error.isEmpty() ? QStringLiteral("服务器没有应答") : reply.error);
     }
     return reply.result;
@@ -121,7 +187,9 @@ RemotePacket SocketConnection::fetch(qint64 cursor, int packetSize)
 
 void SocketConnection::closeCursor(qint64 cursor)
 {
-    if (!Connected() || cursor == 0)
+    // A lost connection took its cursors with it: nothing to close, and no
+    // reason to connect again.
+    if (cursor == 0 || m_transactionLost || !m_client || !m_client->checkConnection())
         return;
     QCborMap args;
     args.insert(Key::Cursor, cursor);
@@ -198,9 +266,21 @@ QDateTime SocketConnection::GetServerDateTime()
 
 bool SocketConnection::ConnectAct(QString &accountNo)
 {
+    ensureConnected();
+    const bool refused = selectAccount(accountNo);
+    if (!refused)
+        m_accountNo = accountNo;
+    return refused;
+}
+
+bool SocketConnection::selectAccount(QString &accountNo)
+{
     QCborMap args;
     args.insert(Key::AccountNo, accountNo);
-    const QCborMap result = call(Op::ConnectAct, args).toMap();
+    const WireClient::Reply reply = m_client->call(Op::ConnectAct, args, m_callTimeout);
+    if (!reply.ok)
+        fail(reply.error);
+    const QCborMap result = reply.result.toMap();
     const bool refused = result.value(Key::Refused).toBool(true);
     if (!refused)
         accountNo = result.value(Key::AccountNo).toString();
@@ -221,6 +301,10 @@ void SocketConnection::Commit()
 
 void SocketConnection::Rollback()
 {
+    if (m_transactionLost) {
+        m_transactionLost = false; // the server undid it when the connection went
+        return;
+    }
     if (!m_inTransaction)
         return;
     m_inTransaction = false;

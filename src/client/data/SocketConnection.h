@@ -14,6 +14,12 @@ struct RowsReply;
 
 // The connection "cn" to the application server: one socket, every call
 // blocking until the server answers (or the connection is found dead).
+//
+// A connection that was lost (the server stopped or restarted, the network
+// went away) is made again by the next call, which also selects the same
+// account set again; the call that found it lost fails with a message that
+// says so. Inside a server transaction nothing is made again: the server has
+// undone the transaction, so every call fails until it is rolled back.
 class SocketConnection : public DataConnection
 {
 public:
@@ -29,6 +35,7 @@ public:
 
     // Throws DataError when the server cannot be reached.
     void Open();
+    // Ends the connection for good: later calls do not connect again.
     void Close();
     bool Connected() const;
 
@@ -50,7 +57,9 @@ public:
     QDateTime GetServerDate();
     QDateTime GetServerDateTime();
     // Selects the account set; true means refused. The server may rewrite the number.
+    // The set selected is selected again whenever the connection is made again.
     bool ConnectAct(QString &accountNo);
+    QString AccountNo() const { return m_accountNo; }
 
     // Grouping: everything between BeginTransaction and Commit is one server
     // transaction (see TransactionScope).
@@ -59,15 +68,25 @@ public:
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
 
+    // What a call that found the connection lost reports.
+    static QString LostMessage();
+
 private:
     QCborValue call(QLatin1StringView op, const QCborMap &args);
     RowsReply callForRows(QLatin1StringView op, const QCborMap &args);
+    void ensureConnected();
+    void reconnect();
+    bool selectAccount(QString &accountNo);
+    [[noreturn]] void fail(const QString &error);
 
     std::unique_ptr<WireClient> m_client;
     QString m_host = QStringLiteral("127.0.0.1");
     quint16 m_port = ProductInfo::DefaultPort;
     int m_callTimeout = 300000;
     bool m_inTransaction = false;
+    bool m_wanted = false;          // opened and not closed: a lost connection is made again
+    bool m_transactionLost = false; // lost inside a transaction, not yet rolled back
+    QString m_accountNo;            // the account set selected, to select again
 };
 
 // Runs the work of one scope in one server transaction: commits when Commit()

@@ -3,6 +3,7 @@
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
 #include "client/data/DataSource.h"
+#include "client/data/FailureReport.h"
 #include "client/data/MessageService.h"
 #include "client/data/SharedUtilities.h"
 #include "client/data/SocketConnection.h"
@@ -74,7 +75,7 @@ TfrmComJbzl::TfrmComJbzl(TData &data, TSystemFunctionRight &rights, QWidget *par
     searchRow->addStretch();
     layout->addWidget(Panel1);
     connect(RzBtnNo, &QLineEdit::returnPressed, btnFind, &QPushButton::click);
-    connect(btnFind, &QPushButton::clicked, this, [this] { OpenDataSet(); });
+    connect(btnFind, &QPushButton::clicked, this, [this] { Handle([this] { OpenDataSet(); }); });
 
     spl_left = new QSplitter(Qt::Horizontal, this);
     spl_left->setObjectName(QStringLiteral("spl_left"));
@@ -93,7 +94,9 @@ TfrmComJbzl::TfrmComJbzl(TData &data, TSystemFunctionRight &rights, QWidget *par
     sTree = new DataSource(cdsTree, this);
     sTree->setObjectName(QStringLiteral("sTree"));
     stDBTree1->SetDataSource(sTree);
-    connect(stDBTree1, &DBTreeView::nodeSelected, this, &TfrmComJbzl::treeNodeSelected);
+    connect(stDBTree1, &DBTreeView::nodeSelected, this, [this](QTreeWidgetItem *node) {
+        Handle([this, node] { treeNodeSelected(node); });
+    });
 
     DBGrid1 = new TDBGridEh(spl_left);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -108,7 +111,9 @@ TfrmComJbzl::TfrmComJbzl(TData &data, TSystemFunctionRight &rights, QWidget *par
     spl_left->setStretchFactor(1, 1);
     spl_left->setSizes({180, 600});
     layout->addWidget(spl_left, 1);
-    connect(DBGrid1, &TDBGridEh::rowActivated, this, &TfrmComJbzl::gridRowActivated);
+    connect(DBGrid1, &TDBGridEh::rowActivated, this, [this] {
+        Handle([this] { gridRowActivated(); });
+    });
 
     TabStatus = new QTabBar(this);
     TabStatus->setObjectName(QStringLiteral("TabStatus"));
@@ -118,7 +123,9 @@ TfrmComJbzl::TfrmComJbzl(TData &data, TSystemFunctionRight &rights, QWidget *par
     TabStatus->addTab(QStringLiteral("审核"));
     TabStatus->setCurrentIndex(0);
     layout->addWidget(TabStatus);
-    connect(TabStatus, &QTabBar::currentChanged, this, &TfrmComJbzl::statusTabChanged);
+    connect(TabStatus, &QTabBar::currentChanged, this, [this](int index) {
+        Handle([this, index] { statusTabChanged(index); });
+    });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -170,15 +177,15 @@ void TfrmComJbzl::buildActions()
     aSetSort = new QAction(QStringLiteral("数据排序(&S)"), this);
     aSetSort->setObjectName(QStringLiteral("aSetSort"));
 
-    connect(aModify, &QAction::triggered, this, [this] { aModifyExecute(); });
-    connect(aNew, &QAction::triggered, this, [this] { aNewExecute(); });
-    connect(aDel, &QAction::triggered, this, [this] { aDelExecute(); });
-    connect(aSearch, &QAction::triggered, this, [this] { aSearchExecute(); });
-    connect(aAll, &QAction::triggered, this, [this] { aAllExecute(); });
-    connect(aPrint, &QAction::triggered, this, [this] { aPrintExecute(); });
+    connect(aModify, &QAction::triggered, this, [this] { Handle([this] { aModifyExecute(); }); });
+    connect(aNew, &QAction::triggered, this, [this] { Handle([this] { aNewExecute(); }); });
+    connect(aDel, &QAction::triggered, this, [this] { Handle([this] { aDelExecute(); }); });
+    connect(aSearch, &QAction::triggered, this, [this] { Handle([this] { aSearchExecute(); }); });
+    connect(aAll, &QAction::triggered, this, [this] { Handle([this] { aAllExecute(); }); });
+    connect(aPrint, &QAction::triggered, this, [this] { Handle([this] { aPrintExecute(); }); });
     connect(aPreview, &QAction::triggered, this, [this] { Print(); });
-    connect(aTotal, &QAction::triggered, this, [this] { aTotalExecute(); });
-    connect(aRefresh, &QAction::triggered, this, [this] { aRefreshExecute(); });
+    connect(aTotal, &QAction::triggered, this, [this] { Handle([this] { aTotalExecute(); }); });
+    connect(aRefresh, &QAction::triggered, this, [this] { Handle([this] { aRefreshExecute(); }); });
     connect(aExit, &QAction::triggered, this, [this] { aExitExecute(); });
 }
 
@@ -270,6 +277,14 @@ int TfrmComJbzl::Tag(const QAction *action)
     return action ? action->data().toInt() : 0;
 }
 
+void TfrmComJbzl::Handle(const std::function<void()> &handler)
+{
+    // A failed request leaves the list as the server last gave it (or empty);
+    // the commands follow what is there.
+    if (!ReportFailures(handler))
+        SetButton();
+}
+
 void TfrmComJbzl::SetTag(QAction *action, int tag)
 {
     if (action)
@@ -342,7 +357,7 @@ void TfrmComJbzl::showEvent(QShowEvent *event)
     m_shown = true;
     WaitCursor wait;
     EnsureCreated();
-    FormShow();
+    Handle([this] { FormShow(); });
 }
 
 void TfrmComJbzl::FormShow()

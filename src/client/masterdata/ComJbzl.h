@@ -131,6 +131,10 @@ public:
     // its caption, columns and TableName by then.
     void EnsureCreated();
 
+    // Runs one handler of the window; a request that fails in it is told to
+    // the user and the window stays. Kinds wire their own controls through it.
+    void Handle(const std::function<void()> &handler);
+
 public Q_SLOTS:
     virtual void SetButton();
     virtual void OpenDataSet();

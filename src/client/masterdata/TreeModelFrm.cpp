@@ -2,6 +2,7 @@
 
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
+#include "client/data/FailureReport.h"
 #include "client/data/MessageService.h"
 #include "client/data/ReferenceCheck.h"
 #include "client/masterdata/SqlScriptExport.h"
@@ -133,21 +134,35 @@ TTreeModelFrm::TTreeModelFrm(TData &data, QWidget *parent)
     layout->addWidget(ToolBar);
     layout->addWidget(splitter, 1);
 
-    connect(acModify, &QAction::triggered, this, &TTreeModelFrm::Modify);
-    connect(acInsert, &QAction::triggered, this, &TTreeModelFrm::InsertRecord);
-    connect(acSave, &QAction::triggered, this, [this] { Save(); });
-    connect(asCancelDS, &QAction::triggered, this, &TTreeModelFrm::CancelEdit);
-    connect(acDelete, &QAction::triggered, this, [this] { DeleteRecord(); });
-    connect(acSearch, &QAction::triggered, this, &TTreeModelFrm::Search);
-    connect(acAll, &QAction::triggered, this, &TTreeModelFrm::FilterRows);
-    connect(acPrint, &QAction::triggered, this, &TTreeModelFrm::Print);
-    connect(acExportExcel, &QAction::triggered, this, &TTreeModelFrm::ExportExcel);
-    connect(acExportSql, &QAction::triggered, this, [this] { ExportSqlText(); });
-    connect(aSelectExit, &QAction::triggered, this, &TTreeModelFrm::SelectExit);
-    connect(acReturn, &QAction::triggered, this, [this] { Return(); });
-    connect(acPrior, &QAction::triggered, this, &TTreeModelFrm::PriorRecord);
+    connect(acModify, &QAction::triggered, this, [this] { ReportFailures([this] { Modify(); }); });
+    connect(acInsert, &QAction::triggered, this, [this] {
+        ReportFailures([this] { InsertRecord(); });
+    });
+    connect(acSave, &QAction::triggered, this, [this] { ReportFailures([this] { Save(); }); });
+    connect(asCancelDS, &QAction::triggered, this, [this] {
+        ReportFailures([this] { CancelEdit(); });
+    });
+    connect(acDelete, &QAction::triggered, this, [this] {
+        ReportFailures([this] { DeleteRecord(); });
+    });
+    connect(acSearch, &QAction::triggered, this, [this] { ReportFailures([this] { Search(); }); });
+    connect(acAll, &QAction::triggered, this, [this] { ReportFailures([this] { FilterRows(); }); });
+    connect(acPrint, &QAction::triggered, this, [this] { ReportFailures([this] { Print(); }); });
+    connect(acExportExcel, &QAction::triggered, this, [this] {
+        ReportFailures([this] { ExportExcel(); });
+    });
+    connect(acExportSql, &QAction::triggered, this, [this] {
+        ReportFailures([this] { ExportSqlText(); });
+    });
+    connect(aSelectExit, &QAction::triggered, this, [this] {
+        ReportFailures([this] { SelectExit(); });
+    });
+    connect(acReturn, &QAction::triggered, this, [this] { ReportFailures([this] { Return(); }); });
+    connect(acPrior, &QAction::triggered, this, [this] {
+        ReportFailures([this] { PriorRecord(); });
+    });
     connect(DBGrid1, &TDBGridEh::rowActivated, this, [this] {
-        SelectMode ? SelectExit() : Modify();
+        ReportFailures([this] { SelectMode ? SelectExit() : Modify(); });
     });
     connect(stDBTree1, &DBTreeView::nodeSelected, this, [this](QTreeWidgetItem *node) {
         LocateGridRecord(node);
@@ -214,7 +229,7 @@ void TTreeModelFrm::showEvent(QShowEvent *event)
     RzPageTree->setCurrentWidget(TabSheetLB);
     DataSet *ds = MastDataSet();
     if (ds && !ds->Active())
-        ds->Open();
+        ReportFailures([ds] { ds->Open(); });
     stDBTree1->FullExpand();
     stDBTree1->setFocus();
     for (int i = 0; i < DBGrid1->ColumnCount(); ++i) {

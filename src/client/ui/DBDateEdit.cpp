@@ -1,11 +1,14 @@
 #include "client/ui/DBDateEdit.h"
 
+#include "client/data/MessageService.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -18,7 +21,8 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-bool startsValue(const QKeyEvent *event)
+// A step key in an empty box starts from today.
+bool isStepKey(const QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Up:
@@ -27,8 +31,20 @@ bool startsValue(const QKeyEvent *event)
     case Qt::Key_PageDown:
         return true;
     default:
-        return !event->text().isEmpty() && event->text().at(0).isDigit();
+        return false;
     }
+}
+
+// A key that goes into the typed text: a digit or a separator.
+bool isDateCharacter(const QKeyEvent *event)
+{
+    if (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return false;
+    const QString text = event->text();
+    if (text.size() != 1)
+        return false;
+    const QChar c = text.at(0);
+    return c.isDigit() || c == u'-' || c == u'/' || c == u'.';
 }
 
 } // namespace
@@ -45,6 +61,7 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     connect(m_link, &FieldDataLink::fieldChanged, this, &DBDateEdit::showField);
     connect(m_link, &FieldDataLink::editingChanged, this, &DBDateEdit::updateEditable);
     connect(this, &QDateEdit::dateChanged, this, &DBDateEdit::onDateChanged);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &DBDateEdit::onTextEdited);
     QCalendarWidget *calendar = calendarWidget();
     auto picked = [this] {
         QTimer::singleShot(0, this, [this] {
@@ -54,6 +71,46 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     };
     connect(calendar, &QCalendarWidget::clicked, this, picked);
     connect(calendar, &QCalendarWidget::activated, this, picked);
+}
+
+QDate DBDateEdit::ParseDate(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})\\s*$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return QDate();
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return date.isValid() && date > emptyDate ? date : QDate();
+}
+
+QValidator::State DBDateEdit::validate(QString &input, int &pos) const
+{
+    Q_UNUSED(pos);
+    // Only the box's own form is a value while typing; anything on the way
+    // to a date is held as it stands until the box is left.
+    if (input.trimmed().isEmpty())
+        return QValidator::Acceptable;
+    static const QRegularExpression shown(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (shown.match(input).hasMatch() && ParseDate(input).isValid())
+        return QValidator::Acceptable;
+    static const QRegularExpression partial(
+        QStringLiteral("^\\s*\\d{0,4}(?:[-/.]\\d{0,2}){0,2}\\s*$"));
+    return partial.match(input).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
+}
+
+void DBDateEdit::fixup(QString &input) const
+{
+    // What was typed is never made into some other date.
+    Q_UNUSED(input);
+}
+
+QDateTime DBDateEdit::dateTimeFromText(const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return QDateTime(emptyDate, QTime(0, 0));
+    const QDate date = ParseDate(text);
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : dateTime();
 }
 
 QDate DBDateEdit::Date() const
@@ -105,6 +162,59 @@ void DBDateEdit::updateEditable()
     QDateEdit::setReadOnly(!editable());
 }
 
+void DBDateEdit::onTextEdited()
+{
+    if (!m_link->Bound() || m_link->Modified())
+        return;
+    const QString typed = lineEdit()->text();
+    const int cursor = lineEdit()->cursorPosition();
+    if (!m_link->Edit()) {
+        showField();
+        QApplication::beep();
+        return;
+    }
+    m_link->SetModified(true);
+    if (lineEdit()->text() != typed) { // going into edit state showed the field again
+        m_showing = true;
+        lineEdit()->setText(typed);
+        lineEdit()->setCursorPosition(cursor);
+        m_showing = false;
+    }
+}
+
+void DBDateEdit::startTyping()
+{
+    // Typing into an empty or wholly selected box starts a new text.
+    QLineEdit *edit = lineEdit();
+    if (edit->text() != specialValueText()
+        && !(edit->hasSelectedText() && edit->selectedText() == edit->text()))
+        return;
+    m_showing = true;
+    edit->clear();
+    m_showing = false;
+}
+
+bool DBDateEdit::typedTextPending() const
+{
+    QString text = lineEdit()->text();
+    int pos = 0;
+    return validate(text, pos) != QValidator::Acceptable;
+}
+
+bool DBDateEdit::refuseTypedText()
+{
+    const QString typed = lineEdit()->text().trimmed();
+    if (typed.isEmpty() || ParseDate(typed).isValid())
+        return false;
+    const ::Field *field = m_link->Field();
+    const QString label = field ? field->DisplayLabel() : QStringLiteral("日期");
+    MessageService::instance().error(
+        QStringLiteral("“%1”的内容必须是日期，“%2”不是有效的日期，请按“年-月-日”输入，"
+                       "例如 2024-03-05。")
+            .arg(label, typed));
+    return true;
+}
+
 void DBDateEdit::onDateChanged()
 {
     if (m_showing || !m_link->Bound() || m_link->Modified())
@@ -122,7 +232,10 @@ void DBDateEdit::onDateChanged()
 
 bool DBDateEdit::writeDate()
 {
-    const QDate value = Date();
+    if (refuseTypedText())
+        return false;
+    const QString typed = lineEdit()->text().trimmed();
+    const QDate value = typed.isEmpty() ? QDate() : ParseDate(typed);
     QString text;
     if (value.isValid()) {
         text = value.toString(QStringLiteral("yyyy-MM-dd"));
@@ -136,19 +249,45 @@ bool DBDateEdit::writeDate()
     return m_link->WriteText(text);
 }
 
+void DBDateEdit::focusInEvent(QFocusEvent *event)
+{
+    // The date box would show its value again over a text still to be corrected.
+    if (typedTextPending())
+        QAbstractSpinBox::focusInEvent(event);
+    else
+        QDateEdit::focusInEvent(event);
+}
+
 void DBDateEdit::focusOutEvent(QFocusEvent *event)
 {
-    QDateEdit::focusOutEvent(event);
-    if (!m_link->Bound() || event->reason() == Qt::PopupFocusReason
-        || event->reason() == Qt::ActiveWindowFocusReason)
+    const bool leaving = event->reason() != Qt::PopupFocusReason
+                         && event->reason() != Qt::ActiveWindowFocusReason;
+    if (!leaving) {
+        // The calendar or another window took the focus for a while: what
+        // was typed waits for the box's return (the spin box would undo it).
+        if (typedTextPending())
+            QWidget::focusOutEvent(event);
+        else
+            QDateEdit::focusOutEvent(event);
         return;
-    if (m_link->Modified() && !m_link->UpdateRecord()) {
-        setFocus(Qt::OtherFocusReason);
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && isEnabled())
-                setFocus(Qt::OtherFocusReason);
-        });
     }
+    bool refused = false;
+    if (m_link->Bound())
+        refused = m_link->Modified() && !m_link->UpdateRecord();
+    else if (typedTextPending())
+        refused = refuseTypedText();
+    if (!refused) {
+        if (!m_link->Bound() && typedTextPending()) // unbound: the typed date becomes the value
+            SetDate(ParseDate(lineEdit()->text()));
+        QDateEdit::focusOutEvent(event);
+        return;
+    }
+    QWidget::focusOutEvent(event);
+    setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && isEnabled())
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent *event)
@@ -172,13 +311,16 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
-        if (!Date().isValid() && startsValue(event)) {
+        if (isDateCharacter(event)) {
+            startTyping();
+            QAbstractSpinBox::keyPressEvent(event); // the text as typed, not section by section
+            return;
+        }
+        if (!Date().isValid() && isStepKey(event)) {
             setDate(QDate::currentDate());
             setSelectedSection(QDateTimeEdit::YearSection);
-            if (event->text().isEmpty() || !event->text().at(0).isDigit()) {
-                event->accept(); // a step key only brings today
-                return;
-            }
+            event->accept(); // a step key only brings today
+            return;
         }
     }
     QDateEdit::keyPressEvent(event);

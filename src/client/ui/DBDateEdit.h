@@ -11,6 +11,11 @@
 // the date is written when the box is left, on Enter, or at once when picked
 // in the calendar. A refused date is reported and the box keeps the focus.
 // Works on date fields and on text fields that hold dates.
+//
+// Digits and separators are typed as free text ("2024-2-3", "2024/12/31"),
+// not section by section: a typed text that is no date ("2099-13-45") is
+// refused with a message and stays to be corrected, instead of the box
+// turning it into some other date.
 class DBDateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -35,7 +40,16 @@ public:
     bool UpdateRecord() { return m_link->UpdateRecord(); }
     void Reset();
 
+    // The date a typed text stands for: "yyyy-m-d" with "-", "/" or "."
+    // between the parts; invalid when it is no date.
+    static QDate ParseDate(const QString &text);
+
+    QValidator::State validate(QString &input, int &pos) const override;
+    void fixup(QString &input) const override;
+
 protected:
+    QDateTime dateTimeFromText(const QString &text) const override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -44,6 +58,10 @@ private:
     void showField();
     void updateEditable();
     void onDateChanged();
+    void onTextEdited();
+    void startTyping();
+    bool typedTextPending() const;
+    bool refuseTypedText();
     void show(const QDate &date);
     bool writeDate();
     bool editable() const;

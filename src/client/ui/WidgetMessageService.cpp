@@ -7,12 +7,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace {
@@ -266,15 +264,4 @@ ReconcileAction WidgetMessageService::updateError(UpdateError &error)
     const ReconcileAction action = updateErrorAnswer(dialog, error);
     delete dialog;
     return action;
-}
-
-bool installChineseTranslations(QApplication &application)
-{
-    auto *translator = new QTranslator(&application);
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
 }

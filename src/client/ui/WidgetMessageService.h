@@ -2,7 +2,6 @@
 
 #include "client/data/MessageService.h"
 
-class QApplication;
 class QMessageBox;
 class QDialog;
 class QWidget;
@@ -34,7 +33,3 @@ public:
     // error.corrected.
     static ReconcileAction updateErrorAnswer(const QDialog *dialog, UpdateError &error);
 };
-
-// Loads Qt's own Chinese translation (standard button texts such as
-// "是(&Y)", "取消") into the application; false when the file is missing.
-bool installChineseTranslations(QApplication &application);

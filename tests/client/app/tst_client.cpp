@@ -15,8 +15,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -52,13 +55,17 @@ private:
         bool warehouseList = false;
         bool itemListFromTile = false;
         bool itemListFromMenu = false;
+        QStringList about; // what the About box says
     };
 
+    QStringList m_openedUrls; // what the client asked a browser to show
+
     // Logs in as code/password and looks at the main window before closing it.
-    int runAs(const QString &code, const QString &password, Seen &seen)
+    int runAs(const QString &code, const QString &password, Seen &seen, bool firstRun = false)
     {
         QTemporaryDir home;
-        QDir(home.path()).mkdir(QStringLiteral("System"));
+        if (!firstRun)
+            QDir(home.path()).mkdir(QStringLiteral("System"));
         QFile config(home.filePath(QStringLiteral("SysConfig.ini")));
         config.open(QIODevice::WriteOnly);
         config.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\nport=%1\r\n")
@@ -102,6 +109,15 @@ private:
             seen.itemListFromMenu = qobject_cast<TfrmComJbzl *>(
                                         opener->FindWindow(QStringLiteral("frmHp")))
                                     != nullptr;
+            ModalService::script([&seen](QDialog *d) {
+                for (const char *name : {"lblProduct", "lblVersion", "lblServer", "lblAccountSet"})
+                    if (auto *label = d->findChild<QLabel *>(QLatin1String(name)))
+                        seen.about << label->text();
+                d->accept();
+                return int(QDialog::Accepted);
+            });
+            if (auto *about = main->findChild<QAction *>(QStringLiteral("actAbout")))
+                about->trigger();
             main->close(); // asks "确实要退出系统吗？"; the queue answers Yes
             if (main->isVisible())
                 QCoreApplication::exit(-2);
@@ -115,6 +131,9 @@ private:
         return RunStartup(*qApp, home.path(), createMainWindow);
     }
 
+public Q_SLOTS:
+    void openUrl(const QUrl &url) { m_openedUrls << url.toString(); }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -126,6 +145,8 @@ private Q_SLOTS:
         TGlobal::instance().setShowMDIWindowFactory(
             [] { return std::make_shared<TShowMDIWindowObj>(); });
         RegisterAllWindows(TGlobal::instance());
+        for (const QString scheme : {QStringLiteral("http"), QStringLiteral("https")})
+            QDesktopServices::setUrlHandler(scheme, this, "openUrl");
         // A group of its own with the item list only, and a user in it.
         for (const QString &statement :
              {QStringLiteral(
@@ -142,6 +163,8 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
+        for (const QString scheme : {QStringLiteral("http"), QStringLiteral("https")})
+            QDesktopServices::unsetUrlHandler(scheme);
         MessageService::install(nullptr);
         ModalService::setScripted(false);
     }
@@ -151,23 +174,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("purchase");
+        QTest::addColumn<bool>("firstRun"); // no System folder yet
         QTest::newRow("sys in lower case has everything")
-            << QStringLiteral("sys") << QString() << true;
+            << QStringLiteral("sys") << QString() << true << false;
         QTest::newRow("a user of the demo group")
-            << QStringLiteral("001") << QStringLiteral("123") << true;
+            << QStringLiteral("001") << QStringLiteral("123") << true << false;
         QTest::newRow("a user without the purchase right")
-            << QStringLiteral("look") << QStringLiteral("9") << false;
+            << QStringLiteral("look") << QStringLiteral("9") << false << false;
+        QTest::newRow("the first run on a machine")
+            << QStringLiteral("SYS") << QString() << true << true;
     }
     void wholeStartUp()
     {
         QFETCH(QString, code);
         QFETCH(QString, password);
         QFETCH(bool, purchase);
+        QFETCH(bool, firstRun);
+        m_openedUrls.clear();
         ModalService::reset();
         m_messages.clear();
         m_messages.answers = {MessageService::Button::Yes};
         Seen seen;
-        const int exitCode = runAs(code, password, seen);
+        const int exitCode = runAs(code, password, seen, firstRun);
         QCOMPARE(exitCode, 0);
         QVERIFY2(!seen.title.isEmpty(), "no main window was shown");
         QCOMPARE(seen.purchaseEntry, purchase);
@@ -178,6 +206,12 @@ private Q_SLOTS:
         QVERIFY(seen.itemListFromTile);
         QVERIFY(seen.itemListFromMenu);
         QVERIFY(m_messages.texts().contains(QStringLiteral("确实要退出系统吗？")));
+        QCOMPARE(seen.about,
+                 QStringList({QStringLiteral("青松进销存"),
+                              QStringLiteral("1.0.0"),
+                              QStringLiteral("127.0.0.1:%1").arg(m_server.port()),
+                              QStringLiteral("001 演示帐套")}));
+        QCOMPARE(m_openedUrls, QStringList()); // the product has no home page to show
     }
 };
 

@@ -91,6 +91,7 @@ private Q_SLOTS:
         m_opener = std::make_unique<TShowMDIWindowObj>();
         TMainSession session;
         session.opener = m_opener.get();
+        session.accountNo = QStringLiteral("001");
         session.accountName = QStringLiteral("演示帐套");
         session.userName = QStringLiteral("系统管理员");
         session.today = QStringLiteral("2025-03-07");
@@ -442,18 +443,32 @@ private Q_SLOTS:
 
     void helpAndAbout()
     {
+        // Without the help file the user is told that it is not installed.
         action(QStringLiteral("actHelp"))->trigger();
         QCOMPARE(m_messages.messages.size(), 1);
-        QVERIFY(
-            m_messages.messages.first().text.startsWith(QStringLiteral("系统找不到指定的文件。")));
+        QVERIFY2(m_messages.messages.first().text.startsWith(QStringLiteral("系统帮助没有安装")),
+                 qPrintable(m_messages.messages.first().text));
         QVERIFY(m_messages.messages.first().text.contains(QStringLiteral("help.chm")));
+        QCOMPARE(m_messages.messages.first().icon, MessageService::Icon::Information);
 
-        ModalService::script([](QDialog *d) {
+        // There is no home page to visit yet: no browser, a plain answer.
+        m_messages.clear();
+        action(QStringLiteral("actHomePage"))->trigger();
+        QCOMPARE(m_messages.texts(), QStringList(QStringLiteral("青松进销存还没有自己的主页。")));
+
+        // Without a splash window the box shows the built-in picture and the facts.
+        QStringList facts;
+        ModalService::script([&facts](QDialog *d) {
+            for (const char *name : {"lblProduct", "lblVersion", "lblServer", "lblAccountSet"}) {
+                auto *label = d->findChild<QLabel *>(QLatin1String(name));
+                facts << (label && label->isVisibleTo(d) ? label->text() : QString());
+            }
             d->accept();
             return int(QDialog::Accepted);
         });
         action(QStringLiteral("actAbout"))->trigger();
         QCOMPARE(ModalService::shown(), QStringList({"AboutBox"}));
+        QCOMPARE(facts, QStringList({"青松进销存", "1.0.0", "没有连接", "001 演示帐套"}));
 
         // With the splash window registered, the box shows it and a click on it closes the box.
         WindowFactory::Register(QStringLiteral("TfrmStart"), [] {
@@ -465,7 +480,8 @@ private Q_SLOTS:
         int result = -1;
         ModalService::script([&result](QDialog *d) {
             auto *splash = d->findChild<QWidget *>(QStringLiteral("frmStart"));
-            if (!splash || d->size() != QSize(480, 300))
+            if (!splash || !splash->isVisibleTo(d) || splash->size() != QSize(480, 300)
+                || d->width() < 480 || d->height() <= 300)
                 return -1;
             QTest::mouseClick(splash, Qt::LeftButton);
             result = d->result();
@@ -646,6 +662,14 @@ private Q_SLOTS:
         opener()->OpenWindow(QStringLiteral("TfrmStockCode"), QStringLiteral("仓库资料"));
         action(QStringLiteral("actCascade"))->trigger();
         QVERIFY(m_main->grab().save(QDir(folder).filePath(QStringLiteral("main-windows.png"))));
+        bool saved = false;
+        ModalService::script([&saved, folder](QDialog *d) {
+            saved = d->grab().save(QDir(folder).filePath(QStringLiteral("about.png")));
+            d->accept();
+            return int(QDialog::Accepted);
+        });
+        action(QStringLiteral("actAbout"))->trigger();
+        QVERIFY(saved);
     }
 };
 

@@ -586,6 +586,69 @@ private Q_SLOTS:
         QCOMPARE(edit->text().trimmed(), QString());
     }
 
+    void dateEditTakesOnlyRealDates_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("value"); // invalid: refused, the field keeps its own
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("month 13, day 45") << "RQ"
+                                          << "2099-13-45" << QVariant() << "2099-13-45";
+        QTest::newRow("30 February") << "RQ"
+                                     << "2024-02-30" << QVariant() << "2024-02-30";
+        QTest::newRow("no day") << "RQ"
+                                << "2024-5" << QVariant() << "2024-5";
+        QTest::newRow("text field, month 13") << "RZRQ"
+                                              << "2099-13-45" << QVariant() << "2099-13-45";
+        QTest::newRow("short form") << "RQ"
+                                    << "2024-2-3" << QVariant(day(2024, 2, 3)) << "2024-02-03";
+        QTest::newRow("slashes") << "RQ"
+                                 << "2024/12/31" << QVariant(day(2024, 12, 31)) << "2024-12-31";
+        QTest::newRow("text field")
+            << "RZRQ"
+            << "2024-12-31" << QVariant(QStringLiteral("2024-12-31")) << "2024-12-31";
+    }
+    void dateEditTakesOnlyRealDates()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        Field *target = m_items->FieldByName(field);
+        target->SetDisplayLabel(QStringLiteral("出生日期"));
+        const QVariant before = target->Value();
+        DBDateEdit *edit = place(new DBDateEdit, field);
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        leave();
+        QCOMPARE(edit->text(), shown);
+        if (value.isValid()) {
+            QCOMPARE(target->Value(), value);
+            QCOMPARE(m_messages.texts(), QStringList());
+            return;
+        }
+        // Refused with a clear message; what was typed stays to be corrected.
+        QCOMPARE(m_messages.texts().size(), 1);
+        const QString message = m_messages.texts().first();
+        QVERIFY2(message.contains(QStringLiteral("“%1”不是有效的日期").arg(typed)),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("出生日期")), qPrintable(message));
+        QCOMPARE(target->Value(), before);
+        QVERIFY(edit->hasFocus());
+
+        // Enter refuses it too; a real date typed over it is taken.
+        m_messages.clear();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(m_messages.texts().size(), 1);
+        QCOMPARE(target->Value(), before);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("2099-12-31"));
+        leave();
+        QCOMPARE(edit->text(), QStringLiteral("2099-12-31"));
+        QCOMPARE(target->AsString(), QStringLiteral("2099-12-31"));
+    }
+
     void memoWritesOnExit()
     {
         DBMemo *memo = place(new DBMemo, QStringLiteral("BZ"));

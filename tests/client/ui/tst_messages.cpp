@@ -1,5 +1,6 @@
 // Talking to the user: the recording service's answers, scripted modal
 // dialogs, and the desktop's real message boxes and update-error dialog.
+#include "client/ui/ChineseLocale.h"
 #include "client/ui/ModalService.h"
 #include "client/ui/WidgetMessageService.h"
 

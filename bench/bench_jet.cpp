@@ -8,6 +8,7 @@
 #include "server/DataFolder.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
+#include "server/jet/TextCollation.h"
 #include "server/store/SqliteDatabase.h"
 
 #include <QCborArray>
@@ -168,6 +169,7 @@ int main(int argc, char *argv[])
     auto client = server.connect(QStringLiteral("T01"));
     sqlite3 *direct = nullptr;
     sqlite3_open(folder.accountPath(QStringLiteral("T01")).toUtf8().constData(), &direct);
+    Jet::registerTextCollation(direct); // the same text order as the server's
     sqlite3_busy_timeout(direct, 15000);
     std::vector<double> served, plain;
     int serverFailures = 0, directFailures = 0;

@@ -60,12 +60,11 @@ private Q_SLOTS:
         m_translator = std::make_unique<Jet::Translator>(*m_db);
         // In code-point order these come as 何 刘 吴 陈 马 黄.
         const char *names[] = {"何静", "刘洋", "吴刚", "陈建国", "马丽", "黄梅"};
-        int id = 1;
-        for (const char *name : names)
+        for (int i = 0; i < 6; ++i) // 何静, 吴刚 and 马丽 in department 1
             exec(QStringLiteral("insert into YG (ID, BH, XM, BMID) values (%1, 'Y%1', '%2', %3)")
-                     .arg(id++)
-                     .arg(QString::fromUtf8(name))
-                     .arg(id % 2 + 1));
+                     .arg(i + 1)
+                     .arg(QString::fromUtf8(names[i]))
+                     .arg(i % 2 + 1));
         exec(QStringLiteral("insert into BM (ID, MC) values (2, '财务部')")); // 1 is seeded
         // Codes and names that differ in case, width or accent.
         exec(QStringLiteral("create table T (ID integer, BH varchar(10), MC varchar(20))"));
@@ -102,10 +101,9 @@ private Q_SLOTS:
         QTest::newRow("an expression of a derived table")
             << QStringLiteral("select x from (select Left(XM, 9) as x from YG) order by x")
             << pinyin;
-        QTest::newRow("a union")
-            << QStringLiteral("select XM from YG where ID <= 3 union select XM from YG where ID > "
-                              "3 order by XM")
-            << pinyin;
+        QTest::newRow("a union") << QStringLiteral(
+            "select XM from YG where ID <= 3 union select XM from YG where ID > "
+            "3 order by XM") << pinyin;
         QTest::newRow("a union of expressions")
             << QStringLiteral("select XM & '' as x from YG where ID <= 3 union all select XM & '' "
                               "from YG where ID > 3 order by 1")
@@ -172,10 +170,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("of a column") << QStringLiteral("select Min(XM), Max(XM) from YG")
-                                     << QStringLiteral("陈建国|吴刚");
-        QTest::newRow("of an expression") << QStringLiteral(
-            "select Min(XM & ''), Max(Trim(XM)) from YG") << QStringLiteral("陈建国|吴刚");
+        QTest::newRow("of a column")
+            << QStringLiteral("select Min(XM), Max(XM) from YG") << QStringLiteral("陈建国|吴刚");
+        QTest::newRow("of an expression")
+            << QStringLiteral("select Min(XM & ''), Max(Trim(XM)) from YG")
+            << QStringLiteral("陈建国|吴刚");
         QTest::newRow("per group")
             << QStringLiteral("select BMID, Min(XM), Max(XM) from YG group by BMID order by BMID")
             << QStringLiteral("1|何静|吴刚");
@@ -224,7 +223,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ServerError,
                                  exec(QStringLiteral(
                                      "insert into AppUser (ID, uCode) values (12, 'liu')")));
-        exec(QStringLiteral("insert into AppUser (ID, uCode, uName) values (13, 'ＬＩＵ', '刘洋')"));
+        exec(
+            QStringLiteral("insert into AppUser (ID, uCode, uName) values (13, 'ＬＩＵ', '刘洋')"));
         QCOMPARE(rows(QStringLiteral("select ID from AppUser where uCode = 'Liu'")),
                  QStringList{QStringLiteral("11")});
         auto check = m_db->query(QStringLiteral("PRAGMA integrity_check"));

@@ -288,7 +288,7 @@ QStringList yesNoNeverNull(SqliteDatabase &db)
     return done;
 }
 
-// The collation of every column whose collation is the one named, as
+// Every column of a table whose collation is the one named, as
 // table -> columns.
 QMap<QString, QStringList> columnsCollatedBy(SqliteDatabase &db, const QString &collation)
 {

@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
     QString account = QStringLiteral("001");
     cn.ConnectAct(account);
 
-    std::vector<double> client, direct;
+    std::vector<double> client, direct, ordered;
     size_t perRow = 0;
     for (int r = 0; r < rounds; ++r) {
         const size_t before = heapInUse();
@@ -85,6 +85,10 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "dataset holds %d rows\n", d.RecordCount());
             client.push_back(timer.nsecsElapsed() / 1e6);
             perRow = (heapInUse() - before) / rows;
+            // Text orders in Chinese, as a title click asks.
+            timer.restart();
+            d.SetIndexFieldNames(QStringLiteral("PM"));
+            ordered.push_back(timer.nsecsElapsed() / 1e6);
         }
         timer.restart();
         sqlite3_stmt *statement = nullptr;
@@ -119,5 +123,8 @@ int main(int argc, char *argv[])
                 d,
                 c / d);
     std::printf("memory of one DataSet row: about %zu bytes\n", perRow);
+    std::printf("order %d rows by a text column (IndexFieldNames)  %8.1f ms\n",
+                rows,
+                median(ordered));
     return 0;
 }

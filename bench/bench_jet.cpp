@@ -1,13 +1,14 @@
 // The Jet engine's cost: translation time per statement, cold and cached,
-// and the whole statement corpus through the server beside the same
-// statements hand-written for SQLite and run directly. Prints figures and
-// ratios; never fails on time.
+// the whole statement corpus through the server beside the same statements
+// hand-written for SQLite and run directly, and the text order's cost beside
+// SQLite's own. Prints figures and ratios; never fails on time.
 #include "JetCorpus.h"
 #include "ServerFixture.h"
 #include "common/Protocol.h"
 #include "server/DataFolder.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
+#include "server/jet/TextCollation.h"
 #include "server/store/SqliteDatabase.h"
 
 #include <QCborArray>
@@ -95,6 +96,55 @@ double runServer(WireClient &client, const QVector<JetCorpus::Entry> &entries, i
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Milliseconds to run statements to their end, median of the rounds.
+double timeStatements(sqlite3 *db, const char *sql)
+{
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return median(times);
+}
+
+// What the Chinese text order costs beside SQLite's own NOCASE: sorting
+// 100,000 names of two or three Chinese characters, and building an index
+// on them.
+void collationCost()
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(":memory:", &db);
+    Jet::registerTextCollation(db);
+    sqlite3_exec(db,
+                 "create table names (x text);"
+                 "with recursive n(i) as (select 0 union all select i + 1 from n where i < 99999) "
+                 "insert into names select substr('王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗', "
+                 "i % 20 + 1, 1) || substr('建国静洋刚丽梅明华英芳军平伟红霞', (i / 20) % 16 + 1, "
+                 "1) || substr('  文武东西南北中', (i * 7919) % 9 + 1, 1) from n",
+                 nullptr,
+                 nullptr,
+                 nullptr);
+    const double sortNocase = timeStatements(db, "select x from names order by x collate nocase");
+    const double sortChinese = timeStatements(db,
+                                              "select x from names order by x collate ZH_NOCASE");
+    const double indexNocase
+        = timeStatements(db, "drop index if exists ix; create index ix on names (x collate nocase)");
+    const double indexChinese
+        = timeStatements(db,
+                         "drop index if exists ix; create index ix on names (x collate ZH_NOCASE)");
+    sqlite3_close(db);
+    std::printf("order by 100,000 names   NOCASE %7.1f ms   ZH_NOCASE %7.1f ms   ratio %5.2f\n",
+                sortNocase,
+                sortChinese,
+                sortChinese / sortNocase);
+    std::printf("index on 100,000 names   NOCASE %7.1f ms   ZH_NOCASE %7.1f ms   ratio %5.2f\n",
+                indexNocase,
+                indexChinese,
+                indexChinese / indexNocase);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -168,6 +218,7 @@ int main(int argc, char *argv[])
     auto client = server.connect(QStringLiteral("T01"));
     sqlite3 *direct = nullptr;
     sqlite3_open(folder.accountPath(QStringLiteral("T01")).toUtf8().constData(), &direct);
+    Jet::registerTextCollation(direct); // the same text order as the server's
     sqlite3_busy_timeout(direct, 15000);
     std::vector<double> served, plain;
     int serverFailures = 0, directFailures = 0;
@@ -189,5 +240,6 @@ int main(int argc, char *argv[])
                     directFailures);
     std::printf("(median of %d rounds; the server figure includes the protocol and the loopback)\n",
                 rounds);
+    collationCost();
     return 0;
 }

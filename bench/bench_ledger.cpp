@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/StockLedger.h"
+#include "server/jet/TextCollation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
     const QString path = server.dataDir() + QStringLiteral("/001/VxData.mdb");
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
+    Jet::registerTextCollation(db); // the ledger's text columns compare with it
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     QElapsedTimer fill;
     fill.start();

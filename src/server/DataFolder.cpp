@@ -119,6 +119,10 @@ QStringList DataFolder::initialize(bool demo) const
     if (!QFileInfo::exists(registryPath())) {
         createDatabase(registryPath(), {SchemaResources::registrySchema()});
         done << QStringLiteral("已创建帐套登记库 %1").arg(registryPath());
+    } else {
+        SqliteDatabase db(registryPath());
+        for (const QString &step : SchemaUpgrade::upgrade(db))
+            done << QStringLiteral("帐套登记库：%1").arg(step);
     }
     if (!QFileInfo::exists(templatePath())) {
         createDatabase(templatePath(),

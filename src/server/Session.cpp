@@ -155,7 +155,13 @@ bool Session::returnsRows(const QCborMap &args)
 Database &Session::registry()
 {
     if (!m_registry) {
-        m_registry = std::make_unique<SqliteDatabase>(m_folder.registryPath());
+        auto registry = std::make_unique<SqliteDatabase>(m_folder.registryPath());
+        try {
+            SchemaUpgrade::upgrade(*registry); // a registry made by an earlier version
+        } catch (const ServerError &error) {
+            throw ServerError(QStringLiteral("帐套登记库无法升级到本版本：%1").arg(error.message()));
+        }
+        m_registry = std::move(registry);
         watch(*m_registry);
         m_registryTranslator = std::make_unique<Jet::Translator>(*m_registry);
     }

@@ -7,7 +7,8 @@
 namespace {
 
 // Turns an account set back into what an earlier version made: Yes/No
-// columns that may hold Null, no schema version. Then gives item 9998 a Null.
+// columns that may hold Null, text in code-point order, no schema version.
+// Then gives item 9998 a Null.
 bool makeEarlier(const QString &path)
 {
     sqlite3 *db = nullptr;
@@ -17,6 +18,7 @@ bool makeEarlier(const QString &path)
           "PRAGMA writable_schema = ON;"
           "UPDATE sqlite_schema SET sql = replace(sql, 'BIT NOT NULL DEFAULT 0', 'BIT') "
           "WHERE type = 'table';"
+          "UPDATE sqlite_schema SET sql = replace(sql, 'COLLATE ZH_NOCASE', 'COLLATE NOCASE');"
           "PRAGMA writable_schema = OFF;"
           "PRAGMA user_version = 0;"
           "COMMIT;";
@@ -24,6 +26,7 @@ bool makeEarlier(const QString &path)
     sqlite3_close_v2(db);
     // A new connection reads the changed schema.
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    done = done && sqlite3_exec(db, "REINDEX NOCASE", nullptr, nullptr, nullptr) == SQLITE_OK;
     done = done
            && sqlite3_exec(db,
                            "insert into HP (ID, BH, PM, HPLBID, ZT) values (9998, 'Z8', '旧', 3, "

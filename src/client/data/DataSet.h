@@ -209,8 +209,8 @@ public:
     void SetOnFilterRecord(FilterRecordHandler handler);
 
     // Order: IndexFieldNames ascending (";"-separated), or a named index with
-    // descending fields. Setting one clears the other. Text sorts without
-    // case, then by code point; Null first.
+    // descending fields. Setting one clears the other. Text sorts in Chinese
+    // order without regard to case (TextCollation.h); Null first.
     QString IndexFieldNames() const { return m_indexFieldNames; }
     void SetIndexFieldNames(const QString &fieldNames);
     void AddIndex(const QString &name, const QString &fields, const QString &descFields = QString());

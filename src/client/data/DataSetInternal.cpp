@@ -1,45 +1,16 @@
 #include "client/data/DataSetInternal.h"
 
+#include "client/data/TextCollation.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <climits>
 
 namespace DataSetDetail {
 
-char16_t foldCase(char16_t c)
+int compareText(QStringView a, QStringView b)
 {
-    if (c < 0x80)
-        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-    if (c >= 0xD800 && c < 0xE000)
-        return c;
-    return QChar(c).toCaseFolded().unicode();
-}
-
-// UTF-16 units put in code point order: surrogates after the rest of the BMP.
-char16_t codePointOrder(char16_t c)
-{
-    if (c < 0xD800)
-        return c;
-    return c >= 0xE000 ? char16_t(c - 0x800) : char16_t(c + 0x2000);
-}
-
-int compareText(QStringView a, QStringView b, bool caseInsensitive)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x == y)
-            continue;
-        if (caseInsensitive) {
-            x = foldCase(x);
-            y = foldCase(y);
-            if (x == y)
-                continue;
-        }
-        return codePointOrder(x) < codePointOrder(y) ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return TextCollation::compare(a, b);
 }
 
 bool isNumberType(int t)
@@ -104,7 +75,8 @@ bool likeMatch(QStringView text, QStringView pattern)
             starT = t;
         } else if (p < pattern.size()
                    && (pattern[p] == u'_'
-                       || foldCase(pattern[p].unicode()) == foldCase(text[t].unicode()))) {
+                       || TextCollation::foldCase(pattern[p].unicode())
+                              == TextCollation::foldCase(text[t].unicode()))) {
             ++p;
             ++t;
         } else if (starP >= 0) {

@@ -17,10 +17,8 @@ namespace DataSetDetail {
 inline constexpr int FileVersion = 1;
 inline const QString FileFormat = QStringLiteral("qingsong-cds");
 
-char16_t foldCase(char16_t c);
-char16_t codePointOrder(char16_t c);
-// Text order: case-insensitive by default, other characters by code point.
-int compareText(QStringView a, QStringView b, bool caseInsensitive = true);
+// Text order: Chinese order without regard to case (TextCollation.h).
+int compareText(QStringView a, QStringView b);
 bool isNumberType(int typeId);
 int compareValues(const QVariant &a, const QVariant &b);
 QStringList splitNames(const QString &text);

@@ -1,6 +1,7 @@
 #include "client/ui/FieldDataLink.h"
 
 #include "client/data/MessageService.h"
+#include "client/data/TextCollation.h"
 
 #include <QDateTime>
 #include <QList>
@@ -37,9 +38,9 @@ bool isNumber(const QVariant &value)
 
 int compareText(const QString &a, const QString &b)
 {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    if (folded != 0)
-        return folded < 0 ? -1 : 1;
+    const int collated = TextCollation::compare(a, b);
+    if (collated != 0)
+        return collated;
     const int exact = QString::compare(a, b, Qt::CaseSensitive);
     return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
 }

@@ -107,5 +107,6 @@ private:
 bool VisitRecords(::DataSet *dataSet, const std::function<void()> &visit);
 
 // Plain-text order of field values: Null first, numbers and dates by value,
-// text without regard to case and then by code point (as the dataset sorts).
+// text in Chinese order without regard to case (as the dataset sorts) and
+// then by code point.
 int CompareFieldValues(const QVariant &a, const QVariant &b);

@@ -1,4 +1,5 @@
 #include "server/jet/SqliteGenerator.h"
+#include "server/jet/TextCollation.h"
 
 #include "common/SqlText.h"
 #include "common/WireValue.h"
@@ -178,7 +179,7 @@ Q_NEVER_INLINE SqlExpr SqliteGenerator::inExpression(const Expr &e, Scope &scope
     }
     QString lhs = left.sql;
     if (text && !left.column)
-        lhs += QStringLiteral(" COLLATE NOCASE");
+        lhs += QLatin1StringView(CollateText);
     g.sql = QStringLiteral("(%1 %2IN (%3))")
                 .arg(lhs,
                      e.negated ? QStringLiteral("NOT ") : QString(),
@@ -200,7 +201,7 @@ Q_NEVER_INLINE SqlExpr SqliteGenerator::betweenExpression(const Expr &e, Scope &
     QString lhs = x.sql;
     if ((x.type == ValueType::Text || low.type == ValueType::Text || high.type == ValueType::Text)
         && !x.column)
-        lhs += QStringLiteral(" COLLATE NOCASE");
+        lhs += QLatin1StringView(CollateText);
     g.sql = QStringLiteral("(%1 %2BETWEEN %3 AND %4)")
                 .arg(lhs, e.negated ? QStringLiteral("NOT ") : QString(), low.sql, high.sql);
     g.predicate = true;
@@ -307,7 +308,7 @@ SqlExpr SqliteGenerator::comparison(const QString &op, SqlExpr a, SqlExpr b, qsi
     coercePair(a, b, position);
     QString left = a.sql;
     if ((a.type == ValueType::Text || b.type == ValueType::Text) && !a.column && !b.column)
-        left += QStringLiteral(" COLLATE NOCASE");
+        left += QLatin1StringView(CollateText);
     SqlExpr g;
     g.sql = QStringLiteral("(%1 %2 %3)").arg(left, op == u"<>" ? QStringLiteral("<>") : op, b.sql);
     g.predicate = true;

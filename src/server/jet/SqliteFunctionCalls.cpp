@@ -1,4 +1,5 @@
 #include "server/jet/SqliteGenerator.h"
+#include "server/jet/TextCollation.h"
 
 #include "server/jet/JetError.h"
 
@@ -108,7 +109,7 @@ SqlExpr SqliteGenerator::functionCall(const Expr &e, Scope &scope)
             && (a.type == ValueType::Text || a.type == ValueType::Unknown))
             inner = QStringLiteral("jet_cdbl(%1)").arg(a.sql);
         if ((name == u"max" || name == u"min") && a.type == ValueType::Text && !a.column)
-            inner += QStringLiteral(" COLLATE NOCASE");
+            inner += QLatin1StringView(CollateText);
         g.sql = QStringLiteral("%1(%2%3)")
                     .arg(name, e.distinct ? QStringLiteral("DISTINCT ") : QString(), inner);
         if (name == u"count")

@@ -6,8 +6,8 @@
 
 namespace Jet {
 
-// Writes Jet statements as SQLite SQL. Text compares without regard to case
-// (COLLATE NOCASE), a comparison selected as a value is -1/0, and the
+// Writes Jet statements as SQLite SQL. Text compares in Chinese order without
+// regard to case (TextCollation.h), a comparison selected as a value is -1/0, and the
 // functions and operators Jet defines differently are called through the jet_
 // functions registered on the connection (JetFunctions.h).
 class SqliteGenerator : public Generator
@@ -62,10 +62,7 @@ private:
 
     // Queries (SqliteQueries.cpp)
     SqlQuery querySql(const Query &q, Scope *outer);
-    SqlQuery selectSql(const Select &s,
-                       Scope *outer,
-                       const QVector<OrderItem> &order,
-                       bool collateText = false);
+    SqlQuery selectSql(const Select &s, Scope *outer, const QVector<OrderItem> &order);
     static QString orderTerm(const OrderItem &item, const SqlExpr &g);
 
     // FROM clauses (SqliteFromClause.cpp)
@@ -87,7 +84,7 @@ private:
     // and, where the column cannot take every value of that type, checked.
     SqlExpr written(const SqlExpr &value, const SchemaColumn &column, qsizetype position);
     static QString columnDefinition(const ColumnDef &def, qsizetype position, bool singleKey);
-    // The column type as SQLite declares it; text compares without regard to case.
+    // The column type as SQLite declares it; text compares in Chinese order without regard to case.
     static QString declaredType(const ColumnType &type);
 };
 

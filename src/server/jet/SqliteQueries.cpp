@@ -1,4 +1,5 @@
 #include "server/jet/SqliteGenerator.h"
+#include "server/jet/TextCollation.h"
 
 #include "common/SqlText.h"
 #include "server/jet/JetError.h"
@@ -11,16 +12,13 @@ QString SqliteGenerator::orderTerm(const OrderItem &item, const SqlExpr &g)
 {
     QString term = valueSql(g);
     if (g.type == ValueType::Text && !g.column)
-        term += QStringLiteral(" COLLATE NOCASE");
+        term += QLatin1StringView(CollateText);
     if (item.descending)
         term += QStringLiteral(" DESC");
     return term;
 }
 
-SqlQuery SqliteGenerator::selectSql(const Select &s,
-                                    Scope *outer,
-                                    const QVector<OrderItem> &order,
-                                    bool collateText)
+SqlQuery SqliteGenerator::selectSql(const Select &s, Scope *outer, const QVector<OrderItem> &order)
 {
     if (!s.into.isEmpty())
         throw JetError(QStringLiteral(
@@ -91,9 +89,10 @@ SqlQuery SqliteGenerator::selectSql(const Select &s,
     QStringList selectList;
     for (const SelectedColumn &item : std::as_const(items)) {
         QString sql = item.expr.sql;
-        // Rows that differ only in the case of their text are the same row to Jet.
-        if ((s.distinct || collateText) && item.expr.type == ValueType::Text && !item.expr.column)
-            sql += QStringLiteral(" COLLATE NOCASE");
+        // Rows that differ only in the case of their text are the same row to Jet,
+        // and a query that selects from this one compares its text as a column's.
+        if (item.expr.type == ValueType::Text && !item.expr.column)
+            sql += QLatin1StringView(CollateText);
         selectList << sql + QStringLiteral(" AS ") + SqlText::quoteIdentifier(item.name);
         QueryColumn column;
         column.name = item.name;
@@ -115,7 +114,7 @@ SqlQuery SqliteGenerator::selectSql(const Select &s,
         for (const ExprPtr &e : s.groupBy) {
             const SqlExpr g = asValue(expression(e, scope));
             terms << (g.type == ValueType::Text && !g.column
-                          ? g.sql + QStringLiteral(" COLLATE NOCASE")
+                          ? g.sql + QLatin1StringView(CollateText)
                           : g.sql);
         }
         tail += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
@@ -187,9 +186,8 @@ SqlQuery SqliteGenerator::querySql(const Query &q, Scope *outer)
         return selectSql(only, outer, q.orderBy.isEmpty() ? only.orderBy : q.orderBy);
     }
     QVector<SqlQuery> branches;
-    const bool distinctUnion = q.unionAll.contains(false);
     for (const auto &branch : q.branches) {
-        SqlQuery g = selectSql(*branch, outer, branch->orderBy, distinctUnion);
+        SqlQuery g = selectSql(*branch, outer, branch->orderBy);
         if (!branch->orderBy.isEmpty() || branch->top >= 0)
             g.sql = QStringLiteral("SELECT * FROM (%1)").arg(g.sql);
         if (!branches.isEmpty() && g.columns.size() != branches.first().columns.size())
@@ -262,7 +260,7 @@ SqlQuery SqliteGenerator::querySql(const Query &q, Scope *outer)
                                item.expr->position);
             QString term = QString::number(ordinal);
             if (types[ordinal - 1] == ValueType::Text)
-                term += QStringLiteral(" COLLATE NOCASE");
+                term += QLatin1StringView(CollateText);
             if (item.descending)
                 term += QStringLiteral(" DESC");
             terms << term;

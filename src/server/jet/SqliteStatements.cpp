@@ -4,6 +4,7 @@
 #include "server/jet/ColumnMessages.h"
 #include "server/jet/JetError.h"
 #include "server/jet/Schema.h"
+#include "server/jet/TextCollation.h"
 
 #include <QStringList>
 
@@ -13,9 +14,9 @@ QString SqliteGenerator::declaredType(const ColumnType &type)
 {
     switch (type.type) {
     case FieldType::Text:
-        return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(type.size);
+        return QStringLiteral("VARCHAR(%1)").arg(type.size) + QLatin1StringView(CollateText);
     case FieldType::Memo:
-        return QStringLiteral("LONGTEXT COLLATE NOCASE");
+        return QStringLiteral("LONGTEXT") + QLatin1StringView(CollateText);
     case FieldType::Integer:
         return QStringLiteral("INTEGER");
     case FieldType::SmallInt:

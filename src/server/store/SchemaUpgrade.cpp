@@ -1,7 +1,11 @@
 #include "server/store/SchemaUpgrade.h"
 
 #include "common/SqlText.h"
+#include "server/jet/TextCollation.h"
 #include "server/store/SqliteDatabase.h"
+
+#include <QMap>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -208,6 +212,37 @@ QString scalarText(SqliteDatabase &db, const QString &sql, const QVariantList &p
     return cursor->next() ? cursor->value(0).toString() : QString();
 }
 
+// Writes new definitions of tables, indexes or views in place, as SQLite
+// documents for changes that leave the stored rows as they are; the caller
+// has made the rows fit them.
+void writeDefinitions(SqliteDatabase &db, const QList<QPair<QString, QString>> &definitions)
+{
+    if (definitions.isEmpty())
+        return;
+    const qint64 schemaVersion = scalarText(db, QStringLiteral("PRAGMA schema_version")).toLongLong();
+    exec(db, QStringLiteral("PRAGMA writable_schema = ON"));
+    try {
+        for (const auto &[name, definition] : definitions)
+            db.execute(QStringLiteral("UPDATE sqlite_schema SET sql = ? WHERE name = ?"),
+                       {definition, name});
+        exec(db, QStringLiteral("PRAGMA schema_version = %1").arg(schemaVersion + 1));
+    } catch (...) {
+        exec(db, QStringLiteral("PRAGMA writable_schema = OFF"));
+        throw;
+    }
+    exec(db, QStringLiteral("PRAGMA writable_schema = OFF"));
+    db.forgetSchema();
+}
+
+void quickCheck(SqliteDatabase &db, const QString &table)
+{
+    const QString check
+        = scalarText(db,
+                     QStringLiteral("PRAGMA quick_check(%1)").arg(SqlText::quoteIdentifier(table)));
+    if (check != u"ok")
+        throw ServerError(QStringLiteral("表 %1 升级后检查未通过：%2").arg(table, check));
+}
+
 // Step 1: a Yes/No column is False unless set and never Null, as in Jet.
 QStringList yesNoNeverNull(SqliteDatabase &db)
 {
@@ -247,34 +282,115 @@ QStringList yesNoNeverNull(SqliteDatabase &db)
     }
     if (definitionsToWrite.isEmpty())
         return done;
-    // The table definitions are rewritten in place, as SQLite documents for
-    // changes that leave the stored rows as they are; the rows were made to
-    // fit the new constraints above.
-    const qint64 schemaVersion = scalarText(db, QStringLiteral("PRAGMA schema_version")).toLongLong();
-    exec(db, QStringLiteral("PRAGMA writable_schema = ON"));
-    try {
-        for (const auto &[table, definition] : std::as_const(definitionsToWrite))
-            db.execute(QStringLiteral(
-                           "UPDATE sqlite_schema SET sql = ? WHERE type = 'table' AND name = ?"),
-                       {definition, table});
-        exec(db, QStringLiteral("PRAGMA schema_version = %1").arg(schemaVersion + 1));
-    } catch (...) {
-        exec(db, QStringLiteral("PRAGMA writable_schema = OFF"));
-        throw;
+    writeDefinitions(db, definitionsToWrite);
+    for (const auto &[table, definition] : std::as_const(definitionsToWrite))
+        quickCheck(db, table);
+    return done;
+}
+
+// Every column of a table whose collation is the one named, as
+// table -> columns.
+QMap<QString, QStringList> columnsCollatedBy(SqliteDatabase &db, const QString &collation)
+{
+    QMap<QString, QStringList> found;
+    for (const QString &table : db.tableNames()) {
+        const QByteArray tableName = table.toUtf8();
+        for (const ColumnShape &column : shapeOf(db.handle(), table)) {
+            const QByteArray columnName = column.name.toUtf8();
+            const char *collationOf = nullptr;
+            if (sqlite3_table_column_metadata(db.handle(),
+                                              "main",
+                                              tableName.constData(),
+                                              columnName.constData(),
+                                              nullptr,
+                                              &collationOf,
+                                              nullptr,
+                                              nullptr,
+                                              nullptr)
+                    == SQLITE_OK
+                && collationOf
+                && QString::fromUtf8(collationOf).compare(collation, Qt::CaseInsensitive) == 0)
+                found[table] << column.name;
+        }
     }
-    exec(db, QStringLiteral("PRAGMA writable_schema = OFF"));
-    for (const auto &[table, definition] : std::as_const(definitionsToWrite)) {
-        const QString check = scalarText(db,
-                                         QStringLiteral("PRAGMA quick_check(%1)")
-                                             .arg(SqlText::quoteIdentifier(table)));
-        if (check != u"ok")
-            throw ServerError(QStringLiteral("表 %1 升级后检查未通过：%2").arg(table, check));
+    return found;
+}
+
+// Step 2: text sorts in Chinese order, without regard to case, as Jet does on
+// a Chinese system; it sorted by code point before. Equal texts stay equal,
+// so the indexes are only rebuilt in the new order.
+QStringList textInChineseOrder(SqliteDatabase &db)
+{
+    QList<QPair<QString, QString>> definitionsToWrite; // name, new definition
+    {
+        auto cursor = db.query(QStringLiteral(
+            "select name, sql from sqlite_schema where type in ('table', 'index', 'view', "
+            "'trigger') and sql is not null order by rowid"));
+        while (cursor->next()) {
+            const QString definition = cursor->value(1).toString();
+            const QString rewritten = withChineseCollation(definition);
+            if (rewritten != definition)
+                definitionsToWrite.append({cursor->value(0).toString(), rewritten});
+        }
     }
-    db.forgetSchema();
+    if (definitionsToWrite.isEmpty())
+        return {};
+    const QMap<QString, QStringList> before = columnsCollatedBy(db, QStringLiteral("NOCASE"));
+    writeDefinitions(db, definitionsToWrite);
+    const QMap<QString, QStringList> after = columnsCollatedBy(db,
+                                                               QString::fromLatin1(
+                                                                   Jet::TextCollationName));
+    if (!columnsCollatedBy(db, QStringLiteral("NOCASE")).isEmpty() || after != before)
+        throw ServerError(QStringLiteral("无法读懂数据库中的表定义，文字排序未能升级"));
+    exec(db, QStringLiteral("REINDEX %1").arg(QString::fromLatin1(Jet::TextCollationName)));
+    QStringList done;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        quickCheck(db, it.key());
+        done << QStringLiteral("表 %1 的文字字段 %2 按中文（拼音）排序")
+                    .arg(it.key(), it.value().join(QStringLiteral("、")));
+    }
     return done;
 }
 
 } // namespace
+
+QString withChineseCollation(const QString &definition)
+{
+    // "COLLATE NOCASE" as two words outside names, strings and comments,
+    // whatever the case and the space between them.
+    static const QRegularExpression
+        collateNocase(QStringLiteral("(COLLATE)(\\s+)(NOCASE|\"NOCASE\")(?![A-Za-z0-9_])"),
+                      QRegularExpression::CaseInsensitiveOption);
+    QString result;
+    qsizetype i = 0;
+    while (i < definition.size()) {
+        const qsizetype skipped = skipQuotedOrComment(definition, i);
+        if (skipped != i) {
+            result += QStringView(definition).mid(i, skipped - i);
+            i = skipped;
+            continue;
+        }
+        const bool wordStart = i == 0
+                               || !(definition.at(i - 1).isLetterOrNumber()
+                                    || definition.at(i - 1) == u'_');
+        if (wordStart) {
+            const QRegularExpressionMatch match
+                = collateNocase.match(definition,
+                                      i,
+                                      QRegularExpression::NormalMatch,
+                                      QRegularExpression::AnchorAtOffsetMatchOption);
+            if (match.hasMatch()) {
+                result += match.captured(1) + match.captured(2)
+                          + QLatin1StringView(Jet::TextCollationName);
+                i += match.capturedLength(0);
+                continue;
+            }
+        }
+        result += definition.at(i);
+        ++i;
+    }
+    return result;
+}
 
 QString withYesNoConstraints(const QString &createTable, const QStringList &columns)
 {
@@ -337,6 +453,8 @@ QStringList upgrade(SqliteDatabase &db)
         const int from = version(); // another connection may have upgraded meanwhile
         if (from < 1)
             done += yesNoNeverNull(db);
+        if (from < 2)
+            done += textInChineseOrder(db);
         if (from < CurrentVersion)
             exec(db, QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion));
         db.commit();

@@ -11,7 +11,7 @@ class SqliteDatabase;
 // account sets at the current one.
 namespace SchemaUpgrade {
 
-inline constexpr int CurrentVersion = 1;
+inline constexpr int CurrentVersion = 2;
 
 // Runs the steps the database has not had yet, all in one transaction, and
 // returns what they did (one line each, nothing when it was up to date).
@@ -22,5 +22,10 @@ QStringList upgrade(SqliteDatabase &db);
 // (what they lack of it), comments and spelling kept; empty when the text
 // cannot be read as a table definition or a column is not found.
 QString withYesNoConstraints(const QString &createTable, const QStringList &columns);
+
+// The definition (CREATE TABLE, INDEX, VIEW or TRIGGER) with each
+// "COLLATE NOCASE" made the server's Chinese collation, names, strings and
+// comments left as they are.
+QString withChineseCollation(const QString &definition);
 
 } // namespace SchemaUpgrade

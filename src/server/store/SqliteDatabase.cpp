@@ -3,6 +3,7 @@
 #include "common/SqlText.h"
 #include "server/jet/ColumnMessages.h"
 #include "server/jet/JetFunctions.h"
+#include "server/jet/TextCollation.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -217,6 +218,13 @@ SqliteDatabase::SqliteDatabase(const QString &path, Mode mode)
     }
     sqlite3_extended_result_codes(m_db, 1);
     registerJetFunctions(m_db);
+    if (!Jet::registerTextCollation(m_db)) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw ServerError(
+            QStringLiteral("无法建立中文排序规则（ICU 的中文排序数据不可用），数据库 %1 未打开")
+                .arg(path));
+    }
     sqlite3_busy_timeout(m_db, busyTimeoutMs());
     try {
         // WAL lets readers go on while one writer commits; FULL makes every

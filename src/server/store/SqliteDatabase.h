@@ -8,7 +8,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// An SQLite database file in WAL mode, text compared without regard to case.
+// An SQLite database file in WAL mode, its text compared in Chinese order
+// without regard to case (the collation of server/jet/TextCollation.h).
 class SqliteDatabase : public Database
 {
 public:

@@ -759,9 +759,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("indexFieldNames");
         QTest::addColumn<QString>("descFields");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("text: null first, no case, then code point") << "MC"
-                                                                    << ""
-                                                                    << "5,1,2,4,6,3";
+        QTest::newRow("text: null first, Chinese by pinyin, then letters without case")
+            << "MC"
+            << ""
+            << "5,6,3,1,2,4";
         QTest::newRow("codes") << "BH"
                                << ""
                                << "1,4,2,3,5,6";
@@ -770,7 +771,7 @@ private Q_SLOTS:
                                   << "5,6,3,1,2,4";
         QTest::newRow("descending") << "MC"
                                     << "MC"
-                                    << "3,6,4,2,1,5";
+                                    << "4,2,1,3,6,5";
         QTest::newRow("second key descending") << "ZT;JE"
                                                << "JE"
                                                << "1,3,6,5,4,2";
@@ -792,6 +793,55 @@ private Q_SLOTS:
             QCOMPARE(ds->IndexFieldNames(), "");
         }
         QCOMPARE(ids(*ds), rows);
+    }
+
+    // Employees' names by pinyin, as a Chinese user reads them: the index
+    // order, comparisons in filters, and the smallest and largest name.
+    void textInChineseOrder_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("index") << "" << false << "陈建国,何静,黄梅,刘洋,马丽,吴刚";
+        QTest::newRow("descending index") << "" << true << "吴刚,马丽,刘洋,黄梅,何静,陈建国";
+        QTest::newRow("filter: less than") << "XM < '何静'" << false << "陈建国";
+        QTest::newRow("filter: from and to")
+            << "XM >= '何静' and XM <= '刘洋'" << false << "何静,黄梅,刘洋";
+        QTest::newRow("filter: equal without case, width counts")
+            << "BH = 'y01'" << false << "何静";
+    }
+    void textInChineseOrder()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, descending);
+        QFETCH(QString, names);
+        DataSet employees;
+        employees.addField("BH", FieldDataType::String, 10);
+        employees.addField("XM", FieldDataType::String, 20);
+        employees.CreateDataSet();
+        // in code-point order: 何 刘 吴 陈 马 黄
+        const QStringList rows{"Y01:何静",
+                               "Ｙ01:刘洋",
+                               "y02:吴刚",
+                               "Y03:陈建国",
+                               "Y04:马丽",
+                               "Y05:黄梅"};
+        for (const QString &row : rows)
+            employees.AppendRecord({row.section(':', 0, 0), row.section(':', 1)});
+        employees.AddIndex("iXM", "XM", descending ? "XM" : "");
+        employees.SetIndexName("iXM");
+        if (!filter.isEmpty()) {
+            employees.SetFilter(filter);
+            employees.SetFiltered(true);
+        }
+        QStringList shown;
+        for (employees.First(); !employees.Eof(); employees.Next())
+            shown << employees.FieldByName("XM")->AsString();
+        QCOMPARE(shown.join(','), names);
+        if (filter.isEmpty()) {
+            QCOMPARE(employees.Min("XM").toString(), "陈建国");
+            QCOMPARE(employees.Max("XM").toString(), "吴刚");
+        }
     }
 
     void titleClickAlternates()
@@ -844,7 +894,7 @@ private Q_SLOTS:
         QCOMPARE(ds->Avg("JE").toDouble(), 130.15);
         QCOMPARE(ds->Min("JE").toDouble(), 50.0);
         QCOMPARE(ds->Max("JE").toDouble(), 300.25);
-        QCOMPARE(ds->Min("MC").toString(), "Apple");
+        QCOMPARE(ds->Min("MC").toString(), "苹果");
         QCOMPARE(ds->Max("RQ").toDateTime(), day(2024, 1, 6));
         QCOMPARE(ds->Sum("ID"), QVariant(qlonglong(21)));
         QVERIFY_THROWS_EXCEPTION(DataError, ds->Sum("MC"));

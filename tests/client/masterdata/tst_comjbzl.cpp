@@ -614,13 +614,12 @@ private Q_SLOTS:
         auto list = shownStockList();
         QVERIFY(QTest::qWaitForWindowExposed(list.get()));
         DataSet &ck = *list->ListDataSet;
-        clickTitle(list->DBGrid1, 1); // 名称 ascending
-        QStringList names = column(ck, QStringLiteral("MC"));
-        QStringList sorted = names;
-        std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
-        QCOMPARE(names, sorted);
+        clickTitle(list->DBGrid1, 1); // 名称 ascending, by pinyin
+        QCOMPARE(column(ck, QStringLiteral("MC")),
+                 (QStringList{QStringLiteral("城东仓"),
+                              QStringLiteral("门市仓"),
+                              QStringLiteral("退货仓"),
+                              QStringLiteral("总仓")}));
         QCOMPARE(list->DBGrid1->Column(1)->GetSortMarker(), SortMarker::Up);
         clickTitle(list->DBGrid1, 0); // then 序号: descending
         QStringList ids = column(ck, QStringLiteral("ID"));

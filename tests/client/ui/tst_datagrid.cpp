@@ -162,6 +162,31 @@ private Q_SLOTS:
         QCOMPARE(lines.cell(lines.view()->currentIndex().row(), BH), QStringLiteral("A01"));
     }
 
+    // Employees' names sort by pinyin, not by their code points (何 刘 吴 陈 马 黄).
+    void titleClickSortsNamesInChineseOrder()
+    {
+        QVector<QVariantList> rows;
+        int line = 0;
+        for (const char *name : {"何静", "刘洋", "吴刚", "陈建国", "马丽", "黄梅"}) {
+            ++line;
+            rows.append({line, QStringLiteral("Y0%1").arg(line), QString::fromUtf8(name), 1, 1, 1});
+        }
+        Lines lines(rows);
+        lines.grid.Column(MC)->SetTitleButton(true);
+        lines.grid.SetSortOnTitleClick(true);
+        lines.show();
+        const auto names = [&lines] {
+            QStringList names;
+            for (int row = 0; row < lines.grid.model()->rowCount(); ++row)
+                names << lines.cell(row, MC);
+            return names.join(QLatin1Char(','));
+        };
+        clickTitle(lines.grid, MC);
+        QCOMPARE(names(), QStringLiteral("陈建国,何静,黄梅,刘洋,马丽,吴刚"));
+        clickTitle(lines.grid, MC);
+        QCOMPARE(names(), QStringLiteral("吴刚,马丽,刘洋,黄梅,何静,陈建国"));
+    }
+
     void titleWithoutButtonDoesNotSort()
     {
         Lines lines;

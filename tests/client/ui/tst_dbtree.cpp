@@ -139,7 +139,7 @@ private Q_SLOTS:
         QTest::newRow("by code") << "TypeCode"
                                  << "全部"
                                  << "全部(食品(饼干),饮料(碳酸饮料,果汁(苹果汁)),孤儿)";
-        // text by code point: 孤 U+5B64 < 食 U+98DF < 饮 U+996E; 果 U+679C < 碳 U+78B3
+        // text by pinyin: 孤 gu < 食 shi < 饮 yin; 果 guo < 碳 tan
         QTest::newRow("by name") << "TypeName"
                                  << "全部"
                                  << "全部(孤儿,食品(饼干),饮料(果汁(苹果汁),碳酸饮料))";
@@ -160,6 +160,29 @@ private Q_SLOTS:
         QCOMPARE(shape(m_tree.get()), expected);
         QCOMPARE(m_tree->RootNode() != nullptr, !rootCaption.isEmpty());
         QCOMPARE(m_set->RecNo(), 1); // reading the rows put the cursor back
+    }
+
+    // Siblings by name come in pinyin order, not in that of their code points
+    // (何 刘 吴 陈 马 黄).
+    void siblingsByNameInChineseOrder()
+    {
+        DataSet people;
+        people.addField(QStringLiteral("ID"), FieldDataType::Integer);
+        people.addField(QStringLiteral("ParentCode"), FieldDataType::Integer);
+        people.addField(QStringLiteral("XM"), FieldDataType::String, 20);
+        people.CreateDataSet();
+        int id = 0;
+        for (const char *name : {"何静", "刘洋", "吴刚", "陈建国", "马丽", "黄梅"})
+            people.AppendRecord({++id, 0, QString::fromUtf8(name)});
+        people.First();
+        DataSource source(&people);
+        DBTreeView tree;
+        tree.SetFields(QStringLiteral("ID"),
+                       QStringLiteral("ParentCode"),
+                       QStringLiteral("XM"),
+                       QStringLiteral("XM"));
+        tree.SetDataSource(&source);
+        QCOMPARE(shape(&tree), QStringLiteral("全部(陈建国,何静,黄梅,刘洋,马丽,吴刚)"));
     }
 
     void circleOfParentsLosesNoRecord()

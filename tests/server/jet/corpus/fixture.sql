@@ -441,15 +441,15 @@ INSERT INTO Inv_ItemList (ID, RQ, BillType, Flag, DJBH, HPID, HH, NZK, NSL, SL, 
 ------------------------------------------------------------------------------
 
 CREATE TABLE Act_VXSys (
-    CompanyCode VARCHAR(50) COLLATE NOCASE,
-    AccountNo   VARCHAR(50) COLLATE NOCASE NOT NULL UNIQUE,
-    AccountName VARCHAR(50) COLLATE NOCASE,
-    CompanyName VARCHAR(50) COLLATE NOCASE
+    CompanyCode VARCHAR(50) COLLATE ZH_NOCASE,
+    AccountNo   VARCHAR(50) COLLATE ZH_NOCASE NOT NULL UNIQUE,
+    AccountName VARCHAR(50) COLLATE ZH_NOCASE,
+    CompanyName VARCHAR(50) COLLATE ZH_NOCASE
 );
 CREATE TABLE VersionInfor (
-    sName     VARCHAR(50) COLLATE NOCASE,
-    sVersion  VARCHAR(50) COLLATE NOCASE,
-    sFileName VARCHAR(255) COLLATE NOCASE,
+    sName     VARCHAR(50) COLLATE ZH_NOCASE,
+    sVersion  VARCHAR(50) COLLATE ZH_NOCASE,
+    sFileName VARCHAR(255) COLLATE ZH_NOCASE,
     pict      BLOB
 );
 INSERT INTO Act_VXSys (CompanyCode, AccountNo, AccountName, CompanyName) VALUES ('VX', '001', '演示帐套', '青松商贸有限公司');

@@ -376,11 +376,10 @@ void TfrmEmployeeEdit::btnUploadClick()
     const QString file = dialog.selectedFiles().constFirst();
     if (!Image1->LoadFromFile(file))
         return; // "不支持图片格式！" was shown
+    // Stored with the record, as the record is saved.
     PictureFile = file;
-    if (currentIsNew())
-        m_pendingPicture = file;
-    else if (m_pictures)
-        m_pictures->Store(EditDataSet()->FieldByName(QStringLiteral("ID"))->AsString(), file);
+    m_pendingPicture = file;
+    m_pictureCleared = false;
 }
 
 void TfrmEmployeeEdit::btnClearClick()
@@ -396,10 +395,10 @@ void TfrmEmployeeEdit::btnClearClick()
                                             B::Yes)
         != B::Yes)
         return;
-    if (m_pictures)
-        m_pictures->Delete(id);
+    // Deleted as the record is saved.
     PictureFile.clear();
     m_pendingPicture.clear();
+    m_pictureCleared = true;
     Image1->ClearPicture();
 }
 
@@ -417,24 +416,39 @@ void TfrmEmployeeEdit::btnNewDeptClick()
     }
 }
 
+bool TfrmEmployeeEdit::HasPendingChanges() const
+{
+    return !m_pendingPicture.isEmpty() || m_pictureCleared;
+}
+
+void TfrmEmployeeEdit::DiscardPendingChanges()
+{
+    PictureFile.clear();
+    m_pendingPicture.clear();
+    m_pictureCleared = false;
+}
+
 void TfrmEmployeeEdit::MyAfterApplyUpdates()
 {
-    // A picture chosen for a record that was not saved yet goes with it now.
-    if (m_pendingPicture.isEmpty() || !m_pictures || !EditDataSet())
-        return;
-    const QString file = m_pendingPicture;
-    m_pendingPicture.clear();
-    m_pictures->Store(EditDataSet()->FieldByName(QStringLiteral("ID"))->AsString(), file);
+    // The record reached the server: its picture goes with it.
+    const QString id = EditDataSet() ? EditDataSet()->FieldByName(QStringLiteral("ID"))->AsString()
+                                     : QString();
+    if (m_pictures && !id.isEmpty()) {
+        if (m_pictureCleared)
+            m_pictures->Delete(id);
+        else if (!m_pendingPicture.isEmpty())
+            m_pictures->Store(id, m_pendingPicture);
+    }
+    DiscardPendingChanges();
+    m_saved = true;
 }
 
 void TfrmEmployeeEdit::btnInsert_NewClick()
 {
-    Applied = false;
+    m_saved = false;
     TfrmComEdit::btnInsert_NewClick();
-    if (!Applied)
+    if (!m_saved)
         return;
-    PictureFile.clear();
-    m_pendingPicture.clear();
     Image1->ClearPicture();
     RzPageClient->setCurrentIndex(0);
 }
@@ -442,15 +456,14 @@ void TfrmEmployeeEdit::btnInsert_NewClick()
 void TfrmEmployeeEdit::btnPrior_NewClick()
 {
     TfrmComEdit::btnPrior_NewClick();
-    PictureFile.clear();
-    m_pendingPicture.clear();
-    loadPicture();
+    // Still pending: the move was called off.
+    if (!HasPendingChanges())
+        loadPicture();
 }
 
 void TfrmEmployeeEdit::btnNext_NewClick()
 {
     TfrmComEdit::btnNext_NewClick();
-    PictureFile.clear();
-    m_pendingPicture.clear();
-    loadPicture();
+    if (!HasPendingChanges())
+        loadPicture();
 }

@@ -56,10 +56,10 @@ public Q_SLOTS:
     void btnInsert_NewClick() override;
     void btnPrior_NewClick() override;
     void btnNext_NewClick() override;
-    // 上传: a ".jpg", ".jpeg" or ".bmp" file into the picture box; a saved
-    // record's picture is stored at once.
+    // 上传: a picture file into the picture box, stored when the record is
+    // saved.
     void btnUploadClick();
-    // 清空: after the question, the record's picture goes.
+    // 清空: after the question, the picture goes when the record is saved.
     void btnClearClick();
     void btnZoomClick();
     // 新增部门: the department window, modally; the department list is read anew.
@@ -71,6 +71,9 @@ protected:
     void dsOnNewRecord(DataSet &dataSet) override;
     void sDataChange(Field *field) override;
     void MyAfterApplyUpdates() override;
+    // A chosen or cleared picture is written with the record, or dropped.
+    bool HasPendingChanges() const override;
+    void DiscardPendingChanges() override;
     bool FillsOwnComboBoxes() const override { return true; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -83,5 +86,7 @@ private:
     bool lookupName(const QString &sql, QString *name);
 
     std::unique_ptr<TPictureStore> m_pictures;
-    QString m_pendingPicture; // chosen for a record not saved yet
+    QString m_pendingPicture;      // chosen, not saved yet
+    bool m_pictureCleared = false; // "清空" answered Yes, not saved yet
+    bool m_saved = false;          // the last save reached the server
 };

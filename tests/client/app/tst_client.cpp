@@ -145,7 +145,7 @@ private Q_SLOTS:
         TGlobal::instance().setShowMDIWindowFactory(
             [] { return std::make_shared<TShowMDIWindowObj>(); });
         RegisterAllWindows(TGlobal::instance());
-        for (const QString scheme : {QStringLiteral("http"), QStringLiteral("https")})
+        for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https")})
             QDesktopServices::setUrlHandler(scheme, this, "openUrl");
         // A group of its own with the item list only, and a user in it.
         for (const QString &statement :
@@ -163,7 +163,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        for (const QString scheme : {QStringLiteral("http"), QStringLiteral("https")})
+        for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https")})
             QDesktopServices::unsetUrlHandler(scheme);
         MessageService::install(nullptr);
         ModalService::setScripted(false);

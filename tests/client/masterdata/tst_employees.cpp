@@ -582,11 +582,22 @@ private Q_SLOTS:
                                          ext == u".bmp" ? "BMP" : "JPG");
         auto list = shownList();
         QVERIFY(list->ListDataSet->Locate(QStringLiteral("ID"), 2));
-        // A saved employee's picture is stored at once.
+        const QString count = QStringLiteral("select count(*) from yg_pict where YGID = 2");
+        const int before = serverValue(count).toInt();
+        // 上传 then 取消 stores nothing.
         runEditor(*list, QStringLiteral("M"), [&](TfrmEmployeeEdit &editor) {
             answerFileDialog(path);
             editor.btnUpload->click();
             QVERIFY(editor.Image1->HasPicture());
+            editor.btnCancel_New->click();
+        });
+        QCOMPARE(serverValue(count).toInt(), before);
+        // A picture goes with the record as it is saved.
+        runEditor(*list, QStringLiteral("M"), [&](TfrmEmployeeEdit &editor) {
+            answerFileDialog(path);
+            editor.btnUpload->click();
+            QCOMPARE(serverValue(count).toInt(), before);
+            editor.btnOk_New->click();
         });
         QCOMPARE(serverValue(
                      QStringLiteral(
@@ -624,15 +635,24 @@ private Q_SLOTS:
                      .toInt(),
                  1);
 
-        // 清空 after the question.
+        // 清空 after the question, then 取消: the picture stays.
         QVERIFY(list->ListDataSet->Locate(QStringLiteral("ID"), 2));
         runEditor(*list, QStringLiteral("M"), [&](TfrmEmployeeEdit &editor) {
             m_messages.answers = {MessageService::Button::Yes};
             editor.btnClear->click();
             QVERIFY(!editor.Image1->HasPicture());
+            editor.btnCancel_New->click();
         });
         QCOMPARE(m_messages.messages.constLast().caption, QStringLiteral("询问"));
         QCOMPARE(m_messages.messages.constLast().text, QStringLiteral("确实要删除图片吗？"));
+        QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 2")).toInt(),
+                 1);
+        // 清空 and 确定: it goes.
+        runEditor(*list, QStringLiteral("M"), [&](TfrmEmployeeEdit &editor) {
+            m_messages.answers = {MessageService::Button::Yes};
+            editor.btnClear->click();
+            editor.btnOk_New->click();
+        });
         QCOMPARE(serverValue(QStringLiteral("select count(*) from yg_pict where YGID = 2")).toInt(),
                  0);
         QVERIFY(m_data->ExecSQL(QStringLiteral("delete from YG where ID = ") + id));

@@ -130,7 +130,8 @@ private Q_SLOTS:
         QVERIFY(refused.connectTo(QStringLiteral("127.0.0.1"), m_server.port(), 10000, nullptr));
         const auto reply = refused.call(Op::Ping, {}, 30000);
         QVERIFY(!reply.ok);
-        QVERIFY2(reply.error.contains(QStringLiteral("3 个连接，达到上限")), qPrintable(reply.error));
+        QVERIFY2(reply.error.contains(QStringLiteral("3 个连接，达到上限")),
+                 qPrintable(reply.error));
         QDeadlineTimer closing(30000);
         while (refused.checkConnection() && !closing.hasExpired())
             QThread::msleep(20);
@@ -172,8 +173,8 @@ private Q_SLOTS:
         QVERIFY(stalled && writer);
         QVERIFY(stalled->call(Op::Begin).ok);
         auto reply = stalled->call(Op::Execute,
-                                   command(QStringLiteral(
-                                       "update HP set BZ = '停滞' where ID = 1")));
+                                   command(
+                                       QStringLiteral("update HP set BZ = '停滞' where ID = 1")));
         QVERIFY2(reply.ok, qPrintable(reply.error));
         // The stalled client holds the write lock until the server gives up on it.
         QVERIFY(writer->call(Op::Begin).ok);
@@ -186,8 +187,8 @@ private Q_SLOTS:
         // Told on its next request, and on every one until it ends the transaction.
         for (int i = 0; i < 2; ++i) {
             reply = stalled->call(Op::Execute,
-                                  command(QStringLiteral(
-                                      "update HP set BZ = '事后' where ID = 3")));
+                                  command(
+                                      QStringLiteral("update HP set BZ = '事后' where ID = 3")));
             QVERIFY(!reply.ok);
             QVERIFY2(reply.error.contains(QStringLiteral("事务空闲超过 1 秒")),
                      qPrintable(reply.error));
@@ -211,9 +212,10 @@ private Q_SLOTS:
         QVERIFY(client->call(Op::Begin).ok);
         // Requests closer together than the limit, for longer than it in all.
         for (int i = 0; i < 6; ++i) {
-            const auto reply = client->call(
-                Op::Execute,
-                command(QStringLiteral("update HP set BZ = '忙碌%1' where ID = 4").arg(i)));
+            const auto reply = client->call(Op::Execute,
+                                            command(QStringLiteral(
+                                                        "update HP set BZ = '忙碌%1' where ID = 4")
+                                                        .arg(i)));
             QVERIFY2(reply.ok, qPrintable(reply.error));
             QThread::msleep(400);
         }
@@ -227,9 +229,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("seconds");
         QTest::newRow("by default") << QStringList() << 60;
-        QTest::newRow("--keepalive 7") << QStringList{QStringLiteral("--keepalive"),
-                                                      QStringLiteral("7")}
-                                       << 7;
+        QTest::newRow("--keepalive 7")
+            << QStringList{QStringLiteral("--keepalive"), QStringLiteral("7")} << 7;
     }
     void acceptedSocketsProbeTheirClients()
     {
@@ -269,15 +270,12 @@ private Q_SLOTS:
             reader.append(hasty.readAll());
         }
         // A slow write, and behind it writes that must not outlive their client.
-        hasty.write(requestFrame(Op::Execute, 2, command(longWrite))
-                    + requestFrame(Op::Execute,
-                                   3,
-                                   command(QStringLiteral(
-                                       "update HP set BZ = '无人' where ID = 5")))
-                    + requestFrame(Op::Execute,
-                                   4,
-                                   command(QStringLiteral(
-                                       "delete from HP where ID = 6"))));
+        hasty.write(
+            requestFrame(Op::Execute, 2, command(longWrite))
+            + requestFrame(Op::Execute,
+                           3,
+                           command(QStringLiteral("update HP set BZ = '无人' where ID = 5")))
+            + requestFrame(Op::Execute, 4, command(QStringLiteral("delete from HP where ID = 6"))));
         QVERIFY(hasty.waitForBytesWritten(10000));
         QDeadlineTimer running(30000);
         while (!writeLocked(account) && !running.hasExpired())
@@ -332,7 +330,8 @@ private Q_SLOTS:
                      qPrintable(reply.value(Key::Error).toString()));
         }
         // The session goes on.
-        const auto after = client->call(Op::Open, command(QStringLiteral("select count(*) from HP")));
+        const auto after = client->call(Op::Open,
+                                        command(QStringLiteral("select count(*) from HP")));
         QVERIFY2(after.ok, qPrintable(after.error));
     }
 };

@@ -206,12 +206,12 @@ private Q_SLOTS:
 
     void transactionsInUseAreNotRolledBack()
     {
-        restartWith({QStringLiteral("--idle-transaction-timeout"), QStringLiteral("1")});
+        restartWith({QStringLiteral("--idle-transaction-timeout"), QStringLiteral("2")});
         auto client = m_server.connect(QStringLiteral("001"));
         QVERIFY(client);
         QVERIFY(client->call(Op::Begin).ok);
         // Requests closer together than the limit, for longer than it in all.
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 8; ++i) {
             const auto reply = client->call(Op::Execute,
                                             command(QStringLiteral(
                                                         "update HP set BZ = '忙碌%1' where ID = 4")
@@ -221,7 +221,7 @@ private Q_SLOTS:
         }
         const auto reply = client->call(Op::Commit);
         QVERIFY2(reply.ok, qPrintable(reply.error));
-        QCOMPARE(bz(4), QStringLiteral("忙碌5"));
+        QCOMPARE(bz(4), QStringLiteral("忙碌7"));
     }
 
     void acceptedSocketsProbeTheirClients_data()

@@ -20,6 +20,8 @@ bool WireClient::connectTo(const QString &host, quint16 port, int timeoutMs, QSt
         return false;
     }
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // A server machine that went away is noticed instead of waited for.
+    m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     return true;
 }
 
@@ -116,9 +118,11 @@ bool WireClient::callEncoded(
         QCborStreamReader reader(*payload);
         if (reader.isMap() && reader.enterContainer() && reader.isString()) {
             const QCborValue key = QCborValue::fromCbor(reader);
-            if (key.toString() == Protocol::Key::Id
-                && QCborValue::fromCbor(reader).toInteger(-1) == id)
-                return true;
+            if (key.toString() == Protocol::Key::Id) {
+                const QCborValue answered = QCborValue::fromCbor(reader);
+                if (answered.isNull() || answered.toInteger(-1) == id)
+                    return true;
+            }
         }
     }
 }
@@ -137,8 +141,11 @@ WireClient::Reply WireClient::call(QLatin1StringView op, const QCborMap &args, i
             reply.error = lostMessage();
             return reply;
         }
-        if (answer.value(Protocol::Key::Id).toInteger(-1) == id)
-            break; // replies to earlier, abandoned calls are skipped
+        // Replies to earlier, abandoned calls are skipped. One without an id
+        // is the server refusing what it could not read, or this connection.
+        const QCborValue answered = answer.value(Protocol::Key::Id);
+        if (answered.isNull() || answered.toInteger(-1) == id)
+            break;
     }
     reply.ok = answer.value(Protocol::Key::Ok).toBool();
     reply.result = answer.value(Protocol::Key::Result);

@@ -35,12 +35,7 @@ void ConnectionThread::requestStop()
 
 void ConnectionThread::run()
 {
-    Connection connection(m_descriptor,
-                          m_folder,
-                          m_providers,
-                          m_options.verbose,
-                          m_options.requestTimeoutSeconds,
-                          &m_stopping);
+    Connection connection(m_descriptor, m_folder, m_providers, m_options, &m_stopping);
     QObject::connect(&connection, &Connection::finished, this, &QThread::quit, Qt::DirectConnection);
     {
         QMutexLocker locker(&m_mutex);

@@ -26,10 +26,10 @@ public:
     void check();
 
     int timeLimitSeconds() const { return m_timeLimitSeconds; }
-
-private:
+    // Whether the client has hung up (or its connection broke), asked now.
     bool clientGone() const;
 
+private:
     int m_timeLimitSeconds;
     qintptr m_socket;
     const std::atomic<bool> *m_stopping;

@@ -17,6 +17,8 @@ public:
     explicit RequestStream(Session &session);
 
     void append(const QByteArray &bytes) { m_reader.append(bytes); }
+    // Whether bytes of a request wait to be served.
+    bool hasPending() const { return m_reader.buffered() > 0; }
 
     // The reply (a CBOR message, to be framed) to the next whole frame;
     // false while the frame is not whole. request is the request served, or

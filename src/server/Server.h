@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Frame.h"
 #include "server/DataFolder.h"
 #include "server/ProviderCatalog.h"
 
@@ -21,8 +22,24 @@ public:
         // A request running longer is stopped (0: no limit). Long enough for
         // the largest reports.
         int requestTimeoutSeconds = DefaultRequestTimeoutSeconds;
+        // Clients served at once; the next one is told so and let go.
+        int maxConnections = DefaultMaxConnections;
+        // A transaction the client began and left without a request for this
+        // long is rolled back (0: never), so that a client stalled inside it
+        // does not hold every other writer of the account set.
+        int idleTransactionSeconds = DefaultIdleTransactionSeconds;
+        // A connection quiet this long is probed, so that a client whose
+        // machine went away is noticed and its session ended.
+        int keepAliveSeconds = DefaultKeepAliveSeconds;
+        // No single reply is built larger than this.
+        qint64 maxReplyBytes = DefaultMaxReplyBytes;
     };
     static constexpr int DefaultRequestTimeoutSeconds = 300;
+    static constexpr int DefaultMaxConnections = 200;
+    static constexpr int DefaultIdleTransactionSeconds = 60;
+    static constexpr int DefaultKeepAliveSeconds = 60;
+    // What every client accepts in one frame: a larger reply could never arrive.
+    static constexpr qint64 DefaultMaxReplyBytes = Frame::DefaultMaxSize;
     // Room for the Jet engine's deepest statements with a wide margin.
     static constexpr uint ConnectionStackSize = 8 * 1024 * 1024;
 
@@ -39,9 +56,12 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
+    void refuse(qintptr socketDescriptor);
+
     DataFolder m_folder;
     ProviderCatalog m_providers;
     Options m_options;
     std::atomic<bool> m_stopping{false};
     QList<ConnectionThread *> m_threads;
+    int m_refusing = 0; // refused clients still being told why
 };

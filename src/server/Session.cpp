@@ -70,6 +70,12 @@ QByteArray Session::handle(const QCborMap &request)
     const QCborValue id = request.value(Key::Id);
     const QString op = request.value(Key::Op).toString();
     const QCborMap args = request.value(Key::Args).toMap();
+    if (!m_transactionLost.isEmpty() && op != Op::Rollback) {
+        const QString why = m_transactionLost;
+        if (op == Op::Commit)
+            m_transactionLost.clear();
+        return errorReply(id, why);
+    }
     RequestScope scope(*this);
     try {
         if (op == Op::Open || op == Op::Fetch) {
@@ -269,13 +275,16 @@ Session::Packet Session::open(const QCborMap &args)
     // snapshot stays pinned (holding back the checkpoints of the database's
     // log) while it fetches. What it has not fetched waits in a spool whose
     // memory is bounded.
-    auto spool = std::make_unique<ResultSpool>(m_resultBudget, RequestLimits::RowBytes);
+    // A packet carries the column list beside its rows.
+    const qint64 columnBytes = QCborValue(columnInfo).toCbor().size();
+    const qint64 room = rowRoom() - columnBytes;
+    auto spool = std::make_unique<ResultSpool>(m_resultBudget, qMin(RequestLimits::RowBytes, room));
     readRows(*cursor, types, *spool);
     cursor.reset();
 
     Packet packet;
     packet.result.insert(Key::Columns, columnInfo);
-    takePacket(*spool, args.value(Key::PacketSize).toInteger(0), packet);
+    takePacket(*spool, args.value(Key::PacketSize).toInteger(0), room, packet);
     const bool eof = spool->rowsLeft() == 0;
     packet.result.insert(Key::Eof, eof);
     if (!eof) {
@@ -328,9 +337,14 @@ void Session::readRows(ResultCursor &cursor, const QVector<FieldType> &types, Re
     spool.append(writer->written());
 }
 
-void Session::takePacket(ResultSpool &spool, qint64 packetSize, Packet &packet)
+qint64 Session::rowRoom() const
 {
-    packet.count = spool.take(packetSize, RequestLimits::PacketBytes, packet.rows);
+    return m_maxReplyBytes - ReplyOverhead;
+}
+
+void Session::takePacket(ResultSpool &spool, qint64 packetSize, qint64 room, Packet &packet)
+{
+    packet.count = spool.take(packetSize, qMin(RequestLimits::PacketBytes, room), packet.rows);
 }
 
 Session::Packet Session::fetch(const QCborMap &args)
@@ -340,7 +354,7 @@ Session::Packet Session::fetch(const QCborMap &args)
     if (found == m_cursors.end())
         throw ServerError(QStringLiteral("数据集已关闭或不存在（游标 %1）").arg(id));
     Packet packet;
-    takePacket(*found->second, args.value(Key::PacketSize).toInteger(0), packet);
+    takePacket(*found->second, args.value(Key::PacketSize).toInteger(0), rowRoom(), packet);
     const bool eof = found->second->rowsLeft() == 0;
     packet.result.insert(Key::Eof, eof);
     if (eof) {
@@ -420,8 +434,28 @@ QCborValue Session::commit()
     return QCborValue(true);
 }
 
+void Session::rollBackIdleTransaction(int seconds)
+{
+    if (!m_clientTransaction || !m_account)
+        return;
+    m_clientTransaction = false;
+    try {
+        m_account->rollback();
+    } catch (...) {
+        // closing the database with the session rolls back all the same
+    }
+    m_transactionLost = QStringLiteral(
+                            "事务空闲超过 %1 秒，服务器已将其回滚，其中的修改都没有保存；"
+                            "请重新做一遍")
+                            .arg(seconds);
+}
+
 QCborValue Session::rollback()
 {
+    if (!m_transactionLost.isEmpty()) {
+        m_transactionLost.clear(); // the client ends what the server already undid
+        return QCborValue(true);
+    }
     Database &db = account();
     if (!db.inTransaction())
         throw ServerError(QStringLiteral("没有进行中的事务可以回滚"));

@@ -3,6 +3,7 @@
 #include "common/RowCodec.h"
 #include "server/DataFolder.h"
 #include "server/ProviderCatalog.h"
+#include "server/RequestLimits.h"
 #include "server/ResultSpool.h"
 
 #include <QCborArray>
@@ -43,6 +44,17 @@ public:
     bool returnsRows(const QCborMap &args);
 
     QString accountNo() const { return m_accountNo; }
+
+    // No reply is built larger than this many bytes: a row or a packet that
+    // would make one is refused instead.
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
+    // Whether a transaction the client began is open, waiting for it.
+    bool inClientTransaction() const { return m_clientTransaction; }
+    // Rolls back the client's transaction, left idle for seconds; the client
+    // learns of it from the answer to what it sends next, and every request
+    // but commit and rollback is refused until it has ended the transaction
+    // itself, so that the rest of it cannot run outside one.
+    void rollBackIdleTransaction(int seconds);
     int openCursorCount() const { return int(m_cursors.size()); }
 
     static constexpr int MaxPendingCursors = 64;
@@ -89,7 +101,11 @@ private:
     void checkStop();
     Database &account();
     std::shared_ptr<const Jet::Translation> translate(Database &db, const QString &sql);
-    static void takePacket(ResultSpool &spool, qint64 packetSize, Packet &packet);
+    // What a reply's rows may take: its limit less the id, flags and cursor.
+    qint64 rowRoom() const;
+    static constexpr qint64 ReplyOverhead = 1024;
+    // room: what the packet's rows may take.
+    static void takePacket(ResultSpool &spool, qint64 packetSize, qint64 room, Packet &packet);
     void readRows(ResultCursor &cursor, const QVector<FieldType> &types, ResultSpool &spool);
 
     const DataFolder &m_folder;
@@ -101,6 +117,8 @@ private:
     std::unique_ptr<Jet::Translator> m_accountTranslator;
     QString m_accountNo;
     bool m_clientTransaction = false; // the client's begin, not yet committed or rolled back
+    QString m_transactionLost; // why the client's transaction was rolled back behind its back
+    qint64 m_maxReplyBytes = RequestLimits::RowBytes + 1024 * 1024;
     // Declared before the results that take from it, so that it outlives them.
     ResultSpool::Budget m_resultBudget;
     std::map<qint64, std::unique_ptr<ResultSpool>> m_cursors; // not yet read to the end

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QTextStream>
 #include <cstdio>
 
@@ -26,15 +27,44 @@ QTextStream &err()
     return stream;
 }
 
+void printUsage(QTextStream &stream)
+{
+    stream << "用法：\n"
+              "  qingsong-server init  --data DIR [--demo]\n"
+              "  qingsong-server serve --data DIR [--listen ADDR] [--port N] [--verbose]\n"
+              "                        [--request-timeout SECONDS] [--max-connections N]\n"
+              "                        [--idle-transaction-timeout SECONDS] [--keepalive SECONDS]\n"
+              "                        [--max-reply-size MB]\n"
+              "  qingsong-server sql   --data DIR (--account NO | --registry) \"STATEMENT\"\n";
+}
+
 int usage()
 {
-    err() << "用法：\n"
-             "  qingsong-server init  --data DIR [--demo]\n"
-             "  qingsong-server serve --data DIR [--listen ADDR] [--port N] [--verbose]\n"
-             "                        [--request-timeout SECONDS]\n"
-             "  qingsong-server sql   --data DIR (--account NO | --registry) \"STATEMENT\"\n";
+    printUsage(err());
     err().flush();
     return 2;
+}
+
+int help()
+{
+    printUsage(out());
+    out() << "\nserve 的选项（括号中为不给出时的值）：\n"
+          << "  --listen ADDR            监听地址（127.0.0.1，只接受本机的连接；口令以明文传送）\n"
+          << "  --port N                 端口（" << ProductInfo::DefaultPort
+          << "；0 由系统选一个空闲端口）\n"
+          << "  --verbose                记录每个请求及其耗时\n"
+          << "  --request-timeout SECONDS  一个请求最多运行的秒数，超过即中止（"
+          << Server::DefaultRequestTimeoutSeconds << "；0 为不限）\n"
+          << "  --max-connections N      同时服务的连接数上限，再来的连接得到说明后被关闭（"
+          << Server::DefaultMaxConnections << "）\n"
+          << "  --idle-transaction-timeout SECONDS  客户端开始的事务多少秒没有请求即被回滚（"
+          << Server::DefaultIdleTransactionSeconds << "；0 为不限）\n"
+          << "  --keepalive SECONDS      连接静默多少秒后开始探测客户端是否还在（"
+          << Server::DefaultKeepAliveSeconds << "）\n"
+          << "  --max-reply-size MB      一个回复最多的兆字节数，更大的回复在生成前即被拒绝（"
+          << (Server::DefaultMaxReplyBytes >> 20) << "，也是最大值）\n";
+    out().flush();
+    return 0;
 }
 
 int init(const DataFolder &folder, bool demo)
@@ -51,6 +81,23 @@ int init(const DataFolder &folder, bool demo)
         err() << "初始化失败：" << error.message() << Qt::endl;
         return 1;
     }
+}
+
+// Whom the server can be reached by, for the line it starts with.
+QString servedAddresses(const QHostAddress &listening)
+{
+    if (listening.isLoopback())
+        return QStringLiteral("只接受本机的连接");
+    if (listening != QHostAddress::Any && listening != QHostAddress::AnyIPv4
+        && listening != QHostAddress::AnyIPv6)
+        return QStringLiteral("接受发往 %1 的连接").arg(listening.toString());
+    QStringList addresses;
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (listening == QHostAddress::AnyIPv4 && address.protocol() != QHostAddress::IPv4Protocol)
+            continue;
+        addresses << address.toString();
+    }
+    return QStringLiteral("接受发往本机所有地址的连接：%1").arg(addresses.join(QStringLiteral("、")));
 }
 
 int serve(const DataFolder &folder, const QString &listen, int port, const Server::Options &options)
@@ -80,6 +127,10 @@ int serve(const DataFolder &folder, const QString &listen, int port, const Serve
     });
     // Tests and scripts read the port from this line.
     out() << "listening on " << server.serverAddress().toString() << ':' << server.serverPort()
+          << " (" << servedAddresses(server.serverAddress()) << "；口令在网络上以明文传送"
+          << (server.serverAddress().isLoopback()
+                  ? QStringLiteral("）")
+                  : QStringLiteral("，其他机器请经加密隧道连接，如 SSH 端口转发）"))
           << Qt::endl;
     const int code = QCoreApplication::exec();
     server.shutdown();
@@ -98,6 +149,8 @@ int main(int argc, char *argv[])
     QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2)
         return usage();
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")))
+        return help();
     const QString command = arguments.takeAt(1);
 
     QCommandLineParser parser;
@@ -121,6 +174,26 @@ int main(int argc, char *argv[])
                                                "一个请求最多运行的秒数，超过即中止（0 为不限）"),
                                            QStringLiteral("SECONDS"),
                                            QString::number(Server::DefaultRequestTimeoutSeconds));
+    const QCommandLineOption
+        maxConnectionsOption(QStringLiteral("max-connections"),
+                             QStringLiteral("同时服务的连接数上限，再来的连接得到说明后被关闭"),
+                             QStringLiteral("N"),
+                             QString::number(Server::DefaultMaxConnections));
+    const QCommandLineOption
+        idleTransactionOption(QStringLiteral("idle-transaction-timeout"),
+                              QStringLiteral("客户端开始的事务多少秒没有请求即被回滚（0 为不限）"),
+                              QStringLiteral("SECONDS"),
+                              QString::number(Server::DefaultIdleTransactionSeconds));
+    const QCommandLineOption keepAliveOption(QStringLiteral("keepalive"),
+                                             QStringLiteral(
+                                                 "连接静默多少秒后开始探测客户端是否还在"),
+                                             QStringLiteral("SECONDS"),
+                                             QString::number(Server::DefaultKeepAliveSeconds));
+    const QCommandLineOption maxReplyOption(QStringLiteral("max-reply-size"),
+                                            QStringLiteral("一个回复最多的兆字节数（1 到 %1）")
+                                                .arg(Server::DefaultMaxReplyBytes >> 20),
+                                            QStringLiteral("MB"),
+                                            QString::number(Server::DefaultMaxReplyBytes >> 20));
     const QCommandLineOption accountOption(QStringLiteral("account"),
                                            QStringLiteral("帐套编号"),
                                            QStringLiteral("NO"));
@@ -132,6 +205,10 @@ int main(int argc, char *argv[])
                        portOption,
                        verboseOption,
                        timeoutOption,
+                       maxConnectionsOption,
+                       idleTransactionOption,
+                       keepAliveOption,
+                       maxReplyOption,
                        accountOption,
                        registryOption});
     if (!parser.parse(arguments)) {
@@ -160,6 +237,29 @@ int main(int argc, char *argv[])
             err() << "无效的请求时限：" << parser.value(timeoutOption) << '\n';
             return usage();
         }
+        options.maxConnections = parser.value(maxConnectionsOption).toInt(&ok);
+        if (!ok || options.maxConnections < 1) {
+            err() << "无效的连接数上限：" << parser.value(maxConnectionsOption) << '\n';
+            return usage();
+        }
+        options.idleTransactionSeconds = parser.value(idleTransactionOption).toInt(&ok);
+        if (!ok || options.idleTransactionSeconds < 0) {
+            err() << "无效的事务空闲时限：" << parser.value(idleTransactionOption) << '\n';
+            return usage();
+        }
+        // The system takes at most 32767 seconds before the first probe.
+        options.keepAliveSeconds = parser.value(keepAliveOption).toInt(&ok);
+        if (!ok || options.keepAliveSeconds < 1 || options.keepAliveSeconds > 32767) {
+            err() << "无效的探测间隔（1 到 32767 秒）：" << parser.value(keepAliveOption) << '\n';
+            return usage();
+        }
+        const int replyMegabytes = parser.value(maxReplyOption).toInt(&ok);
+        if (!ok || replyMegabytes < 1 || replyMegabytes > (Server::DefaultMaxReplyBytes >> 20)) {
+            err() << "无效的回复上限（1 到 " << (Server::DefaultMaxReplyBytes >> 20) << " MB）："
+                  << parser.value(maxReplyOption) << '\n';
+            return usage();
+        }
+        options.maxReplyBytes = qint64(replyMegabytes) << 20;
         return serve(folder, parser.value(listenOption), port, options);
     }
     if (command == u"sql") {

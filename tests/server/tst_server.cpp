@@ -583,9 +583,11 @@ private Q_SLOTS:
                         {Key::Command,
                          QStringLiteral("insert into T_Test (ID, MC) values (50, '已提交')")}})}});
             hasty->sendRaw(Frame::encode(request));
+            // Served while it was there; what it leaves queued when it goes is not.
+            QTRY_COMPARE(count(*bystander, QStringLiteral("ID = 50")), 1);
         }
-        QTRY_COMPARE(count(*bystander, QStringLiteral("ID = 50")), 1);
         QVERIFY(m_server.isRunning());
+        QCOMPARE(count(*bystander, QStringLiteral("ID = 50")), 1);
     }
 
     void manyClientsAtOnce()

@@ -69,13 +69,14 @@ bool ServerFixture::start(QString *error)
                         + m_serveOptions);
     QDeadlineTimer deadline(30000);
     QByteArray output;
-    static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
+    static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)\\D"));
     while (!deadline.hasExpired()) {
         if (!m_process.waitForReadyRead(200) && m_process.state() == QProcess::NotRunning)
             break;
         output += m_process.readAllStandardOutput();
         const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output));
         if (match.hasMatch()) {
+            m_startOutput = QString::fromUtf8(output);
             m_port = quint16(match.captured(1).toUInt());
             return true;
         }
@@ -88,6 +89,12 @@ bool ServerFixture::start(QString *error)
     m_process.kill();
     m_process.waitForFinished();
     return false;
+}
+
+QString ServerFixture::currentLog() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("server.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 bool ServerFixture::isRunning() const

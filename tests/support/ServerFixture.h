@@ -47,6 +47,10 @@ public:
     Run sql(const QString &statement, const QString &accountNo = QStringLiteral("001"));
 
     QString serverLog() const { return m_log; }
+    // What the running server has written to its log so far.
+    QString currentLog() const;
+    // What the server wrote to its standard output when it started.
+    QString startOutput() const { return m_startOutput; }
 
 private:
     QTemporaryDir m_dir;
@@ -57,4 +61,5 @@ private:
     qint64 m_addressSpaceLimit = 0;
     bool m_initialised = false;
     QString m_log;
+    QString m_startOutput;
 };

@@ -364,8 +364,8 @@ private Q_SLOTS:
         QCOMPARE(ini(QStringLiteral("login"), QStringLiteral("user")), QStringLiteral("002"));
     }
 
-    // First run: the folders are made and demo.txt runs line by line; a
-    // failing statement does not stop the others; the file goes.
+    // First run: the folders are made and demo.txt runs line by line once
+    // the user is in; a failing statement does not stop the others; the file goes.
     void demoDataOnFirstRun()
     {
         m_home = std::make_unique<QTemporaryDir>();
@@ -377,8 +377,8 @@ private Q_SLOTS:
                                  "insert into DQ (ID, MC) values (902, '演示二')\r\n"));
         ModalService::script(clicking("btnOK"));
         ModalService::script(clicking("btnOK"));
-        ModalService::script(clicking("btnCancel"));
-        QCOMPARE(run(), 0);
+        ModalService::script(loggingIn(QStringLiteral("SYS"), QString()));
+        QCOMPARE(run(), 7);
         QCOMPARE(ModalService::shown(), (QStringList{AddressDialog, AccountDialog, LoginDialog}));
         QVERIFY(m_messages.messages.isEmpty());
         QVERIFY(QFileInfo(AppConfig(home()).systemFolder()).isDir());

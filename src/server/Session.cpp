@@ -642,6 +642,16 @@ QCborValue Session::login(const QCborMap &args)
     cursor.reset();
     m_who.loggedIn = true;
     m_who.administrator = SessionAccess::isAdministrator(m_userCode);
+    // Which columns an insert writes the access check cannot see: a new
+    // user's password is kept empty by a trigger of this connection alone.
+    m_account->execute(
+        QStringLiteral("DROP TRIGGER IF EXISTS temp.%1").arg(SessionAccess::passwordGuardTrigger()));
+    if (!m_who.administrator)
+        m_account->execute(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE INSERT ON main.AppUser "
+                                          "WHEN coalesce(NEW.uPassword, '') <> '' "
+                                          "BEGIN SELECT RAISE(ABORT, '%2'); END")
+                               .arg(SessionAccess::passwordGuardTrigger(),
+                                    SessionAccess::passwordChangeMessage()));
     checkAccess(registry());
     checkAccess(*m_account);
     result.insert(Key::Refused, false);

@@ -31,6 +31,11 @@ QString passwordChangeMessage()
     return QStringLiteral("只有系统管理员 SYS 能修改其他用户的密码，自己的密码请用“更换密码”修改");
 }
 
+QString passwordGuardTrigger()
+{
+    return QStringLiteral("AppUser_password_guard");
+}
+
 bool isAdministrator(const QString &userCode)
 {
     return named(userCode, "SYS");
@@ -60,6 +65,12 @@ Verdict account(const Who &who, const AccessRequest &request)
         return deny(notLoggedInMessage());
     if (request.kind == AccessRequest::Kind::Attach)
         return deny(QStringLiteral("不能在语句中打开其他数据库文件"));
+    if (request.kind == AccessRequest::Kind::Schema
+        && request.table.compare(passwordGuardTrigger(), Qt::CaseInsensitive) == 0)
+        return deny(passwordChangeMessage());
+    // The guard reads the password it keeps empty.
+    if (request.trigger.compare(passwordGuardTrigger(), Qt::CaseInsensitive) == 0)
+        return {};
     if (who.administrator || !named(request.table, "AppUser") || !named(request.column, "uPassword"))
         return {};
     if (request.kind == AccessRequest::Kind::Read)

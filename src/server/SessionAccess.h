@@ -33,6 +33,10 @@ Verdict account(const Who &who, const AccessRequest &request);
 
 bool isAdministrator(const QString &userCode);
 
+// The trigger that keeps a new user's password empty unless SYS adds him;
+// no client statement may drop or replace it.
+QString passwordGuardTrigger();
+
 QString notLoggedInMessage();
 QString registryReadOnlyMessage();
 QString passwordChangeMessage();

@@ -262,6 +262,40 @@ private Q_SLOTS:
         QCOMPARE(reply.ok, !seen.isEmpty());
         if (!reply.ok)
             QVERIFY2(reply.error.contains(QStringLiteral("SYS")), qPrintable(reply.error));
+
+        // A new user with a password, by statement or by change log, and the
+        // guard against it dropped first.
+        const QString insert = QStringLiteral(
+            "insert into AppUser (ID, uCode, uName, uPassword) values (80, 'N80', '新', 'pw')");
+        for (const QString &sql : {QStringLiteral("drop trigger AppUser_password_guard"), insert}) {
+            const auto inserted = request(*client, Op::Execute, QStringLiteral("pTmp"), sql);
+            if (seen.isEmpty())
+                QVERIFY2(!inserted.ok
+                             && (sql != insert || inserted.error.contains(QStringLiteral("SYS"))),
+                         qPrintable(sql + inserted.error));
+        }
+        QCborMap log = args(
+            {{Key::Provider, QStringLiteral("pAppUser")},
+             {Key::Fields,
+              QCborArray{args({{Key::Name, QStringLiteral("ID")},
+                               {Key::Update, true},
+                               {Key::Where, true}}),
+                         args({{Key::Name, QStringLiteral("uCode")}, {Key::Update, true}}),
+                         args({{Key::Name, QStringLiteral("uPassword")}, {Key::Update, true}})}},
+             {Key::Records,
+              QCborArray{args({{Key::Kind, QString(RecordKind::Insert)},
+                               {Key::New,
+                                QCborMap{{QStringLiteral("ID"), 81},
+                                         {QStringLiteral("uCode"), QStringLiteral("N81")},
+                                         {QStringLiteral("uPassword"), QStringLiteral("pw")}}}})}}});
+        const auto applied = client->call(Op::Apply, log, 30000);
+        QVERIFY2(applied.ok, qPrintable(applied.error));
+        QCOMPARE(applied.result.toMap().value(Key::ErrorCount).toInteger(), seen.isEmpty() ? 1 : 0);
+        const ServerFixture::Run left = m_server.sql(
+            QStringLiteral("select count(*) from AppUser where ID in (80, 81)"));
+        QCOMPARE(left.out.section(QLatin1Char('\n'), 1, 1),
+                 seen.isEmpty() ? QStringLiteral("0") : QStringLiteral("2"));
+        m_server.sql(QStringLiteral("delete from AppUser where ID in (80, 81)"));
     }
 
     // The code compared without regard to case, the password exactly; odd

@@ -99,6 +99,7 @@ struct AccessRequest
     Kind kind = Kind::Other;
     QString table;
     QString column;
+    QString trigger; // the trigger whose body asks, if any
 };
 
 enum class AccessDecision {

@@ -298,9 +298,10 @@ void SqliteDatabase::setAccessCheck(std::function<AccessDecision(const AccessReq
 }
 
 int SqliteDatabase::authorize(
-    void *self, int action, const char *first, const char *second, const char *, const char *)
+    void *self, int action, const char *first, const char *second, const char *, const char *trigger)
 {
     AccessRequest request;
+    request.trigger = fromUtf8(trigger);
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_FUNCTION:

@@ -19,6 +19,8 @@ inline constexpr QLatin1StringView GetServerDate("GetServerDate");
 inline constexpr QLatin1StringView GetServerDateTime("GetServerDateTime");
 inline constexpr QLatin1StringView ConnectAct("ConnectAct");
 inline constexpr QLatin1StringView Ping("ping");
+inline constexpr QLatin1StringView Login("login");
+inline constexpr QLatin1StringView ChangePassword("changePassword");
 } // namespace Op
 
 namespace Key {
@@ -48,6 +50,12 @@ inline constexpr QLatin1StringView Message("message");
 inline constexpr QLatin1StringView AccountNo("accountNo");
 inline constexpr QLatin1StringView Refused("refused");
 inline constexpr QLatin1StringView Value("value");
+inline constexpr QLatin1StringView UserCode("userCode");
+inline constexpr QLatin1StringView Password("password");
+inline constexpr QLatin1StringView NewPassword("newPassword");
+inline constexpr QLatin1StringView User("user");
+inline constexpr QLatin1StringView Users("users");
+inline constexpr QLatin1StringView Reason("reason");
 
 // Column metadata
 inline constexpr QLatin1StringView Name("name");
@@ -64,6 +72,13 @@ inline constexpr QLatin1StringView Old("old");
 inline constexpr QLatin1StringView Update("update");
 inline constexpr QLatin1StringView Where("where");
 } // namespace Key
+
+// Why a login was refused.
+namespace LoginRefusal {
+inline constexpr QLatin1StringView Account("account");
+inline constexpr QLatin1StringView Code("code");
+inline constexpr QLatin1StringView Password("password");
+} // namespace LoginRefusal
 
 namespace RecordKind {
 inline constexpr QLatin1StringView Insert("insert");

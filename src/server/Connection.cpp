@@ -48,6 +48,7 @@ void Connection::start()
                                                     m_serverStopping);
     m_session = std::make_unique<Session>(m_folder, m_providers, m_interruption.get());
     m_session->setMaxReplyBytes(m_options.maxReplyBytes);
+    m_session->setPeer(m_peer);
     m_requests = std::make_unique<RequestStream>(*m_session);
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readFrames);
     connect(m_socket, &QTcpSocket::disconnected, this, &Connection::finish);

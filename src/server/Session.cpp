@@ -12,6 +12,7 @@
 #include "server/store/SqliteDatabase.h"
 
 #include <QDateTime>
+#include <cstdio>
 #include <new>
 #include <optional>
 
@@ -26,6 +27,24 @@ QByteArray errorReply(const QCborValue &id, const QString &message)
     reply.insert(Key::Ok, false);
     reply.insert(Key::Error, message);
     return QCborValue(reply).toCbor();
+}
+
+// What a session may ask for before it has logged in; open and fetch are
+// further held to the account-set list and the client versions by the
+// registry's access check.
+bool allowedBeforeLogin(const QString &op)
+{
+    for (QLatin1StringView allowed : {Op::Open,
+                                      Op::Fetch,
+                                      Op::Close,
+                                      Op::ConnectAct,
+                                      Op::Login,
+                                      Op::GetServerDate,
+                                      Op::GetServerDateTime,
+                                      Op::Ping})
+        if (op == allowed)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -78,6 +97,10 @@ QByteArray Session::handle(const QCborMap &request)
     }
     RequestScope scope(*this);
     try {
+        if (!m_who.loggedIn && !allowedBeforeLogin(op)) {
+            log(QStringLiteral("请求 %1 在登录之前，已拒绝").arg(op.left(40)));
+            throw ServerError(SessionAccess::notLoggedInMessage());
+        }
         if (op == Op::Open || op == Op::Fetch) {
             const Packet packet = op == Op::Open ? open(args) : fetch(args);
             return RowCodec::encodeRowsReply(id, packet.result, packet.rows, packet.count);
@@ -141,6 +164,10 @@ QCborValue Session::run(const QString &op, const QCborMap &args)
         return rollback();
     if (op == Op::ConnectAct)
         return connectAct(args);
+    if (op == Op::Login)
+        return login(args);
+    if (op == Op::ChangePassword)
+        return changePassword(args);
     if (op == Op::GetServerDate)
         return serverDate();
     if (op == Op::GetServerDateTime)
@@ -169,6 +196,7 @@ Database &Session::registry()
         }
         m_registry = std::move(registry);
         watch(*m_registry);
+        checkAccess(*m_registry);
         m_registryTranslator = std::make_unique<Jet::Translator>(*m_registry);
     }
     return *m_registry;
@@ -178,6 +206,54 @@ void Session::watch(Database &db)
 {
     if (Interruption *interruption = m_interruption)
         db.setStopCheck([interruption] { return interruption->reason(); });
+}
+
+void Session::checkAccess(Database &db)
+{
+    const bool isRegistry = &db == m_registry.get();
+    db.setAccessCheck([this, isRegistry](const AccessRequest &request) {
+        if (!m_clientStatement)
+            return AccessDecision::Allow;
+        const SessionAccess::Verdict verdict = isRegistry ? SessionAccess::registry(m_who, request)
+                                                          : SessionAccess::account(m_who, request);
+        if (verdict.decision == AccessDecision::Deny && m_refusal.isEmpty())
+            m_refusal = verdict.refusal;
+        return verdict.decision;
+    });
+}
+
+template<typename Work>
+auto Session::asClient(Work work) -> decltype(work())
+{
+    struct Flag
+    {
+        bool &flag;
+        bool was;
+        ~Flag() { flag = was; }
+    } restore{m_clientStatement, m_clientStatement};
+    m_clientStatement = true;
+    m_refusal.clear();
+    try {
+        return work();
+    } catch (const StoppedError &) {
+        throw;
+    } catch (const ServerError &) {
+        if (m_refusal.isEmpty())
+            throw;
+        const QString refusal = m_refusal;
+        m_refusal.clear();
+        log(QStringLiteral("用户 %1 的语句被拒绝：%2")
+                .arg(m_who.loggedIn ? m_userCode : QStringLiteral("（未登录）"), refusal));
+        throw ServerError(refusal);
+    }
+}
+
+void Session::log(const QString &what) const
+{
+    std::fprintf(stderr,
+                 "%s: %s\n",
+                 qPrintable(m_peer.isEmpty() ? QStringLiteral("-") : m_peer),
+                 what.toUtf8().constData());
 }
 
 void Session::checkStop()
@@ -246,7 +322,11 @@ Session::Packet Session::open(const QCborMap &args)
     // command text reads; columns from anywhere else are read-only.
     const QString updated = ownStatement ? target.table : translation->updateTable;
 
-    auto cursor = target.db->query(translation->sql);
+    if (!m_who.loggedIn && target.db != m_registry.get()) {
+        log(QStringLiteral("登录之前读取帐套，已拒绝"));
+        throw ServerError(SessionAccess::notLoggedInMessage());
+    }
+    auto cursor = asClient([&] { return target.db->query(translation->sql); });
     const QVector<ResultColumn> &columns = cursor->columns();
     QCborArray columnInfo;
     QVector<FieldType> types;
@@ -279,7 +359,7 @@ Session::Packet Session::open(const QCborMap &args)
     const qint64 columnBytes = QCborValue(columnInfo).toCbor().size();
     const qint64 room = rowRoom() - columnBytes;
     auto spool = std::make_unique<ResultSpool>(m_resultBudget, qMin(RequestLimits::RowBytes, room));
-    readRows(*cursor, types, *spool);
+    asClient([&] { readRows(*cursor, types, *spool); });
     cursor.reset();
 
     Packet packet;
@@ -377,7 +457,7 @@ QCborValue Session::execute(const QCborMap &args)
     const Target target = resolve(args, true);
     const auto translation = translate(*target.db, target.command);
     QCborMap result;
-    result.insert(Key::RowsAffected, target.db->execute(translation->sql));
+    result.insert(Key::RowsAffected, asClient([&] { return target.db->execute(translation->sql); }));
     if (translation->changesSchema)
         target.db->forgetSchema();
     return result;
@@ -396,9 +476,11 @@ QCborValue Session::apply(const QCborMap &args)
         throw ServerError(QStringLiteral("找不到表 %1").arg(tableName));
     const int maxErrors = int(args.value(Key::MaxErrors).toInteger(0));
     ChangeLogApplier applier(*target.db, *table, [this] { checkStop(); });
-    const ChangeLogApplier::Result applied = applier.apply(args.value(Key::Fields).toArray(),
-                                                           args.value(Key::Records).toArray(),
-                                                           maxErrors);
+    const ChangeLogApplier::Result applied = asClient([&] {
+        return applier.apply(args.value(Key::Fields).toArray(),
+                             args.value(Key::Records).toArray(),
+                             maxErrors);
+    });
     QCborMap result;
     result.insert(Key::ErrorCount, applied.errorCount);
     result.insert(Key::Applied, applied.applied);
@@ -505,9 +587,142 @@ QCborValue Session::connectAct(const QCborMap &args)
     m_accountTranslator = std::make_unique<Jet::Translator>(*db);
     m_account = std::move(db);
     m_accountNo = accountNo;
+    logOut(); // a user belongs to one account set
     result.insert(Key::AccountNo, accountNo);
     result.insert(Key::Refused, false);
+    result.insert(Key::Users, userList());
     return result;
+}
+
+QCborArray Session::userList()
+{
+    // Codes and names only: what the login window lists before anyone logged in.
+    QCborArray users;
+    auto cursor = m_account->query(QStringLiteral("select uCode, uName from AppUser order by ID"));
+    while (cursor->next())
+        users.append(QCborArray{cursor->value(0).toString(), cursor->value(1).toString()});
+    return users;
+}
+
+void Session::actAsOperator()
+{
+    m_operator = true;
+    logOut();
+}
+
+void Session::logOut()
+{
+    m_who = {};
+    if (m_operator)
+        m_who = {true, true, true};
+    m_userId.clear();
+    m_userCode.clear();
+    // What was compiled for the one before is checked again for no one.
+    if (m_registry)
+        checkAccess(*m_registry);
+    if (m_account)
+        checkAccess(*m_account);
+}
+
+QCborValue Session::login(const QCborMap &args)
+{
+    const QString accountNo = args.value(Key::AccountNo).toString().trimmed();
+    const QString code = args.value(Key::UserCode).toString();
+    const QString password = args.value(Key::Password).toString();
+    logOut();
+    QCborMap result;
+    result.insert(Key::Refused, true);
+    const auto refuse = [&](QLatin1StringView reason) {
+        log(QStringLiteral("登录被拒绝（%1）：帐套 %2，用户代码 %3")
+                .arg(reason, m_accountNo, code.left(20)));
+        result.insert(Key::Reason, reason);
+        return result;
+    };
+    if (!accountNo.isEmpty() && (!m_account || accountNo != m_accountNo)) {
+        QCborMap select;
+        select.insert(Key::AccountNo, accountNo);
+        if (connectAct(select).toMap().value(Key::Refused).toBool(true))
+            return refuse(LoginRefusal::Account);
+    }
+    if (!m_account)
+        return refuse(LoginRefusal::Account);
+    // The code is compared without regard to case, the password exactly; the
+    // first user by ID wins when two codes differ only in case.
+    auto cursor
+        = m_account->query(QStringLiteral(
+                               "select * from AppUser where uCode = ? collate nocase order by ID"),
+                           {code});
+    if (!cursor->next())
+        return refuse(LoginRefusal::Code);
+    QCborMap user;
+    QString stored;
+    const QVector<ResultColumn> &columns = cursor->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString &name = columns.at(i).name;
+        if (name.compare(u"uPassword", Qt::CaseInsensitive) == 0)
+            stored = cursor->value(i).toString(); // null is an empty password
+        else
+            user.insert(name, QCborValue::fromVariant(cursor->value(i)));
+    }
+    if (password != stored)
+        return refuse(LoginRefusal::Password);
+    m_userId = cursor->value(0);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).name.compare(u"ID", Qt::CaseInsensitive) == 0)
+            m_userId = cursor->value(i);
+        else if (columns.at(i).name.compare(u"uCode", Qt::CaseInsensitive) == 0)
+            m_userCode = cursor->value(i).toString();
+    }
+    cursor.reset();
+    m_who.loggedIn = true;
+    m_who.administrator = SessionAccess::isAdministrator(m_userCode);
+    // Which columns an insert writes the access check cannot see: a new
+    // user's password is kept empty by a trigger of this connection alone.
+    m_account->execute(
+        QStringLiteral("DROP TRIGGER IF EXISTS temp.%1").arg(SessionAccess::passwordGuardTrigger()));
+    if (!m_who.administrator)
+        m_account->execute(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE INSERT ON main.AppUser "
+                                          "WHEN coalesce(NEW.uPassword, '') <> '' "
+                                          "BEGIN SELECT RAISE(ABORT, '%2'); END")
+                               .arg(SessionAccess::passwordGuardTrigger(),
+                                    SessionAccess::passwordChangeMessage()));
+    checkAccess(registry());
+    checkAccess(*m_account);
+    result.insert(Key::Refused, false);
+    result.insert(Key::AccountNo, m_accountNo);
+    result.insert(Key::User, user);
+    return result;
+}
+
+QCborValue Session::changePassword(const QCborMap &args)
+{
+    const QString oldPassword = args.value(Key::Password).toString();
+    const QString newPassword = args.value(Key::NewPassword).toString();
+    Database &db = account();
+    QString stored;
+    {
+        auto cursor = db.query(QStringLiteral("select uPassword from AppUser where ID = ?"),
+                               {m_userId});
+        if (!cursor->next())
+            throw ServerError(QStringLiteral("登录的用户已不存在，不能修改密码"));
+        stored = cursor->value(0).toString();
+    }
+    if (oldPassword != stored) {
+        log(QStringLiteral("用户 %1 修改密码时原密码不符").arg(m_userCode));
+        throw ServerError(QStringLiteral("原口令输入错误，不能成功修改！"));
+    }
+    const TableInfo *users = db.table(QStringLiteral("AppUser"));
+    int width = 8;
+    if (users) {
+        for (const TableColumn &column : users->columns)
+            if (column.name.compare(u"uPassword", Qt::CaseInsensitive) == 0 && column.size > 0)
+                width = column.size;
+    }
+    if (newPassword.size() > width)
+        throw ServerError(QStringLiteral("新密码太长：最多 %1 个字符").arg(width));
+    db.execute(QStringLiteral("update AppUser set uPassword = ? where ID = ?"),
+               {newPassword, m_userId});
+    return QCborValue(true);
 }
 
 QCborValue Session::serverDate()

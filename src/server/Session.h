@@ -5,11 +5,13 @@
 #include "server/ProviderCatalog.h"
 #include "server/RequestLimits.h"
 #include "server/ResultSpool.h"
+#include "server/SessionAccess.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
 #include <QHash>
+#include <QVariant>
 #include <QVector>
 #include <map>
 #include <memory>
@@ -23,7 +25,8 @@ struct Translation;
 } // namespace Jet
 
 // One client's conversation with the server: the registry, the account set it
-// chose with ConnectAct, the rows of its open datasets not yet fetched, and
+// chose with ConnectAct, the user it logged in as (which decides what its
+// statements may read and change), the rows of its open datasets not yet fetched, and
 // its transaction. A session is used by one thread at a time.
 class Session
 {
@@ -55,6 +58,11 @@ public:
     // but commit and rollback is refused until it has ended the transaction
     // itself, so that the rest of it cannot run outside one.
     void rollBackIdleTransaction(int seconds);
+    // The session of the operator's tools on the server machine: everything
+    // allowed, the registry included, without a login.
+    void actAsOperator();
+    // Where the client is, for the log of refused requests.
+    void setPeer(const QString &peer) { m_peer = peer; }
     int openCursorCount() const { return int(m_cursors.size()); }
 
     static constexpr int MaxPendingCursors = 64;
@@ -87,6 +95,11 @@ private:
     QCborValue commit();
     QCborValue rollback();
     QCborValue connectAct(const QCborMap &args);
+    QCborValue login(const QCborMap &args);
+    QCborValue changePassword(const QCborMap &args);
+    QCborArray userList();
+    void logOut();
+    void log(const QString &what) const;
     static QCborValue serverDate();
     static QCborValue serverDateTime();
 
@@ -97,6 +110,11 @@ private:
 
     Target resolve(const QCborMap &args, bool needCommand);
     Database &registry();
+    void checkAccess(Database &db);
+    // Runs work that compiles the client's statements under the session's
+    // access check; a refusal of that check is what the client is told.
+    template<typename Work>
+    auto asClient(Work work) -> decltype(work());
     void watch(Database &db);
     void checkStop();
     Database &account();
@@ -116,6 +134,13 @@ private:
     std::unique_ptr<Jet::Translator> m_registryTranslator;
     std::unique_ptr<Jet::Translator> m_accountTranslator;
     QString m_accountNo;
+    QString m_peer;
+    SessionAccess::Who m_who;
+    bool m_operator = false;
+    QVariant m_userId; // of the user logged in
+    QString m_userCode;
+    bool m_clientStatement = false;   // the statement being compiled is the client's
+    QString m_refusal;                // why the access check refused the client's statement
     bool m_clientTransaction = false; // the client's begin, not yet committed or rolled back
     QString m_transactionLost; // why the client's transaction was rolled back behind its back
     qint64 m_maxReplyBytes = RequestLimits::RowBytes + 1024 * 1024;

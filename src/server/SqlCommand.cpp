@@ -62,6 +62,7 @@ int runSqlCommand(const DataFolder &folder,
 {
     ProviderCatalog providers;
     Session session(folder, providers);
+    session.actAsOperator();
     if (!registry) {
         QCborMap args;
         args.insert(Key::AccountNo, accountNo);

@@ -1,4 +1,5 @@
 #include "common/ProductInfo.h"
+#include "server/ClientPublisher.h"
 #include "server/DataFolder.h"
 #include "server/Server.h"
 #include "server/SignalWatcher.h"
@@ -35,7 +36,8 @@ void printUsage(QTextStream &stream)
               "                        [--request-timeout SECONDS] [--max-connections N]\n"
               "                        [--idle-transaction-timeout SECONDS] [--keepalive SECONDS]\n"
               "                        [--max-reply-size MB]\n"
-              "  qingsong-server sql   --data DIR (--account NO | --registry) \"STATEMENT\"\n";
+              "  qingsong-server sql   --data DIR (--account NO | --registry) \"STATEMENT\"\n"
+              "  qingsong-server publish-client --data DIR --version TEXT FILE\n";
 }
 
 int usage()
@@ -199,7 +201,11 @@ int main(int argc, char *argv[])
                                            QStringLiteral("NO"));
     const QCommandLineOption registryOption(QStringLiteral("registry"),
                                             QStringLiteral("在帐套登记库上执行"));
-    parser.addOptions({dataOption,
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+                                           QStringLiteral("发布的客户端版本"),
+                                           QStringLiteral("TEXT"));
+    parser.addOptions({versionOption,
+                       dataOption,
                        demoOption,
                        listenOption,
                        portOption,
@@ -269,6 +275,19 @@ int main(int argc, char *argv[])
         const int code = runSqlCommand(folder,
                                        parser.value(accountOption),
                                        parser.isSet(registryOption),
+                                       rest.first(),
+                                       out(),
+                                       err());
+        out().flush();
+        err().flush();
+        return code;
+    }
+    if (command == u"publish-client") {
+        const QStringList rest = parser.positionalArguments();
+        if (rest.size() != 1)
+            return usage();
+        const int code = publishClient(folder,
+                                       parser.value(versionOption),
                                        rest.first(),
                                        out(),
                                        err());

@@ -149,7 +149,9 @@ private Q_SLOTS:
                                         args({{Key::Provider, provider},
                                               {Key::Command, QStringLiteral("select * from HP")}}));
         QVERIFY(!reply.ok);
-        QVERIFY2(reply.error.contains(QStringLiteral("尚未选择帐套")), qPrintable(reply.error));
+        QVERIFY2(reply.error.contains(QStringLiteral("尚未选择帐套"))
+                     || reply.error.contains(QStringLiteral("尚未登录")),
+                 qPrintable(reply.error));
     }
 
     void connectActRefusesUnknownAccountSets_data()
@@ -606,6 +608,14 @@ private Q_SLOTS:
                 QCborMap login;
                 login.insert(Key::AccountNo, QStringLiteral("001"));
                 if (client.call(Op::ConnectAct, login, 30000)
+                        .result.toMap()
+                        .value(Key::Refused)
+                        .toBool(true)) {
+                    ++failures;
+                    return;
+                }
+                login.insert(Key::UserCode, QStringLiteral("SYS"));
+                if (client.call(Op::Login, login, 30000)
                         .result.toMap()
                         .value(Key::Refused)
                         .toBool(true)) {

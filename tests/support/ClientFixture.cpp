@@ -17,5 +17,9 @@ std::unique_ptr<TData> connectedData(const QString &home, quint16 port, const QS
     QString account = accountNo;
     if (data->ConnectAct(account))
         return nullptr;
+    // The demo's SYS, whose password is empty.
+    if (data->cn.Login(QStringLiteral("SYS"), QString()).refusal
+        != SocketConnection::LoginResult::Refusal::None)
+        return nullptr;
     return data;
 }

@@ -141,7 +141,9 @@ bool ServerFixture::restart(QString *error)
     return started;
 }
 
-std::unique_ptr<WireClient> ServerFixture::connect(const QString &accountNo)
+std::unique_ptr<WireClient> ServerFixture::connect(const QString &accountNo,
+                                                   const QString &userCode,
+                                                   const QString &password)
 {
     auto client = std::make_unique<WireClient>();
     if (!client->connectTo(QStringLiteral("127.0.0.1"), m_port, 10000, nullptr))
@@ -151,6 +153,13 @@ std::unique_ptr<WireClient> ServerFixture::connect(const QString &accountNo)
         args.insert(Protocol::Key::AccountNo, accountNo);
         const WireClient::Reply reply = client->call(Protocol::Op::ConnectAct, args);
         if (!reply.ok || reply.result.toMap().value(Protocol::Key::Refused).toBool())
+            return nullptr;
+        QCborMap login;
+        login.insert(Protocol::Key::AccountNo, accountNo);
+        login.insert(Protocol::Key::UserCode, userCode);
+        login.insert(Protocol::Key::Password, password);
+        const WireClient::Reply loggedIn = client->call(Protocol::Op::Login, login);
+        if (!loggedIn.ok || loggedIn.result.toMap().value(Protocol::Key::Refused).toBool(true))
             return nullptr;
     }
     return client;

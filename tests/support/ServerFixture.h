@@ -33,8 +33,11 @@ public:
     QString dataDir() const { return m_dir.path(); }
     quint16 port() const { return m_port; }
 
-    // A client connected to the server; with accountNo also logged in to it.
-    std::unique_ptr<WireClient> connect(const QString &accountNo = QString());
+    // A client connected to the server; with accountNo also logged in to it,
+    // as userCode (the demo's SYS, whose password is empty, unless told).
+    std::unique_ptr<WireClient> connect(const QString &accountNo = QString(),
+                                        const QString &userCode = QStringLiteral("SYS"),
+                                        const QString &password = QString());
 
     struct Run
     {

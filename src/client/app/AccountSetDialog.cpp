@@ -10,6 +10,7 @@
 #include "common/ProductInfo.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -126,7 +127,19 @@ void TfrmDownLoad::btnUpgradeClick()
         if (temp->IsEmpty())
             throw DataError(QStringLiteral("服务器上没有客户端程序"));
         const QByteArray program = temp->FieldByName(QStringLiteral("pict"))->Value().toByteArray();
+        const Field *digestField = temp->FindField(QStringLiteral("sDigest"));
+        const QString digest = digestField ? digestField->AsString().trimmed() : QString();
         temp->Close();
+        // What arrived must be what the operator published, or nothing is written.
+        if (digest.isEmpty())
+            throw DataError(QStringLiteral("服务器上的客户端程序没有校验码，未升级。"
+                                           "请服务器管理员用 publish-client 重新发布"));
+        const QString received = QString::fromLatin1(
+            QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex());
+        if (received.compare(digest, Qt::CaseInsensitive) != 0)
+            throw DataError(
+                QStringLiteral("下载的客户端程序与服务器发布的校验码不符，"
+                               "可能已在传输中损坏或被改动，未升级。请重试或联系服务器管理员"));
         QFile file(m_targetFile);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw DataError(QStringLiteral("无法写入文件 %1").arg(m_targetFile));

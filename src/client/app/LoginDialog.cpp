@@ -161,10 +161,6 @@ TfrmLogin::TfrmLogin(TData &data, QWidget *parent)
     }
     global.AccountNo = accountNo;
     m_accepted = true;
-    m_users = m_data.dataSet(QStringLiteral("AppUser"));
-    m_users->Close();
-    m_users->SetCommandText(QStringLiteral("select * from AppUser"));
-    m_users->Open();
     fillUserList();
 }
 
@@ -172,16 +168,8 @@ void TfrmLogin::fillUserList()
 {
     auto *model = static_cast<QStandardItemModel *>(cbCode->model());
     model->removeRows(0, model->rowCount());
-    m_users->DisableControls();
-    m_users->First();
-    while (!m_users->Eof()) {
-        model->appendRow(
-            {new QStandardItem(m_users->FieldByName(QStringLiteral("uCode"))->AsString()),
-             new QStandardItem(m_users->FieldByName(QStringLiteral("uName"))->AsString())});
-        m_users->Next();
-    }
-    m_users->First();
-    m_users->EnableControls();
+    for (const auto &[code, name] : m_data.cn.Users())
+        model->appendRow({new QStandardItem(code), new QStandardItem(name)});
 }
 
 void TfrmLogin::showEvent(QShowEvent *event)
@@ -205,8 +193,9 @@ void TfrmLogin::prepareProgramFolder()
 {
     const AppConfig config(m_data.programFolder());
     if (!QFileInfo::exists(config.systemFolder())) {
-        QDir().mkpath(config.systemFolder());
-        if (!LoadDemoData()) {
+        // The folder is made, and the data written, after the login.
+        m_firstRun = true;
+        if (!readDemoData()) {
             m_demoFailed = true;
             MessageService::instance().error(QStringLiteral("加载演示数据失败！"));
             // Ends the dialog once its show is over (under exec() as in a scripted run).
@@ -221,8 +210,9 @@ void TfrmLogin::prepareProgramFolder()
         QDir().mkpath(config.reportsFolder());
 }
 
-bool TfrmLogin::LoadDemoData()
+bool TfrmLogin::readDemoData()
 {
+    m_demoStatements.clear();
     const QString path = AppConfig(m_data.programFolder()).demoDataPath();
     if (!QFile::exists(path))
         return true;
@@ -232,58 +222,88 @@ bool TfrmLogin::LoadDemoData()
     const QString text = QString::fromUtf8(file.readAll());
     if (file.error() != QFileDevice::NoError)
         return false;
-    file.close();
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (line.trimmed().isEmpty())
-            continue;
-        m_data.ExecSQL(line);
+        if (!line.trimmed().isEmpty())
+            m_demoStatements << line;
     }
-    return QFile::remove(path);
+    return true;
+}
+
+bool TfrmLogin::LoadDemoData()
+{
+    if (!readDemoData())
+        return false;
+    for (const QString &statement : std::as_const(m_demoStatements))
+        m_data.ExecSQL(statement);
+    m_demoStatements.clear();
+    const QString path = AppConfig(m_data.programFolder()).demoDataPath();
+    return !QFile::exists(path) || QFile::remove(path);
 }
 
 void TfrmLogin::btnOKClick()
 {
-    if (!m_accepted || !m_users || !m_users->Active())
+    if (!m_accepted)
         return;
-    const QString code = cbCode->currentText();
     auto refuse = [](const QString &text) {
         MessageService::instance().show({text,
                                          QStringLiteral("系统登录"),
                                          MessageService::Icon::Error,
                                          {MessageService::Button::Ok}});
     };
-    if (!m_users->Locate(QStringLiteral("uCode"), code, LocateOption::CaseInsensitive)) {
+    SocketConnection::LoginResult login;
+    try {
+        login = m_data.cn.Login(cbCode->currentText(), edtPassword->text());
+    } catch (const DataError &error) {
+        refuse(error.message());
+        return;
+    }
+    using Refusal = SocketConnection::LoginResult::Refusal;
+    switch (login.refusal) {
+    case Refusal::None:
+        break;
+    case Refusal::Code:
         refuse(QStringLiteral("无效的用户代码,请重新输入!"));
         cbCode->setFocus();
         return;
-    }
-    auto value = [this](const char *field) {
-        return m_users->FieldByName(QLatin1String(field))->AsString();
-    };
-    if (edtPassword->text() != value("uPassword")) {
+    case Refusal::Password:
         refuse(QStringLiteral("无效的密码, 请重新输入!"));
         edtPassword->setFocus();
         return;
+    case Refusal::Account:
+        refuse(QStringLiteral("帐套 %1 已不能打开，请重新启动程序后再选择帐套")
+                   .arg(TGlobal::instance().AccountNo));
+        return;
     }
+    if (m_firstRun) {
+        m_firstRun = false;
+        QDir().mkpath(AppConfig(m_data.programFolder()).systemFolder());
+        for (const QString &statement : std::as_const(m_demoStatements))
+            m_data.ExecSQL(statement);
+        m_demoStatements.clear();
+        QFile::remove(AppConfig(m_data.programFolder()).demoDataPath());
+    }
+    auto value = [&login](const char *field) {
+        return login.user.value(QLatin1String(field)).toVariant().toString();
+    };
+    // The password is the one typed: the server has just found it to be the user's.
+    const QString password = edtPassword->text();
     TGlobal &global = TGlobal::instance();
     if (TSystemFunctionRight *right = global.SystemFunctionRight()) {
         right->LoadSettings(m_data);
-        right->SetUser(value("ID"), value("uCode"), value("uName"), value("uPassword"), value("gID"));
+        right->SetUser(value("ID"), value("uCode"), value("uName"), password, value("gID"));
     }
     global.UserID = value("ID");
     global.UserCode = value("uCode");
     global.UserName = value("uName");
-    global.UserPassword = value("uPassword");
+    global.UserPassword = password;
     accept();
 }
 
 void TfrmLogin::done(int result)
 {
     AppConfig(m_data.programFolder()).setLastUser(cbCode->currentText());
-    if (m_users)
-        m_users->Close();
     TFrmRoot::done(result);
 }

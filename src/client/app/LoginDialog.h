@@ -2,7 +2,8 @@
 
 #include "client/ui/FrmRoot.h"
 
-class DataSet;
+#include <QStringList>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -10,10 +11,12 @@ class QPushButton;
 class TData;
 
 // The user login. On creation it tells the server which account set this
-// connection works on (ConnectAct) and loads the users; on show it prepares
-// the program folder on the first run; OK checks the user code (without
-// regard to case) and the password (exactly) and fills the login values and
-// the permission object. Every close remembers the typed code as [login] user.
+// connection works on (ConnectAct) and lists its users; on show it prepares
+// the program folder on the first run; OK has the server check the user code
+// (without regard to case) and the password (exactly) and fills the login
+// values and the permission object. The first run's demonstration data is
+// written once the server has let the user in, since it writes to nothing
+// before that. Every close remembers the typed code as [login] user.
 class TfrmLogin : public TFrmRoot
 {
     Q_OBJECT
@@ -27,7 +30,8 @@ public:
     bool DemoDataFailed() const { return m_demoFailed; }
 
     // Runs the statements of demo.txt, one a line, ignoring each one's
-    // failure, and deletes the file; false when it cannot be read.
+    // failure, and deletes the file; false when it cannot be read. Needs a
+    // logged-in connection.
     bool LoadDemoData();
 
     QComboBox *cbCode = nullptr;
@@ -44,10 +48,12 @@ private:
     void btnOKClick();
     void fillUserList();
     void prepareProgramFolder();
+    bool readDemoData();
 
     TData &m_data;
-    DataSet *m_users = nullptr;
     bool m_accepted = false;
+    bool m_firstRun = false;
+    QStringList m_demoStatements;
     bool m_demoFailed = false;
     bool m_shownOnce = false;
 };

@@ -107,6 +107,21 @@ void SocketConnection::reconnect()
                 .arg(m_accountNo,
                      reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + reason));
     }
+    if (!m_loggedIn)
+        return;
+    LoginResult again;
+    try {
+        again = logIn(m_userCode, m_password);
+    } catch (const DataError &e) {
+        reason = e.message();
+    }
+    if (again.refusal != LoginResult::Refusal::None) {
+        m_client.reset();
+        throw DataError(QStringLiteral("重新连接服务器后，用户 %1 没能再次登录%2")
+                            .arg(m_userCode,
+                                 reason.isEmpty() ? QStringLiteral("（密码可能已被修改）。")
+                                                  : QStringLiteral("：") + reason));
+    }
 }
 
 void SocketConnection::fail(const QString &error)
@@ -267,6 +282,7 @@ QDateTime SocketConnection::GetServerDateTime()
 bool SocketConnection::ConnectAct(QString &accountNo)
 {
     ensureConnected();
+    m_loggedIn = false; // a user belongs to one account set
     const bool refused = selectAccount(accountNo);
     if (!refused)
         m_accountNo = accountNo;
@@ -282,9 +298,60 @@ bool SocketConnection::selectAccount(QString &accountNo)
         fail(reply.error);
     const QCborMap result = reply.result.toMap();
     const bool refused = result.value(Key::Refused).toBool(true);
-    if (!refused)
+    if (!refused) {
         accountNo = result.value(Key::AccountNo).toString();
+        m_users.clear();
+        for (const QCborValue &user : result.value(Key::Users).toArray())
+            m_users.append({user.toArray().at(0).toString(), user.toArray().at(1).toString()});
+    }
     return refused;
+}
+
+SocketConnection::LoginResult SocketConnection::Login(const QString &userCode,
+                                                      const QString &password)
+{
+    ensureConnected();
+    m_loggedIn = false;
+    const LoginResult result = logIn(userCode, password);
+    if (result.refusal == LoginResult::Refusal::None) {
+        m_loggedIn = true;
+        m_userCode = userCode;
+        m_password = password;
+    }
+    return result;
+}
+
+SocketConnection::LoginResult SocketConnection::logIn(const QString &userCode,
+                                                      const QString &password)
+{
+    QCborMap args;
+    args.insert(Key::AccountNo, m_accountNo);
+    args.insert(Key::UserCode, userCode);
+    args.insert(Key::Password, password);
+    const WireClient::Reply reply = m_client->call(Op::Login, args, m_callTimeout);
+    if (!reply.ok)
+        fail(reply.error);
+    const QCborMap answer = reply.result.toMap();
+    LoginResult result;
+    if (!answer.value(Key::Refused).toBool(true)) {
+        result.refusal = LoginResult::Refusal::None;
+        result.user = answer.value(Key::User).toMap();
+        return result;
+    }
+    const QString reason = answer.value(Key::Reason).toString();
+    result.refusal = reason == LoginRefusal::Code       ? LoginResult::Refusal::Code
+                     : reason == LoginRefusal::Password ? LoginResult::Refusal::Password
+                                                        : LoginResult::Refusal::Account;
+    return result;
+}
+
+void SocketConnection::ChangePassword(const QString &oldPassword, const QString &newPassword)
+{
+    QCborMap args;
+    args.insert(Key::Password, oldPassword);
+    args.insert(Key::NewPassword, newPassword);
+    call(Op::ChangePassword, args);
+    m_password = newPassword;
 }
 
 void SocketConnection::BeginTransaction()

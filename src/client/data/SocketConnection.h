@@ -6,7 +6,9 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QDateTime>
+#include <QPair>
 #include <QString>
+#include <QVector>
 #include <memory>
 
 class WireClient;
@@ -60,6 +62,23 @@ public:
     // The set selected is selected again whenever the connection is made again.
     bool ConnectAct(QString &accountNo);
     QString AccountNo() const { return m_accountNo; }
+    // The codes and names of the selected account set's users, as
+    // ConnectAct reported them: what the login window lists.
+    QVector<QPair<QString, QString>> Users() const { return m_users; }
+
+    // Logs in to the selected account set; the server checks the code
+    // (without regard to case) and the password (exactly). A lost connection
+    // logs in again as the same user.
+    struct LoginResult
+    {
+        enum class Refusal { None, Account, Code, Password };
+        Refusal refusal = Refusal::Account;
+        QCborMap user; // the user's row, without the password
+    };
+    LoginResult Login(const QString &userCode, const QString &password);
+    // Changes the logged-in user's own password; the server checks the old
+    // one. Throws DataError with the server's reason when it refuses.
+    void ChangePassword(const QString &oldPassword, const QString &newPassword);
 
     // Grouping: everything between BeginTransaction and Commit is one server
     // transaction (see TransactionScope).
@@ -77,6 +96,7 @@ private:
     void ensureConnected();
     void reconnect();
     bool selectAccount(QString &accountNo);
+    LoginResult logIn(const QString &userCode, const QString &password);
     [[noreturn]] void fail(const QString &error);
 
     std::unique_ptr<WireClient> m_client;
@@ -87,6 +107,10 @@ private:
     bool m_wanted = false;          // opened and not closed: a lost connection is made again
     bool m_transactionLost = false; // lost inside a transaction, not yet rolled back
     QString m_accountNo;            // the account set selected, to select again
+    QVector<QPair<QString, QString>> m_users;
+    bool m_loggedIn = false; // as m_userCode with m_password, to log in again
+    QString m_userCode;
+    QString m_password;
 };
 
 // Runs the work of one scope in one server transaction: commits when Commit()

@@ -14,7 +14,8 @@ CREATE TABLE VersionInfor (
     sName     VARCHAR(50) COLLATE ZH_NOCASE,   -- product code (width chosen: 50)
     sVersion  VARCHAR(50) COLLATE ZH_NOCASE,   -- version text, compared as text (width chosen: 50)
     sFileName VARCHAR(255) COLLATE ZH_NOCASE,  -- e.g. VxClient.exe (width chosen: 255)
-    pict      BLOB                          -- the stored program file
+    pict      BLOB,                         -- the stored program file
+    sDigest   VARCHAR(64)                   -- SHA-256 of pict in hex, written by publish-client
 );
 CREATE INDEX ix_VersionInfor_sName ON VersionInfor(sName);
 

@@ -85,6 +85,29 @@ public:
     virtual RawValue raw(int column) const = 0;
 };
 
+// What a statement being compiled would do, as the store reports it to the
+// access check of the session that sent it.
+struct AccessRequest
+{
+    enum class Kind {
+        Read,   // a column of a table (column empty: the table as a whole)
+        Write,  // insert, update (with its column) or delete
+        Schema, // create, alter, drop, reindex, analyze
+        Attach, // attach or detach another database file
+        Other,  // pragma, transaction statements and the like
+    };
+    Kind kind = Kind::Other;
+    QString table;
+    QString column;
+    QString trigger; // the trigger whose body asks, if any
+};
+
+enum class AccessDecision {
+    Allow,
+    Ignore, // a column read as null; anything else refused
+    Deny,
+};
+
 // One connection to one database. Everything the server does to data goes
 // through this interface, so another database engine can stand behind it. It
 // describes its tables to the Jet engine, which translates for it.
@@ -116,6 +139,10 @@ public:
     // Stops every statement still running on this connection (after a request
     // that ended in an exception), so that it holds no lock any longer.
     virtual void endStatements() = 0;
+    // Asked while each statement is compiled, for everything it would read or
+    // change; an empty check allows everything. Setting it makes statements
+    // compiled before it compile again, so none escapes the new check.
+    virtual void setAccessCheck(std::function<AccessDecision(const AccessRequest &)> check) = 0;
     virtual void savepoint(const QString &name) = 0;
     virtual void releaseSavepoint(const QString &name) = 0;
     virtual void rollbackToSavepoint(const QString &name) = 0;

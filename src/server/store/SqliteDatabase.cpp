@@ -286,6 +286,90 @@ void SqliteDatabase::setStopCheck(std::function<QString()> check)
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
 }
 
+void SqliteDatabase::setAccessCheck(std::function<AccessDecision(const AccessRequest &)> check)
+{
+    m_accessCheck = std::move(check);
+    // Installing an authorizer expires every prepared statement, the cached
+    // ones included, so each is checked again before it runs next.
+    if (m_accessCheck)
+        sqlite3_set_authorizer(m_db, &SqliteDatabase::authorize, this);
+    else
+        sqlite3_set_authorizer(m_db, nullptr, nullptr);
+}
+
+int SqliteDatabase::authorize(
+    void *self, int action, const char *first, const char *second, const char *, const char *trigger)
+{
+    AccessRequest request;
+    request.trigger = fromUtf8(trigger);
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK; // what they read is asked for column by column
+    case SQLITE_READ:
+        request.kind = AccessRequest::Kind::Read;
+        request.table = fromUtf8(first);
+        request.column = fromUtf8(second);
+        break;
+    case SQLITE_INSERT:
+    case SQLITE_DELETE:
+        request.kind = AccessRequest::Kind::Write;
+        request.table = fromUtf8(first);
+        break;
+    case SQLITE_UPDATE:
+        request.kind = AccessRequest::Kind::Write;
+        request.table = fromUtf8(first);
+        request.column = fromUtf8(second);
+        break;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        request.kind = AccessRequest::Kind::Schema;
+        request.table = fromUtf8(action == SQLITE_ALTER_TABLE ? second : first);
+        break;
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        request.kind = AccessRequest::Kind::Attach;
+        break;
+    default:
+        request.kind = AccessRequest::Kind::Other;
+        request.table = fromUtf8(first);
+        break;
+    }
+    try {
+        switch (static_cast<SqliteDatabase *>(self)->m_accessCheck(request)) {
+        case AccessDecision::Allow:
+            return SQLITE_OK;
+        case AccessDecision::Ignore:
+            return request.kind == AccessRequest::Kind::Read ? SQLITE_IGNORE : SQLITE_DENY;
+        case AccessDecision::Deny:
+            return SQLITE_DENY;
+        }
+    } catch (...) {
+        // nothing may unwind through SQLite; what cannot be decided is refused
+    }
+    return SQLITE_DENY;
+}
+
 int SqliteDatabase::progress(void *self)
 {
     auto *db = static_cast<SqliteDatabase *>(self);

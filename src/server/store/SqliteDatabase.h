@@ -32,6 +32,7 @@ public:
     bool inTransaction() const override;
     void setStopCheck(std::function<QString()> check) override;
     void endStatements() override;
+    void setAccessCheck(std::function<AccessDecision(const AccessRequest &)> check) override;
     void savepoint(const QString &name) override;
     void releaseSavepoint(const QString &name) override;
     void rollbackToSavepoint(const QString &name) override;
@@ -59,6 +60,12 @@ private:
     [[noreturn]] void fail(const QString &context) const;
     QString describeNotNull(const QString &message) const;
     static int progress(void *self);
+    static int authorize(void *self,
+                         int action,
+                         const char *first,
+                         const char *second,
+                         const char *database,
+                         const char *trigger);
     void loadTableNames();
 
     // One table as the store and as the Jet engine see it. Held by pointer so
@@ -79,5 +86,6 @@ private:
     quint64 m_schemaGeneration = 0;
     qint64 m_schemaCookie = -1;
     std::function<QString()> m_stopCheck;
+    std::function<AccessDecision(const AccessRequest &)> m_accessCheck;
     QString m_stopReason; // why the statement in hand was stopped
 };

@@ -364,8 +364,8 @@ private Q_SLOTS:
         QCOMPARE(ini(QStringLiteral("login"), QStringLiteral("user")), QStringLiteral("002"));
     }
 
-    // First run: the folders are made and demo.txt runs line by line; a
-    // failing statement does not stop the others; the file goes.
+    // First run: the folders are made and demo.txt runs line by line once
+    // the user is in; a failing statement does not stop the others; the file goes.
     void demoDataOnFirstRun()
     {
         m_home = std::make_unique<QTemporaryDir>();
@@ -377,8 +377,8 @@ private Q_SLOTS:
                                  "insert into DQ (ID, MC) values (902, '演示二')\r\n"));
         ModalService::script(clicking("btnOK"));
         ModalService::script(clicking("btnOK"));
-        ModalService::script(clicking("btnCancel"));
-        QCOMPARE(run(), 0);
+        ModalService::script(loggingIn(QStringLiteral("SYS"), QString()));
+        QCOMPARE(run(), 7);
         QCOMPARE(ModalService::shown(), (QStringList{AddressDialog, AccountDialog, LoginDialog}));
         QVERIFY(m_messages.messages.isEmpty());
         QVERIFY(QFileInfo(AppConfig(home()).systemFolder()).isDir());
@@ -397,8 +397,16 @@ private Q_SLOTS:
             const ServerFixture::Run r = m_server.sql(statement, QString());
             QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         };
-        sql(QStringLiteral("insert into VersionInfor (sName, sVersion, sFileName) values ('QS', "
-                           "'1.0.1', 'VxClient.exe')"));
+        const QByteArray program = QByteArrayLiteral("#!/bin/sh\necho 1.0.1\n");
+        const QString programFile = m_server.dataDir() + QStringLiteral("/published");
+        writeFile(programFile, QString::fromLatin1(program));
+        const ServerFixture::Run published = ServerFixture::run({QStringLiteral("publish-client"),
+                                                                 QStringLiteral("--data"),
+                                                                 m_server.dataDir(),
+                                                                 QStringLiteral("--version"),
+                                                                 QStringLiteral("1.0.1"),
+                                                                 programFile});
+        QVERIFY2(published.exitCode == 0, qPrintable(published.err));
         freshHome(config());
         QString label;
         ModalService::script(clicking("btnOK"));
@@ -427,12 +435,29 @@ private Q_SLOTS:
         ModalService::script(clicking("btnUpgrade"));
         QVERIFY(accounts.CheckClientVersion());
         QCOMPARE(started, AppConfig(home()).updateScriptPath());
-        QVERIFY(QFile::exists(AppConfig(home()).downloadPath()));
+        QFile downloaded(AppConfig(home()).downloadPath());
+        QVERIFY(downloaded.open(QIODevice::ReadOnly));
+        QCOMPARE(downloaded.readAll(), program);
+        downloaded.close();
         QFile script(started);
         QVERIFY(script.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(script.readAll());
         QVERIFY(text.contains(QStringLiteral("kill -0 %1").arg(QCoreApplication::applicationPid())));
         QVERIFY(text.contains(QStringLiteral("rm -f \"$0\"")));
+
+        // Bytes changed on the way no longer match the published digest.
+        QVERIFY(QFile::remove(AppConfig(home()).downloadPath()));
+        sql(QStringLiteral("update VersionInfor set sDigest = '%1'").arg(QString(64, u'0')));
+        ModalService::reset();
+        m_messages.clear();
+        started.clear();
+        ModalService::script(clicking("btnUpgrade"));
+        QVERIFY(!accounts.CheckClientVersion());
+        QVERIFY(started.isEmpty());
+        QVERIFY(!QFile::exists(AppConfig(home()).downloadPath()));
+        QCOMPARE(m_messages.messages.size(), 1);
+        QVERIFY2(m_messages.messages.first().text.contains(QStringLiteral("校验码不符")),
+                 qPrintable(m_messages.messages.first().text));
 
         sql(QStringLiteral("delete from VersionInfor"));
         ModalService::reset();

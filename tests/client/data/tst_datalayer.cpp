@@ -50,6 +50,8 @@ private Q_SLOTS:
         QVERIFY(m_data->ConnectServer(&m_data->cn));
         QString account = QStringLiteral("001");
         QVERIFY(!m_data->ConnectAct(account));
+        QVERIFY(m_data->cn.Login(QStringLiteral("SYS"), QString()).refusal
+                == SocketConnection::LoginResult::Refusal::None);
         QVERIFY(m_data->ExecSQL(QStringLiteral("create table T_Log (ID integer not null primary "
                                                "key, MC varchar(10), SL float, RQ datetime)")));
         QVERIFY(m_data->ExecSQL(QStringLiteral(

@@ -98,6 +98,8 @@ private Q_SLOTS:
         QVERIFY(m_data->ConnectServer(&m_data->cn));
         QString account = QStringLiteral("001");
         QVERIFY(!m_data->ConnectAct(account));
+        QVERIFY(m_data->cn.Login(QStringLiteral("SYS"), QString()).refusal
+                == SocketConnection::LoginResult::Refusal::None);
         DataSet *scratch = m_data->GetTmpDataSet();
         QVERIFY(
             m_data->OpenSQL(scratch, QStringLiteral("select ID, MC, WZ, BZ, BMID from CK"), true));

@@ -69,6 +69,8 @@ private Q_SLOTS:
         QVERIFY(m_data->ConnectServer(&m_data->cn));
         QString account = QStringLiteral("001");
         QVERIFY(!m_data->ConnectAct(account));
+        QVERIFY(m_data->cn.Login(QStringLiteral("SYS"), QString()).refusal
+                == SocketConnection::LoginResult::Refusal::None);
 
         // A bill line held on the client.
         m_target = new DataSet(this);

@@ -184,6 +184,8 @@ private Q_SLOTS:
         QVERIFY(m_data->ConnectServer(&m_data->cn));
         QString account = QStringLiteral("001");
         QVERIFY(!m_data->ConnectAct(account));
+        QVERIFY(m_data->cn.Login(QStringLiteral("SYS"), QString()).refusal
+                == SocketConnection::LoginResult::Refusal::None);
         QVERIFY(m_data->ExecSQL(QStringLiteral("create table T_Script (ID integer, MC varchar(20), "
                                                "BZ memo, RQ datetime, SL float, ZT bit)")));
         QVERIFY(m_data->ExecSQL(QStringLiteral(

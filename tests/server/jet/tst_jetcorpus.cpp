@@ -82,6 +82,7 @@ private Q_SLOTS:
             account.executeScript(QString::fromUtf8(fixture.readAll()));
         }
         m_session = std::make_unique<Session>(*m_folder, m_providers);
+        m_session->actAsOperator(); // the corpus is about translation, not about who may run it
         QCborMap login;
         login.insert(Key::AccountNo, QStringLiteral("T01"));
         const QCborMap reply = call(Op::ConnectAct, login);

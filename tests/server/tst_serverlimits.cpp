@@ -262,10 +262,18 @@ private Q_SLOTS:
         const QString peer = QStringLiteral("127.0.0.1:%1").arg(hasty.localPort());
         QCborMap login;
         login.insert(Key::AccountNo, QStringLiteral("001"));
-        hasty.write(requestFrame(Op::ConnectAct, 1, login));
+        QCborMap user;
+        user.insert(Key::AccountNo, QStringLiteral("001"));
+        user.insert(Key::UserCode, QStringLiteral("SYS"));
+        user.insert(Key::Password, QString());
+        hasty.write(requestFrame(Op::ConnectAct, 1, login) + requestFrame(Op::Login, 5, user));
         Frame::Reader reader;
         QByteArray payload;
-        while (reader.next(&payload) != Frame::Reader::Status::Frame) {
+        for (int answered = 0; answered < 2;) {
+            if (reader.next(&payload) == Frame::Reader::Status::Frame) {
+                ++answered;
+                continue;
+            }
             QVERIFY(hasty.waitForReadyRead(10000));
             reader.append(hasty.readAll());
         }

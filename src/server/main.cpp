@@ -129,7 +129,7 @@ int serve(const DataFolder &folder, const QString &listen, int port, const Serve
     });
     // Tests and scripts read the port from this line.
     out() << "listening on " << server.serverAddress().toString() << ':' << server.serverPort()
-          << " (" << servedAddresses(server.serverAddress()) << "；口令在网络上以明文传送"
+          << " （" << servedAddresses(server.serverAddress()) << "；口令在网络上以明文传送"
           << (server.serverAddress().isLoopback()
                   ? QStringLiteral("）")
                   : QStringLiteral("，其他机器请经加密隧道连接，如 SSH 端口转发）"))

@@ -1,6 +1,8 @@
 #include "ClientFixture.h"
 
 #include "client/data/DataModule.h"
+#include "client/data/DataSet.h"
+#include "client/data/Field.h"
 
 #include <QFile>
 
@@ -22,4 +24,12 @@ std::unique_ptr<TData> connectedData(const QString &home, quint16 port, const QS
         != SocketConnection::LoginResult::Refusal::None)
         return nullptr;
     return data;
+}
+
+QVariant serverValue(TData &data, const QString &sql)
+{
+    std::unique_ptr<DataSet> fresh(data.NewTmpDataSet(nullptr));
+    if (!data.OpenSQL(fresh.get(), sql, true))
+        return QStringLiteral("<error>");
+    return fresh->IsEmpty() ? QVariant() : fresh->Fields().at(0)->Value();
 }

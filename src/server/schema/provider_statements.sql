@@ -174,7 +174,7 @@ from ((LSKDZB Z left join KH K on Z.KHID = K.ID) left join CK C on Z.CKID = C.ID
   left join VIP V on Z.VIPID = V.ID
 order by Z.DJBH
 
--- Bill lines: the item's code, name, specification and unit (and, where the
+-- Bill lines: the item's code, name, size (GG) and unit (and, where the
 -- bill shows them, its costing method and category).
 
 == pCgsh

@@ -3,6 +3,7 @@
 // PNG files are offered and kept beside JPEG and BMP, and the floating
 // picture of the item list is part of the list and follows its current row.
 #include "ClientFixture.h"
+#include "ItemEditorRun.h"
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
@@ -45,13 +46,7 @@ private:
 
     DataSet *hp() const { return m_data->dataSet(QStringLiteral("Hp")); }
 
-    QString serverText(const QString &sql)
-    {
-        std::unique_ptr<DataSet> fresh(m_data->NewTmpDataSet(nullptr));
-        if (!m_data->OpenSQL(fresh.get(), sql, true))
-            return QStringLiteral("<error>");
-        return fresh->IsEmpty() ? QString() : fresh->Fields().at(0)->AsString();
-    }
+    QString serverText(const QString &sql) { return ::serverValue(*m_data, sql).toString(); }
 
     // A picture twice as wide as high, green; saved in format.
     QString writePicture(const QString &name, const char *format, QColor colour = Qt::darkGreen)
@@ -65,18 +60,7 @@ private:
 
     int runEditor(const QString &mode, const std::function<void(TfrmItemEdit &)> &work)
     {
-        TfrmItemEdit editor(*m_data, m_rights, hp(), mode);
-        ModalService::script([&work](QDialog *dialog) {
-            dialog->activateWindow();
-            if (!QTest::qWaitForWindowActive(dialog))
-                return -1;
-            work(*static_cast<TfrmItemEdit *>(dialog));
-            return dialog->isVisible() ? int(QDialog::Rejected) : dialog->result();
-        });
-        const int result = ModalService::showModal(&editor);
-        if (editor.isVisible())
-            editor.btnCancel_NewClick();
-        return result;
+        return runItemEditor(*m_data, m_rights, hp(), mode, work);
     }
 
     void answerFileDialog(const QString &path, QStringList *filters = nullptr)

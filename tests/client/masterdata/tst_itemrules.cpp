@@ -3,6 +3,7 @@
 // given an empty name from the list's tree, and 更新助记码 writes the code
 // of every item's name to the server.
 #include "ClientFixture.h"
+#include "ItemEditorRun.h"
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
@@ -67,13 +68,7 @@ private:
 
     DataSet *hp() const { return m_data->dataSet(QStringLiteral("Hp")); }
 
-    QVariant serverValue(const QString &sql)
-    {
-        std::unique_ptr<DataSet> fresh(m_data->NewTmpDataSet(nullptr));
-        if (!m_data->OpenSQL(fresh.get(), sql, true))
-            return QStringLiteral("<error>");
-        return fresh->IsEmpty() ? QVariant() : fresh->Fields().at(0)->Value();
-    }
+    QVariant serverValue(const QString &sql) { return ::serverValue(*m_data, sql); }
 
     void openItems()
     {
@@ -86,18 +81,7 @@ private:
 
     int runEditor(const QString &mode, const std::function<void(TfrmItemEdit &)> &work)
     {
-        TfrmItemEdit editor(*m_data, m_rights, hp(), mode);
-        ModalService::script([&work](QDialog *dialog) {
-            dialog->activateWindow();
-            if (!QTest::qWaitForWindowActive(dialog))
-                return -1;
-            work(*static_cast<TfrmItemEdit *>(dialog));
-            return dialog->isVisible() ? int(QDialog::Rejected) : dialog->result();
-        });
-        const int result = ModalService::showModal(&editor);
-        if (editor.isVisible())
-            editor.btnCancel_NewClick();
-        return result;
+        return runItemEditor(*m_data, m_rights, hp(), mode, work);
     }
 
     // Category 饼干糕点 (3) and unit 个: what a new item needs beside its name.

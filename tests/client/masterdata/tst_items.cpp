@@ -5,6 +5,7 @@
 // limits and duplicate checks, deletes with and without references, pictures,
 // the attribute columns and page, select mode, 更新助记码 and the barcode labels.
 #include "ClientFixture.h"
+#include "ItemEditorRun.h"
 #include "ServerFixture.h"
 #include "client/data/BillNumbers.h"
 #include "client/data/DataModule.h"
@@ -118,15 +119,7 @@ private:
 
     DataSet *hp() const { return m_data->dataSet(QStringLiteral("Hp")); }
 
-    QVariant serverValue(const QString &sql)
-    {
-        DataSet *scratch = m_data->GetTmpDataSet();
-        if (!m_data->OpenSQL(scratch, sql, true))
-            return QStringLiteral("<error>");
-        const QVariant value = scratch->IsEmpty() ? QVariant() : scratch->Fields().at(0)->Value();
-        scratch->Close();
-        return value;
-    }
+    QVariant serverValue(const QString &sql) { return ::serverValue(*m_data, sql); }
 
     QSet<int> listedIDs(DataSet *ds)
     {
@@ -150,18 +143,7 @@ private:
     // is open and active.
     int runEditor(const QString &mode, const std::function<void(TfrmItemEdit &)> &work)
     {
-        TfrmItemEdit editor(*m_data, m_rights, hp(), mode);
-        ModalService::script([&work](QDialog *dialog) {
-            dialog->activateWindow();
-            if (!QTest::qWaitForWindowActive(dialog))
-                return -1;
-            work(*static_cast<TfrmItemEdit *>(dialog));
-            return dialog->isVisible() ? int(QDialog::Rejected) : dialog->result();
-        });
-        const int result = ModalService::showModal(&editor);
-        if (editor.isVisible())
-            editor.btnCancel_NewClick();
-        return result;
+        return runItemEditor(*m_data, m_rights, hp(), mode, work);
     }
 
     // Fills what an item needs besides its name: category 饼干糕点 (3) and unit 个.

@@ -2,6 +2,7 @@
 // characters by pinyin) and compares without regard to case, in every place
 // the Jet engine orders or compares: ORDER BY, GROUP BY, DISTINCT, UNION,
 // comparisons, Min and Max, over columns and over expressions alike.
+#include "JetStatements.h"
 #include "server/DataFolder.h"
 #include "server/jet/JetTranslator.h"
 #include "server/store/SqliteDatabase.h"
@@ -21,28 +22,8 @@ private:
     std::unique_ptr<Jet::Translator> m_translator;
 
     // The rows of a Jet statement, cells joined by "|".
-    QStringList rows(const QString &jet)
-    {
-        const auto t = m_translator->translate(jet);
-        auto cursor = m_db->query(t->sql);
-        QStringList out;
-        while (cursor->next()) {
-            QStringList cells;
-            for (int i = 0; i < cursor->columns().size(); ++i) {
-                const QVariant v = cursor->value(i);
-                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-            }
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-    void exec(const QString &jet)
-    {
-        const auto t = m_translator->translate(jet);
-        m_db->execute(t->sql);
-        if (t->changesSchema)
-            m_db->forgetSchema();
-    }
+    QStringList rows(const QString &jet) { return JetStatements::rows(*m_db, *m_translator, jet); }
+    void exec(const QString &jet) { JetStatements::exec(*m_db, *m_translator, jet); }
 
     static QStringList list(const char *text)
     {

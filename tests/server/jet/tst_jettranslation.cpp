@@ -1,6 +1,7 @@
 // The Jet engine on its own: what it refuses and how it says so, the rules
 // whose arithmetic decides money and stock, and the translation cache.
 #include "FuzzStatement.h"
+#include "JetStatements.h"
 #include "server/DataFolder.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
@@ -50,28 +51,8 @@ private:
     std::unique_ptr<SqliteDatabase> m_db;
     std::unique_ptr<Jet::Translator> m_translator;
 
-    QStringList rows(const QString &jet)
-    {
-        const auto t = m_translator->translate(jet);
-        auto cursor = m_db->query(t->sql);
-        QStringList out;
-        while (cursor->next()) {
-            QStringList cells;
-            for (int i = 0; i < cursor->columns().size(); ++i) {
-                const QVariant v = cursor->value(i);
-                cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
-            }
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-    void exec(const QString &jet)
-    {
-        const auto t = m_translator->translate(jet);
-        m_db->execute(t->sql);
-        if (t->changesSchema)
-            m_db->forgetSchema();
-    }
+    QStringList rows(const QString &jet) { return JetStatements::rows(*m_db, *m_translator, jet); }
+    void exec(const QString &jet) { JetStatements::exec(*m_db, *m_translator, jet); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -468,9 +468,13 @@ bool TfrmComEdit::post()
 
 bool TfrmComEdit::apply()
 {
-    if (m_editDataSet->ChangeCount() == 0)
-        return true;
     Applied = false;
+    // Nothing to send is a save too: an editor may have work of its own to
+    // do after it (a picture chosen for an unchanged record).
+    if (m_editDataSet->ChangeCount() == 0) {
+        Applied = true;
+        return true;
+    }
     try {
         // A refused record stays in the change log with what was typed; the
         // dataset's reconcile handler has told the user why.
@@ -490,6 +494,7 @@ void TfrmComEdit::save(bool close, bool newRecord)
 {
     if (!m_editDataSet)
         return;
+    Applied = false;
     RzPageClient->setCurrentIndex(0);
     try {
         // The typed text the controls still hold takes part in the check.

@@ -440,14 +440,12 @@ void TfrmEmployeeEdit::MyAfterApplyUpdates()
             m_pictures->Store(id, m_pendingPicture);
     }
     DiscardPendingChanges();
-    m_saved = true;
 }
 
 void TfrmEmployeeEdit::btnInsert_NewClick()
 {
-    m_saved = false;
     TfrmComEdit::btnInsert_NewClick();
-    if (!m_saved)
+    if (!Applied)
         return;
     Image1->ClearPicture();
     RzPageClient->setCurrentIndex(0);

@@ -88,5 +88,4 @@ private:
     std::unique_ptr<TPictureStore> m_pictures;
     QString m_pendingPicture;      // chosen, not saved yet
     bool m_pictureCleared = false; // "清空" answered Yes, not saved yet
-    bool m_saved = false;          // the last save reached the server
 };

@@ -449,7 +449,6 @@ void TfrmItemEdit::MyAfterApplyUpdates()
             m_store->Store(id, m_pictureFile);
     }
     DiscardPendingChanges();
-    m_saved = true;
 }
 
 void TfrmItemEdit::loadCurrentPicture()
@@ -480,9 +479,8 @@ void TfrmItemEdit::btnOk_NewClick()
 
 void TfrmItemEdit::btnInsert_NewClick()
 {
-    m_saved = false;
     TfrmComEdit::btnInsert_NewClick();
-    if (!m_saved)
+    if (!Applied)
         return;
     Image1->ClearPicture();
     RzPageClient->setCurrentIndex(0);

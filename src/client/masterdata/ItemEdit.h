@@ -100,5 +100,4 @@ private:
     DataSet *m_pictInsert = nullptr;
     QString m_pictureFile;
     bool m_pictureCleared = false; // "清空" answered Yes, not saved yet
-    bool m_saved = false;          // the last save reached the server
 };

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+class DataSet;
+
 // What a bill kind tells the generic bill window about itself before the
 // window's show sequence runs: its tables, the object its rights and column
 // layout are stored under, the header fields copied into every line, and the
@@ -31,4 +33,17 @@ struct TBillConfig
     // strZbToMxFields as (header field, detail field) pairs, blanks trimmed,
     // empty pairs left out.
     QVector<QPair<QString, QString>> CopyPairs() const;
+};
+
+// One bill as the window and the sequences that save, audit and post it see
+// it: the kind's configuration, the names that select kind-specific rules,
+// and the shared header and detail datasets positioned on the bill.
+struct TBillContext
+{
+    TBillConfig Config;
+    QString WindowName; // the window's component name: "frmPurIn", "Frmpd", "frmLsOut"…
+    QString Caption;    // the window caption as the kind left it: "采购入库单", "盘点单"…
+    QString BillKind;   // SetBillKind's text: "KCPD", "KCTZ", "ckdb", "CJ" or empty
+    DataSet *Header = nullptr;
+    DataSet *Lines = nullptr;
 };

@@ -20,13 +20,20 @@ void tst_BillConfig::membership_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("member");
-    QTest::newRow("first") << "DJBH;RQ;AGYSMC;CKID" << "djbh" << true;
-    QTest::newRow("last, no trailing separator") << "DJBH;RQ;AGYSMC;CKID" << "CKID" << true;
-    QTest::newRow("spaces after the separators") << "DJBH; RQ; CKID;JSR" << "JSR" << true;
-    QTest::newRow("a name ending another is not it") << "AGYSMC;" << "GYSMC" << false;
-    QTest::newRow("a prefix is not it") << "CKID;" << "CK" << false;
-    QTest::newRow("empty list") << "" << "DJBH" << false;
-    QTest::newRow("empty field") << "DJBH;" << "" << false;
+    QTest::newRow("first") << "DJBH;RQ;AGYSMC;CKID"
+                           << "djbh" << true;
+    QTest::newRow("last, no trailing separator") << "DJBH;RQ;AGYSMC;CKID"
+                                                 << "CKID" << true;
+    QTest::newRow("spaces after the separators") << "DJBH; RQ; CKID;JSR"
+                                                 << "JSR" << true;
+    QTest::newRow("a name ending another is not it") << "AGYSMC;"
+                                                     << "GYSMC" << false;
+    QTest::newRow("a prefix is not it") << "CKID;"
+                                        << "CK" << false;
+    QTest::newRow("empty list") << ""
+                                << "DJBH" << false;
+    QTest::newRow("empty field") << "DJBH;"
+                                 << "" << false;
 }
 
 void tst_BillConfig::membership()
@@ -57,9 +64,10 @@ void tst_BillConfig::copyPairs()
     TBillConfig config;
     config.strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH;;bad");
     const QVector<QPair<QString, QString>> expected{{QStringLiteral("ID"), QStringLiteral("ZBID")},
-                                                     {QStringLiteral("RQ"), QStringLiteral("RQ")},
-                                                     {QStringLiteral("CKID"), QStringLiteral("CKID")},
-                                                     {QStringLiteral("DJBH"), QStringLiteral("DJBH")}};
+                                                    {QStringLiteral("RQ"), QStringLiteral("RQ")},
+                                                    {QStringLiteral("CKID"), QStringLiteral("CKID")},
+                                                    {QStringLiteral("DJBH"),
+                                                     QStringLiteral("DJBH")}};
     QCOMPARE(config.CopyPairs(), expected);
 }
 

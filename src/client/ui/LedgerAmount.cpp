@@ -37,7 +37,10 @@ QColor LedgerLineColour(int slot)
     return LedgerSilver;
 }
 
-void DrawLedgerAmount(QPainter &painter, const QRect &rect, const QVariant &amount, const QFont &font)
+void DrawLedgerAmount(QPainter &painter,
+                      const QRect &rect,
+                      const QVariant &amount,
+                      const QFont &font)
 {
     const QFontMetrics metrics(font);
     const int slotWidth = metrics.horizontalAdvance(QLatin1Char('8')) + 4;
@@ -53,8 +56,9 @@ void DrawLedgerAmount(QPainter &painter, const QRect &rect, const QVariant &amou
     const QColor textColour = value < 0 ? QColor(Qt::red) : QColor(Qt::black);
     if (digits.size() > slots || (hasAmount && !std::isfinite(value))) {
         painter.setPen(textColour);
-        const QString text = std::isfinite(value) ? NumberFormat::formatNumber(value, QStringLiteral("#,0.00"))
-                                                  : QString::number(value);
+        const QString text = std::isfinite(value)
+                                 ? NumberFormat::formatNumber(value, QStringLiteral("#,0.00"))
+                                 : QString::number(value);
         painter.drawText(rect.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, text);
         painter.restore();
         return;
@@ -70,7 +74,10 @@ void DrawLedgerAmount(QPainter &painter, const QRect &rect, const QVariant &amou
     painter.setPen(textColour);
     for (int i = 0; i < digits.size(); ++i) {
         const int slot = int(digits.size()) - 1 - i;
-        const QRect cell(right - (slot + 1) * slotWidth + 1, rect.top(), slotWidth - 1, rect.height());
+        const QRect cell(right - (slot + 1) * slotWidth + 1,
+                         rect.top(),
+                         slotWidth - 1,
+                         rect.height());
         painter.drawText(cell, Qt::AlignCenter, QString(digits.at(i)));
     }
     painter.restore();

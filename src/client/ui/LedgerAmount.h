@@ -25,4 +25,7 @@ QColor LedgerLineColour(int slot);
 // Draws into rect over the background already there. An amount with more
 // characters than the cell has slots is written whole as "#,0.00" text at the
 // right instead, so no digit is ever cut off.
-void DrawLedgerAmount(QPainter &painter, const QRect &rect, const QVariant &amount, const QFont &font);
+void DrawLedgerAmount(QPainter &painter,
+                      const QRect &rect,
+                      const QVariant &amount,
+                      const QFont &font);

@@ -66,7 +66,12 @@ int main(int argc, char *argv[])
     cn.SetPort(server.port());
     cn.Open();
     QString account = QStringLiteral("001");
-    cn.ConnectAct(account);
+    if (cn.ConnectAct(account)
+        || cn.Login(QStringLiteral("SYS"), QString()).refusal
+               != SocketConnection::LoginResult::Refusal::None) {
+        std::fprintf(stderr, "no login\n");
+        return 1;
+    }
 
     std::vector<double> client, direct, ordered;
     size_t perRow = 0;

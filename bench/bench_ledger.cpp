@@ -76,7 +76,12 @@ int main(int argc, char *argv[])
     if (!data.ConnectServer(&data.cn))
         return 1;
     QString account = QStringLiteral("001");
-    data.ConnectAct(account);
+    if (data.ConnectAct(account)
+        || data.cn.Login(QStringLiteral("SYS"), QString()).refusal
+               != SocketConnection::LoginResult::Refusal::None) {
+        std::fprintf(stderr, "no login\n");
+        return 1;
+    }
 
     const QString day = QStringLiteral("2026-03-31");
     const double dayEnd = 46112 + 86399.0 / 86400.0;

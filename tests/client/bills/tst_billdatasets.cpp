@@ -49,22 +49,23 @@ bool isDisplayName(const QString &dataSet, const QString &field)
                                         QStringLiteral("cDDBH"),
                                         QStringLiteral("aWSJE"),
                                         QStringLiteral("aWFJE")};
-    return field.startsWith(QLatin1Char('a')) || joined.contains(field) || calculated.contains(field)
+    return field.startsWith(QLatin1Char('a')) || joined.contains(field)
+           || calculated.contains(field)
            || (dataSet == QLatin1String("Llzb") && field == QLatin1String("BMID"));
 }
 
 const QStringList billDataSets{
-    QStringLiteral("Cgshzb"),   QStringLiteral("Cgsh"),   QStringLiteral("Cgthzb"),
-    QStringLiteral("Cgth"),     QStringLiteral("Cgddzb"), QStringLiteral("Cgdd"),
-    QStringLiteral("Cgfkzb"),   QStringLiteral("Cgfk"),   QStringLiteral("Xskdzb"),
-    QStringLiteral("Xskd"),     QStringLiteral("Xsthzb"), QStringLiteral("Xsth"),
-    QStringLiteral("Xsddzb"),   QStringLiteral("Xsdd"),   QStringLiteral("Xsskzb"),
-    QStringLiteral("Xssk"),     QStringLiteral("Llzb"),   QStringLiteral("Ll"),
-    QStringLiteral("Tlzb"),     QStringLiteral("Tl"),     QStringLiteral("Cpjczb"),
-    QStringLiteral("Cpjc"),     QStringLiteral("Kcpdzb"), QStringLiteral("Kcpd"),
-    QStringLiteral("Ckdbzb"),   QStringLiteral("Ckdb"),   QStringLiteral("Qtkcbdzb"),
-    QStringLiteral("Qtkcbd"),   QStringLiteral("Fykzzb"), QStringLiteral("Fykz"),
-    QStringLiteral("Qtsrzb"),   QStringLiteral("Qtsr"),   QStringLiteral("Lskdzb"),
+    QStringLiteral("Cgshzb"), QStringLiteral("Cgsh"),   QStringLiteral("Cgthzb"),
+    QStringLiteral("Cgth"),   QStringLiteral("Cgddzb"), QStringLiteral("Cgdd"),
+    QStringLiteral("Cgfkzb"), QStringLiteral("Cgfk"),   QStringLiteral("Xskdzb"),
+    QStringLiteral("Xskd"),   QStringLiteral("Xsthzb"), QStringLiteral("Xsth"),
+    QStringLiteral("Xsddzb"), QStringLiteral("Xsdd"),   QStringLiteral("Xsskzb"),
+    QStringLiteral("Xssk"),   QStringLiteral("Llzb"),   QStringLiteral("Ll"),
+    QStringLiteral("Tlzb"),   QStringLiteral("Tl"),     QStringLiteral("Cpjczb"),
+    QStringLiteral("Cpjc"),   QStringLiteral("Kcpdzb"), QStringLiteral("Kcpd"),
+    QStringLiteral("Ckdbzb"), QStringLiteral("Ckdb"),   QStringLiteral("Qtkcbdzb"),
+    QStringLiteral("Qtkcbd"), QStringLiteral("Fykzzb"), QStringLiteral("Fykz"),
+    QStringLiteral("Qtsrzb"), QStringLiteral("Qtsr"),   QStringLiteral("Lskdzb"),
     QStringLiteral("Lskd"),
 };
 
@@ -127,7 +128,8 @@ private Q_SLOTS:
             if (table->FindField(name))
                 continue;
             QVERIFY2(isDisplayName(dataSet, name),
-                     qPrintable(QStringLiteral("field %1 is neither shown nor calculated").arg(name)));
+                     qPrintable(
+                         QStringLiteral("field %1 is neither shown nor calculated").arg(name)));
             QVERIFY2(!(field->ProviderFlags() & pfInUpdate),
                      qPrintable(QStringLiteral("display field %1 is written back").arg(name)));
         }
@@ -139,27 +141,90 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("format");
-        QTest::newRow("receipt quantity") << "Cgsh" << "SL" << "数量" << "#,0.###";
-        QTest::newRow("receipt price") << "Cgsh" << "DJ" << "单价" << "#,0.###";
-        QTest::newRow("receipt amount") << "Cgsh" << "cJE" << "金额" << "#,0.00";
-        QTest::newRow("receipt name") << "Cgsh" << "aPM" << "品名" << "";
-        QTest::newRow("return name") << "Cgth" << "aPM" << "品名规格" << "";
-        QTest::newRow("count quantity") << "Kcpd" << "SL" << "盈亏数量" << "#,0.###";
-        QTest::newRow("count price") << "Kcpd" << "DJ" << "成本价" << "#,0.###";
-        QTest::newRow("requisition price") << "Ll" << "DJ" << "成本价" << "#,0.###";
-        QTest::newRow("product receipt price") << "Cpjc" << "DJ" << "综合成本价" << "#,0.###";
-        QTest::newRow("other change returned") << "Qtkcbd" << "THSL" << "退货数量" << "#,0.###";
-        QTest::newRow("income amount") << "Qtsr" << "JE" << "金额" << "#,0.00";
-        QTest::newRow("income category") << "Qtsr" << "aMC" << "收入类别" << "";
-        QTest::newRow("expense category") << "Fykz" << "aMC" << "费用类别" << "";
-        QTest::newRow("receipt total") << "Cgshzb" << "JE" << "总金额" << "#,0.00";
-        QTest::newRow("collection total") << "Xsskzb" << "JE" << "收款金额" << "#,0.00";
-        QTest::newRow("payment total") << "Cgfkzb" << "JE" << "付款金额" << "#,0.00";
-        QTest::newRow("requisition receiver") << "Llzb" << "JSR" << "领料人" << "";
-        QTest::newRow("count handler") << "Kcpdzb" << "JSR" << "经手人" << "";
-        QTest::newRow("expense handler") << "Fykzzb" << "JSR" << "经办人" << "";
-        QTest::newRow("transfer from") << "Ckdbzb" << "aDCCMC" << "调出仓" << "";
-        QTest::newRow("collection balance") << "Xsskzb" << "SYJY" << "使用结余款" << "";
+        QTest::newRow("receipt quantity") << "Cgsh"
+                                          << "SL"
+                                          << "数量"
+                                          << "#,0.###";
+        QTest::newRow("receipt price") << "Cgsh"
+                                       << "DJ"
+                                       << "单价"
+                                       << "#,0.###";
+        QTest::newRow("receipt amount") << "Cgsh"
+                                        << "cJE"
+                                        << "金额"
+                                        << "#,0.00";
+        QTest::newRow("receipt name") << "Cgsh"
+                                      << "aPM"
+                                      << "品名"
+                                      << "";
+        QTest::newRow("return name") << "Cgth"
+                                     << "aPM"
+                                     << "品名规格"
+                                     << "";
+        QTest::newRow("count quantity") << "Kcpd"
+                                        << "SL"
+                                        << "盈亏数量"
+                                        << "#,0.###";
+        QTest::newRow("count price") << "Kcpd"
+                                     << "DJ"
+                                     << "成本价"
+                                     << "#,0.###";
+        QTest::newRow("requisition price") << "Ll"
+                                           << "DJ"
+                                           << "成本价"
+                                           << "#,0.###";
+        QTest::newRow("product receipt price") << "Cpjc"
+                                               << "DJ"
+                                               << "综合成本价"
+                                               << "#,0.###";
+        QTest::newRow("other change returned") << "Qtkcbd"
+                                               << "THSL"
+                                               << "退货数量"
+                                               << "#,0.###";
+        QTest::newRow("income amount") << "Qtsr"
+                                       << "JE"
+                                       << "金额"
+                                       << "#,0.00";
+        QTest::newRow("income category") << "Qtsr"
+                                         << "aMC"
+                                         << "收入类别"
+                                         << "";
+        QTest::newRow("expense category") << "Fykz"
+                                          << "aMC"
+                                          << "费用类别"
+                                          << "";
+        QTest::newRow("receipt total") << "Cgshzb"
+                                       << "JE"
+                                       << "总金额"
+                                       << "#,0.00";
+        QTest::newRow("collection total") << "Xsskzb"
+                                          << "JE"
+                                          << "收款金额"
+                                          << "#,0.00";
+        QTest::newRow("payment total") << "Cgfkzb"
+                                       << "JE"
+                                       << "付款金额"
+                                       << "#,0.00";
+        QTest::newRow("requisition receiver") << "Llzb"
+                                              << "JSR"
+                                              << "领料人"
+                                              << "";
+        QTest::newRow("count handler") << "Kcpdzb"
+                                       << "JSR"
+                                       << "经手人"
+                                       << "";
+        QTest::newRow("expense handler") << "Fykzzb"
+                                         << "JSR"
+                                         << "经办人"
+                                         << "";
+        QTest::newRow("transfer from") << "Ckdbzb"
+                                       << "aDCCMC"
+                                       << "调出仓"
+                                       << "";
+        QTest::newRow("collection balance") << "Xsskzb"
+                                            << "SYJY"
+                                            << "使用结余款"
+                                            << "";
     }
     void labelsAndFormats()
     {
@@ -181,13 +246,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("tax 17") << "Cgsh" << "NSL" << QVariant(17.0) << "17%";
-        QTest::newRow("tax 0") << "Xskd" << "NSL" << QVariant(0.0) << "0%";
-        QTest::newRow("draft") << "Cgshzb" << "uFlag" << QVariant(0) << "草稿";
-        QTest::newRow("audited once") << "Cgshzb" << "uFlag" << QVariant(1) << "审核";
-        QTest::newRow("second of three") << "Kcpdzb" << "uFlag" << QVariant(2) << "";
-        QTest::newRow("uses the balance") << "Xsskzb" << "SYJY" << QVariant(true) << "是";
-        QTest::newRow("without the balance") << "Cgfkzb" << "SYJY" << QVariant(false) << "否";
+        QTest::newRow("tax 17") << "Cgsh"
+                                << "NSL" << QVariant(17.0) << "17%";
+        QTest::newRow("tax 0") << "Xskd"
+                               << "NSL" << QVariant(0.0) << "0%";
+        QTest::newRow("draft") << "Cgshzb"
+                               << "uFlag" << QVariant(0) << "草稿";
+        QTest::newRow("audited once") << "Cgshzb"
+                                      << "uFlag" << QVariant(1) << "审核";
+        QTest::newRow("second of three") << "Kcpdzb"
+                                         << "uFlag" << QVariant(2) << "";
+        QTest::newRow("uses the balance") << "Xsskzb"
+                                          << "SYJY" << QVariant(true) << "是";
+        QTest::newRow("without the balance") << "Cgfkzb"
+                                             << "SYJY" << QVariant(false) << "否";
     }
     void displayTexts()
     {

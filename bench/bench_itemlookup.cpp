@@ -26,9 +26,9 @@ QString quoted(const QString &text)
 // The lookup's filter for what has been typed so far.
 QString lookupFilter(const QString &typed)
 {
-    return QStringLiteral("bh like ") + quoted(typed + QLatin1Char('%')) + QStringLiteral(" or pm like ")
-           + quoted(typed + QLatin1Char('%')) + QStringLiteral(" or zjm like ")
-           + quoted(typed.toUpper() + QLatin1Char('%'));
+    return QStringLiteral("bh like ") + quoted(typed + QLatin1Char('%'))
+           + QStringLiteral(" or pm like ") + quoted(typed + QLatin1Char('%'))
+           + QStringLiteral(" or zjm like ") + quoted(typed.toUpper() + QLatin1Char('%'));
 }
 
 int directMatches(sqlite3 *db, const QString &typed)
@@ -86,8 +86,9 @@ int main(int argc, char *argv[])
     if (!data.ConnectServer(&data.cn))
         return 1;
     QString account = QStringLiteral("001");
-    if (data.ConnectAct(account) || data.cn.Login(QStringLiteral("SYS"), QString()).refusal
-                                        != SocketConnection::LoginResult::Refusal::None) {
+    if (data.ConnectAct(account)
+        || data.cn.Login(QStringLiteral("SYS"), QString()).refusal
+               != SocketConnection::LoginResult::Refusal::None) {
         std::fprintf(stderr, "no login\n");
         return 1;
     }

@@ -19,7 +19,8 @@ std::function<QDateTime()> &receiptClock()
 
 bool escPosWanted(const QString &settingsPath)
 {
-    return IniFile(settingsPath).readBool(QStringLiteral("xiaopiao"), QStringLiteral("escpos"), false);
+    return IniFile(settingsPath)
+        .readBool(QStringLiteral("xiaopiao"), QStringLiteral("escpos"), false);
 }
 
 void queue(const QString &portName, const QVector<QByteArray> &lines, bool escPos)

@@ -23,11 +23,11 @@ private Q_SLOTS:
     void wholeReceipt()
     {
         const QDateTime now(QDate(2026, 3, 9), QTime(8, 5, 7));
-        const QVector<QByteArray> lines
-            = Receipt::Compose({{QStringLiteral("可乐"), 12.5 * 0.9, 2}},
-                               {QStringLiteral("青松超市"), QStringLiteral("电话")},
-                               {QStringLiteral("谢谢惠顾")},
-                               now);
+        const QVector<QByteArray> lines = Receipt::Compose({{QStringLiteral("可乐"), 12.5 * 0.9, 2}},
+                                                           {QStringLiteral("青松超市"),
+                                                            QStringLiteral("电话")},
+                                                           {QStringLiteral("谢谢惠顾")},
+                                                           now);
         const QVector<QByteArray> expected{
             gbk(QStringLiteral(" 青松超市")),
             gbk(QStringLiteral(" 电话")),
@@ -62,22 +62,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("short, padded") << "ABC" << QByteArray(" ABC") + QByteArray(26, ' ');
-        QTest::newRow("40 bytes keep 29") << QString(40, QLatin1Char('x'))
-                                          << QByteArray(" ") + QByteArray(29, 'x');
+        QTest::newRow("40 bytes keep 29")
+            << QString(40, QLatin1Char('x')) << QByteArray(" ") + QByteArray(29, 'x');
         // " A" and 14 characters of two bytes fill the 30 bytes exactly
-        QTest::newRow("double bytes that fit") << "A" + QString(14, QChar(0x54C1))
-                                               << " A" + gbk(QString(14, QChar(0x54C1)));
+        QTest::newRow("double bytes that fit")
+            << "A" + QString(14, QChar(0x54C1)) << " A" + gbk(QString(14, QChar(0x54C1)));
         // with "AB" the 14th character would be cut in half: dropped, a space instead
         QTest::newRow("a split character is dropped")
             << "AB" + QString(14, QChar(0x54C1)) << " AB" + gbk(QString(13, QChar(0x54C1))) + ' ';
-        QTest::newRow("outside GBK") << QStringLiteral("茶😀") << gbk(QStringLiteral(" 茶?")) + QByteArray(26, ' ');
+        QTest::newRow("outside GBK")
+            << QStringLiteral("茶😀") << gbk(QStringLiteral(" 茶?")) + QByteArray(26, ' ');
     }
     void nameColumn()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, line);
-        const QVector<QByteArray> lines
-            = Receipt::Compose({{name, 1, 1}}, {QStringLiteral("x")}, {}, QDateTime::currentDateTime());
+        const QVector<QByteArray> lines = Receipt::Compose({{name, 1, 1}},
+                                                           {QStringLiteral("x")},
+                                                           {},
+                                                           QDateTime::currentDateTime());
         QCOMPARE(lines.at(5), line);
         QCOMPARE(lines.at(5).size(), 30);
         // a whole number of characters: it decodes without a broken one

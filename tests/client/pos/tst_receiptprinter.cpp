@@ -59,22 +59,24 @@ private:
     {
         QFile ini(settingsPath());
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[login]\r\nhostname=127.0.0.1\r\n[pos_title]\r\n青松超市\r\n"
-                                 "[pos_root]\r\n谢谢惠顾=1\r\n[xiaopiao]\r\nprint=1\r\nescpos=%1\r\n"
-                                 "[port]\r\ncom=%2\r\ncom=COM9\r\n")
-                      .arg(escPos ? 1 : 0)
-                      .arg(com)
-                      .toUtf8());
+        ini.write(
+            QStringLiteral("[login]\r\nhostname=127.0.0.1\r\n[pos_title]\r\n青松超市\r\n"
+                           "[pos_root]\r\n谢谢惠顾=1\r\n[xiaopiao]\r\nprint=1\r\nescpos=%1\r\n"
+                           "[port]\r\ncom=%2\r\ncom=COM9\r\n")
+                .arg(escPos ? 1 : 0)
+                .arg(com)
+                .toUtf8());
     }
 
     bool startCable()
     {
         m_socat.setReadChannel(QProcess::StandardError);
-        m_socat.start(QStringLiteral("socat"),
-                      {QStringLiteral("-d"),
-                       QStringLiteral("-d"),
-                       QStringLiteral("pty,raw,echo=0,link=%1").arg(m_dir.filePath(QStringLiteral("ttyA"))),
-                       QStringLiteral("pty,raw,echo=0,link=%1").arg(m_dir.filePath(QStringLiteral("ttyB")))});
+        m_socat.start(
+            QStringLiteral("socat"),
+            {QStringLiteral("-d"),
+             QStringLiteral("-d"),
+             QStringLiteral("pty,raw,echo=0,link=%1").arg(m_dir.filePath(QStringLiteral("ttyA"))),
+             QStringLiteral("pty,raw,echo=0,link=%1").arg(m_dir.filePath(QStringLiteral("ttyB")))});
         QByteArray said;
         while (!said.contains("starting data transfer loop")) {
             if (!m_socat.waitForReadyRead(10000))
@@ -144,9 +146,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("device");
-        QTest::newRow("COM1") << "COM1" << "/dev/ttyS0";
-        QTest::newRow("com3") << "com3" << "/dev/ttyS2";
-        QTest::newRow("USB adapter") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
+        QTest::newRow("COM1") << "COM1"
+                              << "/dev/ttyS0";
+        QTest::newRow("com3") << "com3"
+                              << "/dev/ttyS2";
+        QTest::newRow("USB adapter") << "/dev/ttyUSB0"
+                                     << "/dev/ttyUSB0";
     }
     void portNames()
     {

@@ -1,0 +1,145 @@
+#include "client/pos/Vip.h"
+
+#include "client/data/DataModule.h"
+#include "client/data/DataSet.h"
+#include "client/data/Field.h"
+#include "client/data/MessageService.h"
+#include "client/data/SharedUtilities.h"
+#include "client/pos/CheckoutMath.h"
+#include "client/pos/VipEdit.h"
+#include "client/pos/VipLevel.h"
+#include "client/pos/VipSetEdit.h"
+#include "client/security/SystemFunctionRight.h"
+#include "client/ui/DBGridEh.h"
+#include "client/ui/GridColumn.h"
+#include "client/ui/ModalForm.h"
+
+#include <QAction>
+#include <QTabBar>
+#include <QToolButton>
+
+TfrmVip::TfrmVip(TData &data, TSystemFunctionRight &rights, QWidget *parent)
+    : TfrmComJbzl(data, rights, parent)
+{
+    setObjectName(QStringLiteral("frmVip"));
+    setWindowTitle(QStringLiteral("会员管理(VIP)"));
+    DBGrid1->SetDataSource(data.dataSource(QStringLiteral("sVIP")));
+    struct ColumnDef
+    {
+        const char *field;
+        const char *title;
+        int width;
+    };
+    static const ColumnDef columns[] = {
+        {"VIPCardID", "编号", 70},
+        {"VIPName", "名称", 90},
+        {"nickname", "昵称", 80},
+        {"VIPTelphone", "电话", 110},
+        {"dBeginDate", "发卡日期", 90},
+        {"LevelName", "会员等级", 90},
+        {"ZK", "折扣", 50},
+        {"iBPile", "积分", 80},
+        {"Pile", "剩余积分", 80},
+        {"cCardType", "卡片类型", 70},
+        {"iCardMoney", "面值", 70},
+        {"IsClose", "停用", 40},
+    };
+    for (const ColumnDef &c : columns)
+        DBGrid1->AddColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
+    DBGrid1->ColumnByFieldName(QStringLiteral("Pile"))->SetVisible(false);
+    DBGrid1->ColumnByFieldName(QStringLiteral("iCardMoney"))->SetVisible(false);
+
+    btnNew->setText(QStringLiteral("增加会员"));
+    btnPrint->setText(QStringLiteral("会员等级"));
+    btnTotal->setText(QStringLiteral("积分设置"));
+    aPrint->setText(QStringLiteral("会员等级"));
+    aTotal->setText(QStringLiteral("积分设置"));
+    aTotal->setVisible(true);
+    aDel->setVisible(true);
+    SetTag(aSearch, 1); // 查找 stays disabled
+    aSearch->setEnabled(false);
+}
+
+QString TfrmVip::ListStatement()
+{
+    return QStringLiteral("select v.*,LevelName,ZK from vip v left join viplevel l on "
+                          "v.levelid=l.id ")
+           + QStringLiteral(" ") + QStringLiteral("order by VIPCardID");
+}
+
+void TfrmVip::FormCreate()
+{
+    TableName = QStringLiteral("VIP");
+    if (DataSet *vip = Data().dataSet(QStringLiteral("VIP"))) {
+        for (const char *name : {"dBeginDate", "dBirthDay"})
+            if (Field *date = vip->FindField(QLatin1String(name)))
+                date->SetDisplayFormat(QStringLiteral("yyyy-mm-dd"));
+        if (Field *closed = vip->FindField(QStringLiteral("IsClose")))
+            closed->SetDisplayFormat(QStringLiteral("√;"));
+    }
+    TfrmComJbzl::FormCreate();
+}
+
+void TfrmVip::FormShow()
+{
+    TfrmComJbzl::FormShow();
+    TabStatus->hide();
+}
+
+void TfrmVip::OpenDataSet()
+{
+    if (!ListDataSet)
+        return;
+    ListDataSet->SetCommandText(ListStatement());
+    TfrmComJbzl::OpenDataSet();
+}
+
+void TfrmVip::LoadEditForm(const QString &mode)
+{
+    EditForm = new TfrmVipEdit(Data(), Rights(), ListDataSet, mode, this);
+    TfrmComJbzl::LoadEditForm(mode);
+}
+
+void TfrmVip::aDelExecute()
+{
+    if (ListDataSet && ListDataSet->Active() && !ListDataSet->IsEmpty()
+        && ListDataSet->FieldByName(QStringLiteral("ID"))->AsInteger() == 1) {
+        MessageService::instance().information(QStringLiteral("【散客】不能删除！"));
+        return;
+    }
+    TfrmComJbzl::aDelExecute();
+}
+
+void TfrmVip::aPrintExecute()
+{
+    TData &data = Data();
+    TSystemFunctionRight &rights = Rights();
+    ShowModalForm([&data, &rights] { return new TfrmVipLevel(data, rights); }, this);
+}
+
+void TfrmVip::aTotalExecute()
+{
+    TData &data = Data();
+    ShowModalForm([&data] { return TfrmVipSetEdit::Make(data); }, this);
+}
+
+void TfrmVip::GetSearchModalValue()
+{
+    if (!ListDataSet || !ListDataSet->Active() || ListDataSet->IsEmpty())
+        return;
+    SelectedID = ListDataSet->FieldByName(QStringLiteral("ID"))->AsString();
+    SelectedName = ListDataSet->FieldByName(QStringLiteral("VIPName"))->AsString();
+    Discount = Checkout::MemberDiscount(ListDataSet->FieldByName(QStringLiteral("ZK"))->Value(),
+                                        Rights().UniformDiscount());
+    Points = VariantToFloat(ListDataSet->FieldByName(QStringLiteral("iBPile"))->Value());
+}
+
+std::optional<TMemberChoice> ChooseMember(TData &data, TSystemFunctionRight &rights, QWidget *owner)
+{
+    auto list = std::make_unique<TfrmVip>(data, rights, owner);
+    list->SetSelectMode(true);
+    list->ShowModal();
+    if (!list->Selected || list->SelectedID.isEmpty())
+        return std::nullopt;
+    return TMemberChoice{list->SelectedID, list->SelectedName, list->Discount, list->Points};
+}

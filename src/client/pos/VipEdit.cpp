@@ -78,10 +78,12 @@ TfrmVipEdit::TfrmVipEdit(TData &data,
     RzDBDate_Begin = date("RzDBDate_Begin", QStringLiteral("dBeginDate"));
     cbCardType = new DBComboBox(page);
     cbCardType->setObjectName(QStringLiteral("cbCardType"));
+    // The choices first: bound first, the box would show the first choice
+    // instead of the member's card kind.
+    cbCardType->addItems(CardTypes());
+    cbCardType->SetStyle(DBComboBox::Style::DropDownList);
     cbCardType->SetDataSource(EditSource());
     cbCardType->SetDataField(QStringLiteral("cCardType"));
-    cbCardType->SetStyle(DBComboBox::Style::DropDownList);
-    cbCardType->addItems(CardTypes());
     RzDBEdit_CardMoney = edit("RzDBEdit_CardMoney", QStringLiteral("iCardMoney"), true);
 
     RzDBLookupCombo_Level = new DBLookupCombo(page);

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -421,6 +422,33 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QCOMPARE(qd.result(), int(QDialog::Accepted));
         QCOMPARE(qd.BillID(), billID);
+    }
+
+    // The four dialogs as the cashier sees them, for a person to look at.
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+        QTemporaryDir home;
+        TFrmCash cash(&m_lines, home.path());
+        cash.SetAmountDue(QStringLiteral("95.5"));
+        cash.SetAmountTendered(QStringLiteral("95.5"));
+        QVERIFY(open(cash));
+        type(QStringLiteral("100"));
+        press(Qt::Key_Return);
+        QVERIFY(cash.grab().save(QDir(folder).filePath(QStringLiteral("till_tender.png"))));
+        TFrmZk zk;
+        QVERIFY(open(zk));
+        QVERIFY(zk.grab().save(QDir(folder).filePath(QStringLiteral("till_discount.png"))));
+        TFrmModify modify(&m_lines);
+        modify.FillFromLine();
+        QVERIFY(open(modify));
+        QVERIFY(modify.grab().save(QDir(folder).filePath(QStringLiteral("till_line_change.png"))));
+        TFrmQd qd(*m_data);
+        QVERIFY(open(qd));
+        QVERIFY(qd.grab().save(QDir(folder).filePath(QStringLiteral("till_recall.png"))));
     }
 
     void recallEsc()

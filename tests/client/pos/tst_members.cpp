@@ -16,6 +16,7 @@
 #include "client/pos/VipLevelEdit.h"
 #include "client/pos/VipSetEdit.h"
 #include "client/security/SystemFunctionRight.h"
+#include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/ModalService.h"
@@ -28,6 +29,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDate>
+#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -260,6 +262,18 @@ private Q_SLOTS:
         QCOMPARE(value("select iDiscount from VIP where ID = 3"), QStringLiteral("0.9"));
     }
 
+    void editorShowsTheMember()
+    {
+        QVERIFY(locate(m_list->ListDataSet, 2));
+        runEditor(false, [](TfrmVipEdit &editor) {
+            QCOMPARE(editor.RzDBEdit_ID->text(), QStringLiteral("0002"));
+            QCOMPARE(editor.RzDBEdit_Name->text(), QStringLiteral("王秀英"));
+            QCOMPARE(editor.cbCardType->currentText(), QStringLiteral("积分卡"));
+            QCOMPARE(editor.RzDBLookupCombo_Level->currentText(), QStringLiteral("银卡会员"));
+            editor.btnCancel_New->click();
+        });
+    }
+
     void levelShownAfterChange()
     {
         QVERIFY(locate(m_list->ListDataSet, 5));
@@ -400,6 +414,25 @@ private Q_SLOTS:
         m_list->aTotal->trigger();
         QVERIFY(ran);
         QCOMPARE(value("select VipJF from VipSet where ID = 1"), QStringLiteral("2.5"));
+    }
+
+    // The member list and the editor on a member, for a person to look at.
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+        m_list = std::make_unique<TfrmVip>(*m_data, m_rights);
+        m_list->resize(1000, 560);
+        m_list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+        QVERIFY(m_list->grab().save(QDir(folder).filePath(QStringLiteral("members.png"))));
+        QVERIFY(locate(m_list->ListDataSet, 2));
+        runEditor(false, [&](TfrmVipEdit &editor) {
+            QVERIFY(editor.grab().save(QDir(folder).filePath(QStringLiteral("member_edit.png"))));
+            editor.btnCancel_New->click();
+        });
     }
 
     void menusOpenThem()

@@ -1,6 +1,7 @@
 #include "client/app/WindowRegistration.h"
 
 #include "client/app/SplashWindow.h"
+#include "client/bills/BillWindows.h"
 #include "client/masterdata/MasterDataWindows.h"
 #include "client/workspace/WindowFactory.h"
 #include "client/workspace/Workspace.h"
@@ -8,6 +9,7 @@
 void RegisterAllWindows(TWorkspace &workspace)
 {
     RegisterMasterDataWindows(workspace);
+    RegisterBillWindows(workspace);
     // The About box shows the splash window.
     WindowFactory::Register(QStringLiteral("TfrmStart"), [&workspace] {
         return new TfrmStart(true, workspace.ProgramFolder());

@@ -15,7 +15,9 @@
 #include "client/ui/ModalForm.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolButton>
 
 TfrmVip::TfrmVip(TData &data, TSystemFunctionRight &rights, QWidget *parent)
@@ -84,6 +86,9 @@ void TfrmVip::FormShow()
 {
     TfrmComJbzl::FormShow();
     TabStatus->hide();
+    // The till's picker starts where the card number is typed.
+    if (SelectMode)
+        RzBtnNo->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmVip::OpenDataSet()
@@ -92,6 +97,22 @@ void TfrmVip::OpenDataSet()
         return;
     ListDataSet->SetCommandText(ListStatement());
     TfrmComJbzl::OpenDataSet();
+    const QString text = RzBtnNo->text().trimmed();
+    if (text.isEmpty())
+        return;
+    LocateMember(text);
+    DBGrid1->view()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmVip::LocateMember(const QString &text)
+{
+    if (!ListDataSet || !ListDataSet->Active())
+        return false;
+    const LocateOptions begins = LocateOption::PartialKey | LocateOption::CaseInsensitive;
+    for (const char *field : {"VIPCardID", "VIPName", "VIPTelphone"})
+        if (ListDataSet->Locate(QLatin1String(field), text, begins))
+            return true;
+    return false;
 }
 
 void TfrmVip::LoadEditForm(const QString &mode)

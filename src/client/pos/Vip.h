@@ -10,6 +10,11 @@
 // setting. Member 1, the walk-in customer "散客" every sale without a member
 // refers to, cannot be deleted. In select mode it is the till's member
 // picker.
+//
+// The search box does not narrow the list: Enter lists every member again
+// and puts the cursor on the first whose card number, name or telephone
+// begins with the text, and the keyboard goes to the grid. At the till a
+// card number, Enter and Enter pick the member.
 class TfrmVip : public TfrmComJbzl
 {
     Q_OBJECT
@@ -18,6 +23,9 @@ public:
 
     // The list's statement; the search box does not narrow it.
     static QString ListStatement();
+    // Puts the cursor on the first member whose card number, else name, else
+    // telephone begins with text; false when none does.
+    bool LocateMember(const QString &text);
 
     // --- the pick of select mode (ID and VIPName are in SelectedID and SelectedName)
     // The discount the member brings to the till: the level's, rounded to two

@@ -173,6 +173,41 @@ private Q_SLOTS:
         QVERIFY(m_messages.texts().isEmpty());
     }
 
+    void searchFindsTheMember_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("member");
+        QTest::newRow("card number") << "0007" << 7;
+        QTest::newRow("first digits of a card") << "001" << 10;
+        QTest::newRow("name") << "张敏" << 4;
+        QTest::newRow("telephone") << "1360638" << 9;
+    }
+    void searchFindsTheMember()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, member);
+        m_list.reset();
+        ModalService::script([&](QDialog *dialog) {
+            auto *list = dialog->findChild<TfrmVip *>();
+            if (!list)
+                return int(QDialog::Rejected);
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                return int(QDialog::Rejected);
+            // The cashier types the card number, Enter, and Enter again.
+            QWidget *box = QApplication::focusWidget();
+            if (box != list->RzBtnNo)
+                return int(QDialog::Rejected);
+            typeIn(list->RzBtnNo, typed);
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return dialog->result();
+        });
+        const std::optional<TMemberChoice> choice = ChooseMember(*m_data, m_rights);
+        QVERIFY(choice);
+        QCOMPARE(choice->ID, QString::number(member));
+    }
+
     void walkInCustomerStays()
     {
         QVERIFY(locate(m_list->ListDataSet, 1));

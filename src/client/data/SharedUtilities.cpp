@@ -201,6 +201,25 @@ void EnsureField(const QString &fieldName, DataSet *dataSet, FieldKind kind, Fie
     field->SetDisplayLabel(fieldName);
 }
 
+void CopyFieldDefinitions(const DataSet *from, DataSet *to)
+{
+    if (!from || !to)
+        return;
+    for (const Field *field : from->Fields()) {
+        Field *copy = to->addField(field->FieldName(),
+                                   field->DataType(),
+                                   field->Size(),
+                                   field->Kind());
+        copy->SetProviderFlags(field->ProviderFlags());
+        copy->SetDisplayLabel(field->DisplayLabel());
+        copy->SetDisplayFormat(field->DisplayFormat());
+        copy->SetEditFormat(field->EditFormat());
+        copy->SetReadOnly(field->ReadOnly());
+        copy->SetRequired(field->Required());
+        copy->SetVisible(field->Visible());
+    }
+}
+
 bool SetComponentText(QObject *window, const QString &name, const QString &text)
 {
     if (!window || name.isEmpty())

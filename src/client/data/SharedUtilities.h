@@ -90,6 +90,12 @@ int FindGridColumn(const QStringList &columnFieldNames, const QString &fieldName
 // value is set by code).
 void EnsureField(const QString &fieldName, DataSet *dataSet, FieldKind kind, FieldDataType type);
 
+// Adds to the closed dataset to a field like each of from's fields (name,
+// type, size, kind, write-back flags, label, formats, read-only, required,
+// visible): a dataset of a window's own that reads and writes the same
+// table as a shared one. Handlers and look-up links are not copied.
+void CopyFieldDefinitions(const DataSet *from, DataSet *to);
+
 // Finds the object named name among window's children (at any depth) and sets
 // its "text" property; true when such an object has a writable text.
 bool SetComponentText(QObject *window, const QString &name, const QString &text);

@@ -39,6 +39,12 @@ void TCheckoutDialog::btnOKClick()
         accept();
 }
 
+void TCheckoutDialog::done(int result)
+{
+    m_closing = true;
+    TFrmRoot::done(result);
+}
+
 void TCheckoutDialog::OnLeave(QLineEdit *edit, std::function<void()> work)
 {
     m_onLeave.insert(edit, std::move(work));
@@ -75,7 +81,7 @@ bool TCheckoutDialog::CheckNumber(QLineEdit *edit)
 
 bool TCheckoutDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && !m_refusing) {
+    if (event->type() == QEvent::FocusOut && !m_refusing && !m_closing) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         // Another window coming up (a message, a menu) is not leaving the box.
         const auto found = m_onLeave.constFind(watched);

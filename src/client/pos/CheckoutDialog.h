@@ -24,6 +24,8 @@ public:
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 
+    void done(int result) override;
+
 public Q_SLOTS:
     // 确定(&O): closes with OK when CheckOK passes.
     virtual void btnOKClick();
@@ -50,4 +52,5 @@ private:
     QHBoxLayout *m_buttonRow = nullptr;
     QHash<QObject *, std::function<void()>> m_onLeave;
     bool m_refusing = false;
+    bool m_closing = false; // leaving a box as the dialog goes is no leaving
 };

@@ -172,6 +172,20 @@ private Q_SLOTS:
         QCOMPARE(cash.result(), int(QDialog::Rejected));
     }
 
+    void escOverABadNumber()
+    {
+        QTemporaryDir folder;
+        TFrmCash cash(&m_lines, folder.path());
+        cash.SetAmountDue(QStringLiteral("95.5"));
+        QVERIFY(open(cash));
+        type(QStringLiteral("abc"));
+        press(Qt::Key_Escape); // the cashier gives up: nothing more to say
+        QCOMPARE(cash.result(), int(QDialog::Rejected));
+        QVERIFY(!cash.isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY2(m_messages.texts().isEmpty(), qPrintable(m_messages.texts().join('\n')));
+    }
+
     void emptyDue()
     {
         QTemporaryDir folder;

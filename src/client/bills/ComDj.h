@@ -232,8 +232,8 @@ public:
     // the required-field check).
     virtual bool SaveBill();
     // Opens the item picker for the current line with searchText (the
-    // ellipsis of the item-code cell); nothing here.
-    virtual void OpenItemPicker(const QString &searchText) { Q_UNUSED(searchText); }
+    // ellipsis of the item-code cell), its boxes preset by the kind.
+    virtual void OpenItemPicker(const QString &searchText);
     // Starts the desktop's calculator; false when none is installed. Tests
     // replace it.
     static std::function<bool()> &CalculatorStarter();

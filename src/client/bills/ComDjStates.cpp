@@ -272,8 +272,6 @@ void TfrmComDj::aDelExecute()
     SetButton();
 }
 
-void TfrmComDj::aFormatExecute() {}
-
 void TfrmComDj::Menu_cdsClick() {}
 
 void TfrmComDj::pmnSaveClick() {}

@@ -1,5 +1,6 @@
 #include "client/bills/PurIn.h"
 
+#include "client/bills/BillPickers.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
 #include "client/data/FailureReport.h"
@@ -192,4 +193,11 @@ void TfrmPurIn::PickSalesman()
         header->Edit();
     header->FieldByName(QStringLiteral("YGID"))->SetValue(picker.ID);
     header->FieldByName(QStringLiteral("YWY"))->SetAsString(picker.XM);
+}
+
+void TfrmPurIn::aReferExecute()
+{
+    if (FMode == u"V" || !Panel3->isEnabled())
+        return;
+    BillPickers::ReferSourceBill(Data(), Rights(), Context(), edtGYSMC, this);
 }

@@ -40,6 +40,8 @@ public:
     void PickSalesman();
 
     void FormShow() override;
+    // "选择单据": the open lines of the supplier's audited purchase orders.
+    void aReferExecute() override;
 
 protected:
     QString LineQuery(qint64 headerId) const override;

@@ -243,6 +243,10 @@ void TfrmSelectItem::FormShow()
         WaitCursor wait;
         m_list->Open();
     });
+    m_hasStartLine = TargetDataSet && TargetDataSet->Active() && !TargetDataSet->IsEmpty()
+                     && TargetDataSet->State() != DataSetState::Insert;
+    if (m_hasStartLine)
+        m_startLine = TargetDataSet->GetBookmark();
     TfrmComHelp::FormShow();
     Edit1->clear();
     switchEnterAsTab(Edit1, false);
@@ -393,6 +397,16 @@ void TfrmSelectItem::btnOkClick()
             text += m_list->FieldByName(QLatin1String(name))->AsString() + QLatin1Char('|');
         SelectedText = text;
     }
+    // Lines added meanwhile stay as they are: the line the picker was
+    // opened on is the one filled.
+    if (TargetDataSet && m_hasStartLine && TargetDataSet->BookmarkValid(m_startLine)
+        && !runGuarded([this] {
+               if (TargetDataSet->State() == DataSetState::Edit
+                   || TargetDataSet->State() == DataSetState::Insert)
+                   TargetDataSet->Post();
+               TargetDataSet->GotoBookmark(m_startLine);
+           }))
+        return;
     // Items have a name (PM) where other lists have MC.
     const QString name = m_list->FieldByName(QStringLiteral("PM"))->AsString();
     runGuarded([this] { TfrmComHelp::btnOkClick(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/data/DataSet.h"
 #include "client/masterdata/ComHelp.h"
 
 #include <QDate>
@@ -83,5 +84,9 @@ private:
     QString m_filter;
     QDate m_serverDate;
     bool m_chooseOne = false;
+    // The bill line the picker was opened on: "选中退出" fills it, also
+    // after lines were added meanwhile.
+    DataSet::Bookmark m_startLine;
+    bool m_hasStartLine = false;
     bool m_stockFrozen = false;
 };

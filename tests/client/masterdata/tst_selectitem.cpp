@@ -350,9 +350,8 @@ private Q_SLOTS:
                  (QSet<QString>{QStringLiteral("0003"),
                                 QStringLiteral("LV2"),
                                 QStringLiteral("LV3")}));
-        // "选中退出" fills the current line and closes.
+        // "选中退出" fills the line the picker was opened on and closes.
         QVERIFY(locate(picker, QStringLiteral("LV2")));
-        lines->First();
         picker.btnOk->click();
         QVERIFY(!picker.isVisible());
         QVERIFY(picker.Selected);

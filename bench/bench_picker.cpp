@@ -105,6 +105,13 @@ int main(int argc, char *argv[])
         = "select H.*, 0 as Tmp, 10.12 as aZKCL, iif(H.ZT, '是', '否') as aZT, "
           "'折扣' as aHPSX, C.TypeName as aHPLBMC from HP H inner join Pub_ItemType "
           "C on H.HPLBID = C.ItemType where 1 = 1 and H.ZT = 0 order by H.BH";
+    // What the picker shows first: its list opens with the first packet.
+    std::unique_ptr<DataSet> firstPacket(data.NewTmpDataSet(nullptr));
+    firstPacket->SetPacketRecords(TData::PacketSize);
+    timer.restart();
+    for (int r = 0; r < listRounds; ++r)
+        data.OpenSQL(firstPacket.get(), list, true);
+    const double listFirst = timer.nsecsElapsed() / 1e6 / listRounds;
     // iif is the server's own function; the direct query uses SQLite's.
     int direct = 0;
     timer.restart();
@@ -120,6 +127,11 @@ int main(int argc, char *argv[])
                 listClient / listDirect,
                 clientRows,
                 direct);
+    std::printf("picker list, first packet of %d rows as the dialog opens: client %.1f ms, ratio "
+                "%.2f to the whole query on SQLite\n",
+                TData::PacketSize,
+                listFirst,
+                listFirst / listDirect);
 
     // The stock panel, one item after another.
     const QDate day(2026, 3, 31);

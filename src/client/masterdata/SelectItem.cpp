@@ -56,6 +56,9 @@ TfrmSelectItem::TfrmSelectItem(TData &data, TSystemFunctionRight &rights, QWidge
     m_list = new DataSet(this);
     m_list->SetConnection(&data.cn);
     m_list->SetProviderName(QStringLiteral("pHp"));
+    // A long list comes in packets: the first shows at once, the rest as the
+    // grid scrolls down (or a search, 全添到单据 or a locate needs them).
+    m_list->SetPacketRecords(TData::PacketSize);
     // The fields of the shared item dataset, so the item editor finds the
     // fields it edits and writes them back to HP.
     CopyFieldDefinitions(data.dataSet(QStringLiteral("Hp")), m_list);

@@ -121,6 +121,40 @@ private Q_SLOTS:
         QCOMPARE(int(BillPickers::ItemPresetFor(window)), preset);
     }
 
+    // The picker opens with the boxes of the kind ticked and its list under them.
+    void pickerBoxes_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("material");
+        QTest::addColumn<bool>("product");
+        QTest::newRow("products only") << "frmSalOunt" << false << true;
+        QTest::newRow("materials only") << "frmStockLl" << true << false;
+        QTest::newRow("the picker's own") << "frmPurIn" << false << false;
+    }
+    void pickerBoxes()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, material);
+        QFETCH(bool, product);
+        bool material2 = !material, product2 = !product;
+        QString statement;
+        ModalService::script([&](QDialog *dialog) {
+            auto *picker = qobject_cast<TfrmSelectItem *>(dialog);
+            if (!picker)
+                return int(QDialog::Rejected);
+            material2 = picker->cbMaterial->isChecked();
+            product2 = picker->cbProduct->isChecked();
+            statement = picker->dsList->DataSet()->CommandText();
+            picker->reject();
+            return picker->result();
+        });
+        QVERIFY(!BillPickers::PickItems(*m_data, m_rights, lines(), window, QString(), nullptr));
+        QCOMPARE(material2, material);
+        QCOMPARE(product2, product);
+        QCOMPARE(statement.contains(QStringLiteral("H.IsMaterial =true")), material);
+        QCOMPARE(statement.contains(QStringLiteral("H.IsProduct =true")), product);
+    }
+
     // The ellipsis opens the picker over the lines; the chosen items fill
     // lines through the window's own item entry.
     void pickerFromTheItemCell()

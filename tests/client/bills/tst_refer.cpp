@@ -11,13 +11,17 @@
 #include "client/bills/ReferQuery.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
+#include "client/masterdata/MultiSelect.h"
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/GridModel.h"
 #include "client/ui/ModalService.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -248,6 +252,30 @@ private Q_SLOTS:
             QCOMPARE(dialog.RzButtonEdit_GYS->toolTip(), QStringLiteral("(1)"));
             QVERIFY(dialog.RzButtonEdit_GYS->isVisible());
             QVERIFY(!dialog.RzButtonEdit_KH->isVisible());
+        });
+        bill.Header->CancelUpdates();
+    }
+
+    // The supplier box: the bill's supplier first, "所有" from the multi-select lists all.
+    void partnersInTheDialog()
+    {
+        const QString mine = order(0, 1, {1}, 1);
+        const QString other = order(0, 1, {1}, 2);
+        TBillContext bill = newReceipt();
+        refer(bill, [&](TReferBaseFrm &dialog) {
+            QCOMPARE(listedBills(dialog), QStringList{mine});
+            ModalService::script([](QDialog *picker) {
+                auto *multi = qobject_cast<TMultiSelectFrm *>(picker);
+                if (!multi)
+                    return int(QDialog::Rejected);
+                multi->SetChecked(QStringLiteral("0"), true);
+                multi->btnOk->click();
+                return multi->result();
+            });
+            Q_EMIT dialog.RzButtonEdit_GYS->buttonClicked();
+            QCOMPARE(dialog.RzButtonEdit_GYS->text(), QStringLiteral("所有"));
+            dialog.btnRefresh->click();
+            QCOMPARE(listedBills(dialog), (QStringList{mine, other}));
         });
         bill.Header->CancelUpdates();
     }
@@ -498,6 +526,26 @@ private Q_SLOTS:
         QFETCH(QString, ids);
         QFETCH(QString, filter);
         QCOMPARE(ReferQuery::PartnerFilter(QStringLiteral("GYSID"), ids), filter);
+    }
+
+    // The dialog with a partly received order ticked, for a person to look at.
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+        const QString first = order(0, 1, {10, 5, 3});
+        order(-1, 1, {24});
+        received(first, 1, 4);
+        TBillContext bill = newReceipt();
+        refer(bill, [&](TReferBaseFrm &dialog) {
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialog.Headers->Last();
+            dialog.SetBillChecked(true);
+            QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("refer_orders.png"))));
+        });
+        bill.Header->CancelUpdates();
     }
 
     void cleanupTestCase() { MessageService::install(nullptr); }

@@ -18,7 +18,10 @@
 #include "client/ui/ModalService.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -405,6 +408,23 @@ private Q_SLOTS:
         picker.btnNew->click();
         QCOMPARE(ModalService::shown().size(), enabled ? 1 : 0);
         ModalService::reset();
+        picker.reject();
+    }
+
+    // The picker on the biscuits with the stock of 苏打饼干, for a person to look at.
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+        TfrmSelectItem picker(*m_data, m_rights);
+        picker.SetTarget(emptyLines());
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        picker.stDBTree1->setCurrentItem(picker.stDBTree1->NodeForKey(2));
+        QVERIFY(locate(picker, QStringLiteral("0001")));
+        QVERIFY(picker.grab().save(QDir(folder).filePath(QStringLiteral("item_picker.png"))));
         picker.reject();
     }
 

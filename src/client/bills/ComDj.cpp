@@ -533,12 +533,14 @@ bool TfrmComDj::eventFilter(QObject *watched, QEvent *event)
         FormClose();
         return false;
     }
-    // The window previews the keys of its controls (each key once: at the
-    // control that has the focus).
-    if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()
+    // The window previews the keys of its controls: each control a key
+    // passes through, until one takes it.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && !m_closed
         && isAncestorOf(static_cast<QWidget *>(watched))) {
         bool consumed = false;
+        m_keyTarget = static_cast<QWidget *>(watched);
         Handle([&] { consumed = FormKeyDown(static_cast<QKeyEvent *>(event)); });
+        m_keyTarget = nullptr;
         if (consumed)
             return true;
     }

@@ -203,6 +203,7 @@ public:
     virtual void SetAuditButton();
     virtual void SetModify(bool readOnly);
     virtual void TotalField() {}
+    // Sees every key of the window's controls first; true takes the key.
     virtual bool FormKeyDown(QKeyEvent *event);
     virtual void SetPrintParam();
     virtual void DBGrid1EditButtonClick();
@@ -308,6 +309,7 @@ private:
     bool m_lookupWired = false;
     bool m_lastSaveOk = false; // what the last aSaveExecute achieved
     QDialog *m_modalHost = nullptr;
+    QPointer<QWidget> m_keyTarget; // the control a key previewed by FormKeyDown is for
     std::unique_ptr<DataSetEventsGuard> m_headerEvents;
     std::unique_ptr<DataSetEventsGuard> m_detailEvents;
     QHash<QString, std::function<void(Field &, const QString &)>> m_savedSetText;

@@ -19,6 +19,7 @@
 #include "client/ui/GridColumn.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -649,8 +650,20 @@ bool TfrmComDj::FormKeyDown(QKeyEvent *event)
     // Enter in the grid walks its columns up to the layout's limit and then
     // on to the next line (the grid does it, EnterColumnLimit set at show);
     // elsewhere it moves to the next control (the form's Enter-as-Tab).
-    Q_UNUSED(event);
-    return false;
+    // A character typed in the item-code column starts the quick lookup.
+    QWidget *focus = m_keyTarget ? m_keyTarget.data() : QApplication::focusWidget();
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint()
+        || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || DBGrid1->ReadOnly()
+        || wwDBLKProductCode->isVisible())
+        return false;
+    if (!focus || (focus != DBGrid1 && !DBGrid1->isAncestorOf(focus)))
+        return false;
+    const GridColumn *column = DBGrid1->Column(DBGrid1->CurrentColumn());
+    if (!column || column->FieldName().compare(QLatin1String("aBH"), Qt::CaseInsensitive) != 0)
+        return false;
+    DropDownLookup(text);
+    return true;
 }
 
 void TfrmComDj::SetAllLines(const QString &fieldName, const QVariant &value)

@@ -32,6 +32,21 @@
 #include <QToolButton>
 
 using Button = MessageService::Button;
+
+namespace {
+
+// Types text into a widget as the keyboard would, one character at a time.
+void typeKeys(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+} // namespace
 Q_DECLARE_METATYPE(MessageService::Button)
 
 class tst_PurIn : public QObject
@@ -764,6 +779,103 @@ private Q_SLOTS:
         window->aDelete->trigger();
         QCOMPARE(lineCount(), 16);
         window->FormClose();
+    }
+
+    void quickLookup_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("mnemonic in lower case") << "jxbg"
+                                                << "0002";
+        QTest::newRow("name") << "威化"
+                              << "0003";
+        QTest::newRow("code") << "0001"
+                              << "0001";
+    }
+    void quickLookup()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        auto window = openWindow(QStringLiteral("A"));
+        lines()->First();
+        window->DBGrid1->SetCurrentColumn(0);
+        window->DBGrid1->EditCurrentCell();
+        QLineEdit *editor = cellEditor(*window);
+        QVERIFY(editor);
+        // The first character drops the lookup down over the cell.
+        typeKeys(editor, typed.left(1));
+        TProductLookup *lookup = window->wwDBLKProductCode;
+        QVERIFY(lookup->isVisible());
+        QCOMPARE(lookup->text(), typed.left(1));
+        typeKeys(lookup, typed.mid(1));
+        DataSet *products = m_data->dataSet(QStringLiteral("QProducts"));
+        QVERIFY(products->Filtered());
+        QCOMPARE(products->FieldByName(QStringLiteral("BH"))->AsString(), code);
+        QTest::keyClick(lookup, Qt::Key_Return);
+        QVERIFY(!lookup->isVisible());
+        QCOMPARE(lines()->FieldByName(QStringLiteral("aBH"))->AsString(), code);
+        QVERIFY(!lines()->FieldByName(QStringLiteral("aPM"))->AsString().isEmpty());
+        QCOMPARE(window->DBGrid1->Column(window->DBGrid1->CurrentColumn())->FieldName(),
+                 QStringLiteral("SL"));
+        window->FormClose();
+        QVERIFY(!products->Active());
+    }
+
+    void quickLookupButton()
+    {
+        auto window = openWindow(QStringLiteral("A"));
+        lines()->First();
+        typeInto(QStringLiteral("aBH"), QStringLiteral("0001"));
+        Q_EMIT window->DBGrid1->extraEditButtonClicked(0, 1);
+        // The line that names an item is posted before the next is looked up.
+        QCOMPARE(lines()->State(), DataSetState::Browse);
+        QVERIFY(window->wwDBLKProductCode->isVisible());
+        QVERIFY(!m_data->dataSet(QStringLiteral("QProducts"))->Filtered());
+        QTest::keyClick(window->wwDBLKProductCode, Qt::Key_Escape);
+        QVERIFY(!window->wwDBLKProductCode->isVisible());
+        window->FormClose();
+    }
+
+    void movingToAnotherBillAsksToSave()
+    {
+        storeBill(2026110001, QStringLiteral("CS2026110001"));
+        storeBill(2026110002, QStringLiteral("CS2026110002"));
+        auto window = openBill(2026110001);
+        QVERIFY(window);
+        QVERIFY(!window->aPrior->isEnabled());
+        QVERIFY(window->aNext->isEnabled());
+        lines()->First();
+        typeInto(QStringLiteral("SL"), QStringLiteral("9"));
+        lines()->Post();
+        m_messages.answers << Button::Cancel;
+        window->aNext->trigger();
+        QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("保存单据吗?")});
+        QCOMPARE(header()->FieldByName(QStringLiteral("ID"))->AsInteger(), 2026110001);
+        m_messages.clear();
+        m_messages.answers << Button::No;
+        window->aNext->trigger();
+        QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("保存单据吗?")});
+        QCOMPARE(header()->FieldByName(QStringLiteral("ID"))->AsInteger(), 2026110002);
+        QCOMPARE(lineCount(), 2);
+        QCOMPARE(lines()->FieldByName(QStringLiteral("ZBID"))->AsInteger(), 2026110002);
+        QVERIFY(!window->FCanSave());
+        QVERIFY(window->aPrior->isEnabled());
+        QVERIFY(!window->aNext->isEnabled());
+        window->FormClose();
+    }
+
+    void noNavigate()
+    {
+        storeBill(2026110001, QStringLiteral("CS2026110001"));
+        storeBill(2026110002, QStringLiteral("CS2026110002"));
+        openHeaders();
+        TfrmPurIn window(*m_data, m_rights);
+        window.FNoNavigate = true;
+        window.show();
+        QVERIFY(!window.aNext->isEnabled());
+        QVERIFY(!window.aPrior->isEnabled());
+        QVERIFY(!window.aFirst->isEnabled());
+        window.FormClose();
     }
 };
 

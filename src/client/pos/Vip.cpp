@@ -2,6 +2,7 @@
 
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
+#include "client/data/FailureReport.h"
 #include "client/data/Field.h"
 #include "client/data/MessageService.h"
 #include "client/data/SharedUtilities.h"
@@ -157,9 +158,15 @@ void TfrmVip::GetSearchModalValue()
 
 std::optional<TMemberChoice> ChooseMember(TData &data, TSystemFunctionRight &rights, QWidget *owner)
 {
+    // The member list may be open in its own tab over the same dataset: it
+    // keeps its rows when the picker lets go of them.
+    DataSet *members = data.dataSet(QStringLiteral("VIP"));
+    const bool listOpen = members && members->Active();
     auto list = std::make_unique<TfrmVip>(data, rights, owner);
     list->SetSelectMode(true);
     list->ShowModal();
+    if (listOpen && !members->Active())
+        ReportFailures([members] { members->Open(); });
     if (!list->Selected || list->SelectedID.isEmpty())
         return std::nullopt;
     return TMemberChoice{list->SelectedID, list->SelectedName, list->Discount, list->Points};

@@ -372,6 +372,22 @@ private Q_SLOTS:
         m_rights.LoadSettings(*m_data);
     }
 
+    void listInItsTabKeepsItsRows()
+    {
+        const int rows = m_list->ListDataSet->RecordCount();
+        ModalService::script([](QDialog *dialog) {
+            auto *list = dialog->findChild<TfrmVip *>();
+            if (!list || !locate(list->ListDataSet, 3))
+                return int(QDialog::Rejected);
+            list->SelectExit();
+            return dialog->result();
+        });
+        QVERIFY(ChooseMember(*m_data, m_rights));
+        QVERIFY(m_list->ListDataSet);
+        QVERIFY(m_list->ListDataSet->Active());
+        QCOMPARE(m_list->ListDataSet->RecordCount(), rows);
+    }
+
     void pickLeftWithoutChoice()
     {
         m_list.reset();

@@ -12,6 +12,7 @@
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/GridColumn.h"
+#include "client/ui/LedgerAmount.h"
 #include "client/ui/ModalService.h"
 
 #include <QAction>
@@ -394,8 +395,26 @@ void TfrmComDj::setUpColumns()
         DBGrid1->Column(0)->SetFooterText(QStringLiteral("合计"));
     }
     DBGrid1->SetShowFooter(true);
+    DBGrid1->SetOnDrawColumnCell(
+        [this](QPainter &painter, const QRect &rect, int row, GridColumn *column, bool selected) {
+            return DBGrid1DrawColumnCell(painter, rect, row, column, selected);
+        });
     // 15724519 as the desktop stores colours: blue, green, red.
     DBGrid1->SetFooterColor(QColor(231, 239, 239));
+}
+
+bool TfrmComDj::DBGrid1DrawColumnCell(
+    QPainter &painter, const QRect &rect, int row, GridColumn *column, bool selected)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(selected);
+    // Amounts are written as in a paper ledger, one digit per ruled slot.
+    const Field *field = column ? column->GetField() : nullptr;
+    if (!field || !field->IsNumeric()
+        || !column->FieldName().contains(QLatin1String("JE"), Qt::CaseInsensitive))
+        return false;
+    DrawLedgerAmount(painter, rect, field->Value(), DBGrid1->font());
+    return true;
 }
 
 // --- sources and context

@@ -25,6 +25,9 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPainter;
+class QRect;
+class GridColumn;
 class QToolBar;
 class QToolButton;
 class TData;
@@ -216,6 +219,9 @@ public:
     virtual void aUnAuditExecute();
     virtual void aModifyExecute();
     void DBGrid1ColExit(int column);
+    // Draws an amount cell in ledger style; false leaves other cells to the grid.
+    bool DBGrid1DrawColumnCell(
+        QPainter &painter, const QRect &rect, int row, GridColumn *column, bool selected);
     void editBarcodeKeyDown();
     void Menu_CopyBillClick();
     void Menu_ExportExcelClick();

@@ -695,8 +695,8 @@ void TfrmComDj::Menu_CopyBillClick()
 {
     DataSet *header = HeaderSet();
     DataSet *detail = DetailSet();
-    if (!header || !detail || !header->Active())
-        return;
+    if (!header || !detail || !header->Active() || !detail->Active() || header->IsEmpty())
+        return; // no bill to copy
     if (headerIsNew()) {
         tell(QStringLiteral("单据处于插入状态，不能复制！"));
         return;

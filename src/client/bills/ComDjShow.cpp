@@ -67,6 +67,10 @@ void TfrmComDj::FormShow()
         return;
     }
 
+    // The header set is the list's; a window opened on its own opens it.
+    if (DataSet *header = HeaderSet(); header && !header->Active())
+        ReportFailures([header] { header->Open(); });
+
     // 4. The user's rights for this bill.
     m_windowRights = m_rights.LoadWindowRights(FObjectName);
 

@@ -13,6 +13,7 @@
 #include "client/data/MessageService.h"
 #include "client/data/SharedUtilities.h"
 #include "client/security/SystemFunctionRight.h"
+#include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/GridColumn.h"
 #include "client/ui/ModalService.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -58,6 +60,15 @@ public:
         FObjectName = QStringLiteral("mnuTest");
         strMxSequenceField = QStringLiteral("HH");
         TfrmComDj::FormShow();
+    }
+
+    // The save proper, as the save sequence answers it.
+    bool saveAnswer = false;
+    int saves = 0;
+    bool SaveBill() override
+    {
+        ++saves;
+        return TfrmComDj::SaveBill() || saveAnswer;
     }
 
 private:
@@ -235,6 +246,96 @@ private Q_SLOTS:
             QCOMPARE(lines->FieldByName(otherField)->AsFloat(), other);
         window.FormClose();
         header->Close();
+    }
+
+    void saveQuestionYes_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved: the window closes") << true;
+        QTest::newRow("the save stopped: the window stays") << false;
+    }
+    void saveQuestionYes()
+    {
+        QFETCH(bool, saved);
+        exec(QStringLiteral("delete from LLZB"));
+        openShared(QStringLiteral("Llzb"));
+        m_data->dataSet(QStringLiteral("Ll"))->SetCommandText(QString());
+        TestKind window(*m_data,
+                        m_rights,
+                        QStringLiteral("frmStockLl"),
+                        QStringLiteral("领料单"),
+                        QStringLiteral("Llzb"),
+                        QStringLiteral("Ll"),
+                        QStringLiteral("LLZB"));
+        window.FMode = QStringLiteral("A");
+        window.saveAnswer = saved;
+        window.show();
+        QVERIFY(window.FCanSave());
+        m_messages.answers << MessageService::Button::Yes;
+        QCOMPARE(window.close(), saved);
+        QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("保存单据吗?")});
+        QCOMPARE(window.saves, 1);
+        QCOMPARE(window.isVisible(), !saved);
+        if (saved) {
+            QCOMPARE(window.FMode, QStringLiteral("M"));
+            QVERIFY(!window.FCanSave());
+        } else {
+            m_messages.answers << MessageService::Button::No;
+            QVERIFY(window.close());
+        }
+        m_data->dataSet(QStringLiteral("Llzb"))->CancelUpdates();
+        m_data->dataSet(QStringLiteral("Llzb"))->Close();
+    }
+
+    void helpFieldReopensItsLookup_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("left empty") << "A"
+                                    << "" << 1;
+        QTest::newRow("left filled") << "A"
+                                     << "0001" << 0;
+        QTest::newRow("view mode") << "V"
+                                   << "" << 0;
+    }
+    void helpFieldReopensItsLookup()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, text);
+        QFETCH(int, opened);
+        exec(QStringLiteral("delete from CGSHZB"));
+        exec(QStringLiteral("insert into CGSHZB (ID, DJBH, RQ, GYSID, CKID, uFlag, NZK) values "
+                            "(2026110001, 'CS2026110001', #2026-11-02#, 1, 1, 0, 1)"));
+        openShared(QStringLiteral("Cgshzb"));
+        m_data->dataSet(QStringLiteral("Cgsh"))->SetCommandText(QString());
+        TestKind window(*m_data,
+                        m_rights,
+                        QStringLiteral("frmPurIn"),
+                        QStringLiteral("采购入库单"),
+                        QStringLiteral("Cgshzb"),
+                        QStringLiteral("Cgsh"),
+                        QStringLiteral("CGSHZB"));
+        auto *code = new DBButtonEdit(window.Panel3);
+        code->SetDataField(QStringLiteral("aGYSBH"));
+        code->SetDataSource(m_data->dataSource(QStringLiteral("sCgshzb")));
+        auto *other = new DBEdit(window.Panel3);
+        window.Panel3->layout()->addWidget(code);
+        window.Panel3->layout()->addWidget(other);
+        window.strZbHelpFields = QStringLiteral("aGYSBH");
+        int lookups = 0;
+        connect(code, &DBButtonEdit::buttonClicked, this, [&] { ++lookups; });
+        window.FMode = mode;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        code->setFocus();
+        code->setText(text);
+        other->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(lookups, opened);
+        m_messages.answers << MessageService::Button::No;
+        window.close();
+        m_data->dataSet(QStringLiteral("Cgshzb"))->Close();
     }
 
     void attributeColumns()

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -876,6 +877,83 @@ private Q_SLOTS:
         QVERIFY(!window.aPrior->isEnabled());
         QVERIFY(!window.aFirst->isEnabled());
         window.FormClose();
+    }
+
+    void modifyOverAnEmptyList()
+    {
+        auto window = openWindow(QStringLiteral("M"));
+        QCOMPARE(m_messages.texts(), QStringList());
+        QVERIFY(header()->IsEmpty());
+        QCOMPARE(lineCount(), 0);
+        QVERIFY(window->aNew->isEnabled());
+        QVERIFY(!window->aSave->isEnabled());
+        QVERIFY(!window->aDel->isEnabled());
+        QVERIFY(!window->aAudit->isEnabled());
+        QVERIFY(!window->aPrint->isEnabled());
+        QVERIFY(window->DBGrid1->ReadOnly());
+        window->aCancel->trigger();
+        window->Menu_CopyBill->trigger();
+        window->editBarcode->setText(QStringLiteral("6915861015664"));
+        QTest::keyClick(window->editBarcode, Qt::Key_Return);
+        QCOMPARE(lineCount(), 0);
+        window->aNew->trigger();
+        QCOMPARE(header()->State(), DataSetState::Insert);
+        QCOMPARE(lineCount(), 15);
+        m_messages.answers << Button::No;
+        QVERIFY(window->close());
+        QVERIFY(header()->IsEmpty());
+    }
+
+    void windowOpenedOnItsOwn()
+    {
+        header()->Close();
+        storeBill(2026110001, QStringLiteral("CS2026110001"));
+        auto window = openWindow(QStringLiteral("M"));
+        QCOMPARE(m_messages.texts(), QStringList());
+        QVERIFY(header()->Active());
+        QCOMPARE(lineCount(), 2);
+        window->FormClose();
+    }
+
+    // A receipt with lines, attribute columns, ledger amounts and the footer,
+    // for a person to look at.
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+        exec(QStringLiteral("update CompanyInfo set HP_SX1 = '颜色', HP_SX4 = '重量'"));
+        exec(QStringLiteral("update HP set SX1 = '原味', SX4 = 0.4 where ID = 1"));
+        m_rights.LoadSettings(*m_data);
+        auto window = openWindow(QStringLiteral("A"));
+        window->resize(1180, 640);
+        header()->FieldByName(QStringLiteral("GYSID"))->SetValue(1);
+        header()->FieldByName(QStringLiteral("aGYSMC"))->SetAsString(QStringLiteral("顺达食品"));
+        header()->FieldByName(QStringLiteral("YWY"))->SetAsString(QStringLiteral("王芳"));
+        header()->FieldByName(QStringLiteral("aFPLX"))->SetAsString(QStringLiteral("收据"));
+        const QList<std::tuple<QString, QString, QString>> items{
+            {QStringLiteral("0001"), QStringLiteral("120"), QStringLiteral("6.2")},
+            {QStringLiteral("0002"), QStringLiteral("48"), QStringLiteral("7.5")},
+            {QStringLiteral("0003"), QStringLiteral("1500"), QStringLiteral("4.3")},
+            {QStringLiteral("0004"), QStringLiteral("-6"), QStringLiteral("12.8")},
+        };
+        lines()->First();
+        for (const auto &[code, quantity, price] : items) {
+            typeInto(QStringLiteral("aBH"), code);
+            typeInto(QStringLiteral("SL"), quantity);
+            typeInto(QStringLiteral("DJ"), price);
+            lines()->Post();
+            lines()->Next();
+        }
+        lines()->First();
+        QCoreApplication::processEvents();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->grab().save(QDir(folder).filePath(QStringLiteral("purin.png"))));
+        window->FormClose();
+        exec(QStringLiteral("update CompanyInfo set HP_SX1 = '', HP_SX4 = ''"));
+        exec(QStringLiteral("update HP set SX1 = null, SX4 = null where ID = 1"));
+        m_rights.LoadSettings(*m_data);
     }
 };
 

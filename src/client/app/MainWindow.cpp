@@ -452,8 +452,10 @@ void TfrmMain::openEntry(const MenuEntry &entry)
         m_session.opener->OpenWindow(entry.windowClass, caption, entry.mode);
         if (name == QLatin1String("mnuJiaoBan")
             && m_session.opener->LastModalResult() == QDialog::Accepted)
-            MessageService::instance().information(QStringLiteral("当班成功！"),
-                                                   QStringLiteral("提示"));
+            MessageService::instance().show({QStringLiteral("当班成功！"),
+                                             QStringLiteral("提示"),
+                                             MessageService::Icon::Question,
+                                             {MessageService::Button::Ok}});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "client/app/SplashWindow.h"
 #include "client/bills/BillWindows.h"
 #include "client/masterdata/MasterDataWindows.h"
+#include "client/pos/PosWindows.h"
 #include "client/workspace/WindowFactory.h"
 #include "client/workspace/Workspace.h"
 
@@ -10,6 +11,7 @@ void RegisterAllWindows(TWorkspace &workspace)
 {
     RegisterMasterDataWindows(workspace);
     RegisterBillWindows(workspace);
+    RegisterPosWindows(workspace);
     // The About box shows the splash window.
     WindowFactory::Register(QStringLiteral("TfrmStart"), [&workspace] {
         return new TfrmStart(true, workspace.ProgramFolder());

@@ -1,0 +1,8 @@
+#pragma once
+
+class TWorkspace;
+
+// Registers the windows of the retail till with the WindowFactory; each is
+// made over the workspace's data module as it is when it opens, and none
+// without one.
+void RegisterPosWindows(TWorkspace &workspace);

@@ -9,7 +9,7 @@
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
-#include "client/pos/MemberWindows.h"
+#include "client/pos/PosWindows.h"
 #include "client/pos/Vip.h"
 #include "client/pos/VipEdit.h"
 #include "client/pos/VipLevel.h"
@@ -490,7 +490,7 @@ private Q_SLOTS:
     {
         TWorkspace workspace;
         workspace.setData(m_data.get());
-        RegisterMemberWindows(workspace);
+        RegisterPosWindows(workspace);
         for (const char *name : {"TfrmVip", "TfrmVipLevel"}) {
             std::unique_ptr<QWidget> window(WindowFactory::Create(QLatin1String(name)));
             QVERIFY(window);
@@ -498,6 +498,8 @@ private Q_SLOTS:
         }
         workspace.setData(nullptr);
         QVERIFY(!WindowFactory::Create(QStringLiteral("TfrmVip")));
+        for (const QString &name : WindowFactory::Names())
+            WindowFactory::Unregister(name); // they would outlive the workspace
     }
 };
 

@@ -1,4 +1,5 @@
 #include "common/ProductInfo.h"
+#include "server/BillCheck.h"
 #include "server/ClientPublisher.h"
 #include "server/DataFolder.h"
 #include "server/Server.h"
@@ -37,6 +38,7 @@ void printUsage(QTextStream &stream)
               "                        [--idle-transaction-timeout SECONDS] [--keepalive SECONDS]\n"
               "                        [--max-reply-size MB]\n"
               "  qingsong-server sql   --data DIR (--account NO | --registry) \"STATEMENT\"\n"
+              "  qingsong-server check --data DIR --account NO\n"
               "  qingsong-server publish-client --data DIR --version TEXT FILE\n";
 }
 
@@ -278,6 +280,14 @@ int main(int argc, char *argv[])
                                        rest.first(),
                                        out(),
                                        err());
+        out().flush();
+        err().flush();
+        return code;
+    }
+    if (command == u"check") {
+        if (!parser.positionalArguments().isEmpty() || !parser.isSet(accountOption))
+            return usage();
+        const int code = runCheckCommand(folder, parser.value(accountOption), out(), err());
         out().flush();
         err().flush();
         return code;

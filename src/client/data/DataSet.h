@@ -187,7 +187,17 @@ public:
     // refused record then goes to OnReconcileError, and the action it answers
     // is carried out (Refresh and Merge read the record again from the table
     // the rows came from, by its key).
-    int ApplyUpdates(int maxErrors);
+    //
+    // With ApplyLog::Keep accepted records stay in the log as well: the apply
+    // is part of a server transaction that may still be rolled back, so the
+    // caller merges the log (MergeChangeLog) only after the commit, and after
+    // a rollback the same changes can be sent again.
+    enum class ApplyLog { Merge, Keep };
+    int ApplyUpdates(int maxErrors, ApplyLog log = ApplyLog::Merge);
+    // The rows as the server held them when they were read or last applied:
+    // unchanged rows, and changed or deleted rows with their original values;
+    // rows inserted since are left out. Values in field order.
+    QVector<QVector<QVariant>> OriginalRows();
 
     DataSetEvents &Events() { return m_events; }
 

@@ -117,7 +117,7 @@ void DataSet::MergeChangeLog()
     rowsChanged();
 }
 
-int DataSet::ApplyUpdates(int maxErrors)
+int DataSet::ApplyUpdates(int maxErrors, ApplyLog log)
 {
     checkActive();
     checkBrowseMode();
@@ -203,7 +203,7 @@ int DataSet::ApplyUpdates(int maxErrors)
     for (int record : std::as_const(sentRecords)) {
         if (refused.contains(record))
             m_errors.insert(record, refused.value(record));
-        else if (result.applied)
+        else if (result.applied && log == ApplyLog::Merge)
             mergeRecord(record);
         else
             m_errors.remove(record); // undone with the rest; nothing wrong with it
@@ -218,4 +218,26 @@ int DataSet::ApplyUpdates(int maxErrors)
     rowsChanged();
     fire(m_events.AfterApplyUpdates);
     return result.errorCount;
+}
+
+QVector<QVector<QVariant>> DataSet::OriginalRows()
+{
+    QVector<QVector<QVariant>> rows;
+    if (!Active())
+        return rows;
+    fetchAll();
+    for (int record : std::as_const(m_order)) {
+        switch (m_status.at(record)) {
+        case StUnmodified:
+            rows.append(m_records.at(record));
+            break;
+        case StModified:
+        case StDeleted:
+            rows.append(m_originals.value(record));
+            break;
+        default:
+            break;
+        }
+    }
+    return rows;
 }

@@ -135,6 +135,15 @@ void SocketConnection::fail(const QString &error)
     throw DataError(LostMessage());
 }
 
+void SocketConnection::answered()
+{
+    ++m_requestCount;
+    if (m_closeAfter > 0 && m_requestCount == m_closeAfter && m_client) {
+        m_closeAfter = 0;
+        m_client->disconnectFromServer();
+    }
+}
+
 RowsReply SocketConnection::callForRows(QLatin1StringView op, const QCborMap &args)
 {
     ensureConnected();
@@ -142,6 +151,7 @@ RowsReply SocketConnection::callForRows(QLatin1StringView op, const QCborMap &ar
     QString error;
     if (!m_client->callEncoded(op, args, m_callTimeout, &payload, &error))
         fail(error);
+    answered();
     RowsReply reply = readRowsReply(payload);
     if (!reply.ok)
         throw DataError(reply.error.isEmpty() ? QStringLiteral("服务器没有应答") : reply.error);
@@ -155,8 +165,10 @@ QCborValue SocketConnection::call(QLatin1StringView op, const QCborMap &args)
     if (!reply.ok) {
         if (!m_client->isConnected())
             fail(reply.error);
+        answered();
         throw DataError(reply.error.isEmpty() ? QStringLiteral("服务器没有应答") : reply.error);
     }
+    answered();
     return reply.result;
 }
 

@@ -90,6 +90,13 @@ public:
     // What a call that found the connection lost reports.
     static QString LostMessage();
 
+    // Requests answered by the server since the connection object was made.
+    qint64 RequestCount() const { return m_requestCount; }
+    // For tests of what a lost connection leaves behind: the socket is closed
+    // right after the answer to the request that makes RequestCount() reach
+    // count, as a pulled cable would close it; 0 turns the switch off.
+    void SetCloseAfterRequest(qint64 count) { m_closeAfter = count; }
+
 private:
     QCborValue call(QLatin1StringView op, const QCborMap &args);
     RowsReply callForRows(QLatin1StringView op, const QCborMap &args);
@@ -111,6 +118,9 @@ private:
     bool m_loggedIn = false; // as m_userCode with m_password, to log in again
     QString m_userCode;
     QString m_password;
+    qint64 m_requestCount = 0;
+    qint64 m_closeAfter = 0;
+    void answered();
 };
 
 // Runs the work of one scope in one server transaction: commits when Commit()

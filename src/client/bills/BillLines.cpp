@@ -1,5 +1,6 @@
 #include "client/bills/BillLines.h"
 
+#include "client/bills/BillConfig.h"
 #include "client/data/DataSet.h"
 
 void ForEachLine(DataSet *lines, const std::function<void()> &visit)
@@ -37,4 +38,23 @@ bool FieldFilled(const Field *field)
     default:
         return true;
     }
+}
+
+void CopyHeaderToLines(const TBillContext &bill)
+{
+    DataSet *header = bill.Header;
+    DataSet *lines = bill.Lines;
+    QVector<QPair<const Field *, Field *>> pairs;
+    for (const auto &[from, to] : bill.Config.CopyPairs())
+        pairs.append(qMakePair(static_cast<const Field *>(header->FieldByName(from)),
+                               lines->FieldByName(to)));
+    ForEachLine(lines, [&] {
+        for (const auto &[from, to] : std::as_const(pairs)) {
+            if (to->Value() == from->Value())
+                continue;
+            lines->Edit();
+            to->SetValue(from->Value());
+            lines->Post();
+        }
+    });
 }

@@ -158,21 +158,7 @@ void BillSave::SettleCurrentLine()
 
 void BillSave::CopyHeaderToLines()
 {
-    DataSet *header = m_bill.Header;
-    DataSet *lines = m_bill.Lines;
-    QVector<QPair<const Field *, Field *>> pairs;
-    for (const auto &[from, to] : m_bill.Config.CopyPairs())
-        pairs.append(qMakePair(static_cast<const Field *>(header->FieldByName(from)),
-                               lines->FieldByName(to)));
-    ForEachLine(lines, [&] {
-        for (const auto &[from, to] : std::as_const(pairs)) {
-            if (to->Value() == from->Value())
-                continue;
-            lines->Edit();
-            to->SetValue(from->Value());
-            lines->Post();
-        }
-    });
+    ::CopyHeaderToLines(m_bill);
 }
 
 // A number typed over the drawn one must be one this kind of bill can have:

@@ -228,15 +228,16 @@ public:
     void Menu_cdsClick();
     void pmnSaveClick();
     void pmnLoadClick();
+    // The local line file: the program folder, the window's name, ".cds".
+    QString LocalLineFile() const;
     void pmnInsert1Click();
     void PopupMenu1Popup();
     void aFormatExecute();
     void FormResize();
 
     // --- hooks for the sequences and dialogs that come with other parts of the bills
-    // The save proper after the window's own steps; true when the bill was
-    // saved. Here: the pending cell, line and header are posted (which runs
-    // the required-field check).
+    // The save proper: the pending cell, then the save sequence (BillSave)
+    // with this window's MxBeforeApplyUpdates; true when the bill was saved.
     virtual bool SaveBill();
     // Opens the item picker for the current line with searchText (the
     // ellipsis of the item-code cell), its boxes preset by the kind.

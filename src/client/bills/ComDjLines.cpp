@@ -2,7 +2,10 @@
 // handlers of the two datasets, entering items by code, by the quick lookup
 // and by barcode, typed text in the grid, the amount that derives the price,
 // and copying a bill.
+#include "client/bills/BillDelete.h"
+#include "client/bills/BillLines.h"
 #include "client/bills/BillRules.h"
+#include "client/bills/BillSave.h"
 #include "client/bills/ComDj.h"
 #include "client/bills/ProductLookup.h"
 #include "client/data/BillNumbers.h"
@@ -183,7 +186,7 @@ void TfrmComDj::pmnInsert1Click()
 
 void TfrmComDj::aDeleteExecute()
 {
-    // The line goes; whether the bill still saves is the save's business.
+    // The line goes after the user said so; the server hears of it at the next save.
     DataSet *detail = DetailSet();
     if (!detail || !detail->Active() || DBGrid1->ReadOnly())
         return;
@@ -191,8 +194,7 @@ void TfrmComDj::aDeleteExecute()
         detail->Cancel();
         return;
     }
-    if (!detail->IsEmpty())
-        detail->Delete();
+    BillDelete(m_data, Context(), MessageService::instance()).DeleteLine();
 }
 
 // --- the header's handlers
@@ -291,12 +293,16 @@ void TfrmComDj::ZbAfterScroll(DataSet &dataSet)
 
 void TfrmComDj::MxBeforeApplyUpdates(DataSet &dataSet)
 {
-    MxBeforeApplyUpdates_RefeSequence(dataSet);
+    Q_UNUSED(dataSet);
+    CopyHeaderToLines(Context());
 }
 
 void TfrmComDj::MxBeforeApplyUpdates_RefeSequence(DataSet &dataSet)
 {
     Q_UNUSED(dataSet);
+    BillSave saving(m_data, Context(), TBillSettings::From(m_rights), MessageService::instance());
+    if (!saving.RefeSequence())
+        Abort();
 }
 
 void TfrmComDj::MxBeforeInsert(DataSet &dataSet)

@@ -2,7 +2,11 @@
 // user's rights allow, the audit button and the status caption, read-only
 // or editable, 取消, 修改, saving on close, navigation, and the calendar and
 // calculator.
+#include "client/bills/BillAudit.h"
+#include "client/bills/BillDelete.h"
+#include "client/bills/BillLocalFile.h"
 #include "client/bills/BillRules.h"
+#include "client/bills/BillSave.h"
 #include "client/bills/ComDj.h"
 #include "client/bills/Wnl.h"
 #include "client/data/DataModule.h"
@@ -11,9 +15,13 @@
 #include "client/ui/DBDateEdit.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
+#include "client/ui/ModalService.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -212,22 +220,17 @@ void TfrmComDj::aSaveExecute()
 
 bool TfrmComDj::SaveBill()
 {
-    // The window's own part: the text still in a cell, the line and the
-    // header posted (the header's post checks the required fields). Sending
-    // the bill to the server is the save sequence's, which overrides this.
+    // The text still in a cell goes into its line first; focusing the date
+    // ends any cell edit in progress.
     if (!DBGrid1->UpdateData())
         return false;
-    DataSet *detail = DetailSet();
-    DataSet *header = HeaderSet();
-    try {
-        if (editing(detail))
-            detail->Post();
-        if (editing(header))
-            header->Post();
-    } catch (const AbortError &) {
-        return false;
-    }
-    return false;
+    if (BillDate && BillDate->isVisible() && BillDate->isEnabled())
+        BillDate->setFocus();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    BillSave saving(m_data, Context(), TBillSettings::From(m_rights), MessageService::instance());
+    saving.MxBeforeApplyUpdates = [this] { MxBeforeApplyUpdates(*DetailSet()); };
+    return saving.Execute() == BillOutcome::Done;
 }
 
 bool TfrmComDj::SaveQuery()
@@ -253,30 +256,102 @@ bool TfrmComDj::SaveQuery()
     }
 }
 
-// --- the sequences of other parts of the bills start here
+// --- auditing, deleting and the local line file
 
 void TfrmComDj::aAuditExecute()
 {
+    const BillOutcome outcome = BillAudit(m_data,
+                                          Context(),
+                                          TBillSettings::From(m_rights),
+                                          MessageService::instance())
+                                    .Audit(true);
+    if (outcome == BillOutcome::Done)
+        SetCanSave(false);
     SetButton();
     SetAuditButton();
+    if (outcome == BillOutcome::Failed)
+        Abort();
 }
 
 void TfrmComDj::aUnAuditExecute()
 {
+    const BillOutcome outcome = BillAudit(m_data,
+                                          Context(),
+                                          TBillSettings::From(m_rights),
+                                          MessageService::instance())
+                                    .UnAudit();
+    if (outcome == BillOutcome::Done)
+        SetCanSave(false);
     SetButton();
     SetAuditButton();
+    if (outcome == BillOutcome::Failed)
+        Abort();
 }
 
 void TfrmComDj::aDelExecute()
 {
+    const BillDelete::Result result = BillDelete(m_data, Context(), MessageService::instance())
+                                          .DeleteBill();
+    switch (result) {
+    case BillDelete::Result::CancelNewBill:
+        aCancelExecute();
+        return;
+    case BillDelete::Result::Deleted:
+        SetCanSave(false);
+        break;
+    case BillDelete::Result::Failed:
+        IniRecord(); // the bill is back: its own lines again
+        break;
+    case BillDelete::Result::Stopped:
+        break;
+    }
     SetButton();
+    SetAuditButton();
+    if (result == BillDelete::Result::Failed)
+        Abort();
 }
 
-void TfrmComDj::Menu_cdsClick() {}
+QString TfrmComDj::LocalLineFile() const
+{
+    return BillLocalFile::FileName(m_data.programFolder(), objectName());
+}
 
-void TfrmComDj::pmnSaveClick() {}
+void TfrmComDj::pmnSaveClick()
+{
+    DataSet *detail = DetailSet();
+    if (!detail || !detail->Active())
+        return;
+    if (editing(detail))
+        detail->Post();
+    BillLocalFile::Save(detail, LocalLineFile());
+}
 
-void TfrmComDj::pmnLoadClick() {}
+void TfrmComDj::pmnLoadClick()
+{
+    DataSet *detail = DetailSet();
+    if (detail && BillLocalFile::Load(detail, LocalLineFile(), MessageService::instance()))
+        SetCanSave(true);
+}
+
+void TfrmComDj::Menu_cdsClick()
+{
+    DataSet *detail = DetailSet();
+    if (!detail || pStatus->text() != u"草稿")
+        return;
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlgImportCds"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(m_data.programFolder());
+    // "cds文件(*.cds)|*.cds": the text before the bar is the filter Qt shows.
+    dialog.setNameFilter(BillLocalFile::DialogFilter().section(QLatin1Char('|'), 0, 0));
+    dialog.selectFile(QFileInfo(LocalLineFile()).fileName());
+    if (ModalService::showModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    if (BillLocalFile::Load(detail, dialog.selectedFiles().first(), MessageService::instance()))
+        SetCanSave(true);
+}
 
 void TfrmComDj::PopupMenu1Popup()
 {

@@ -273,7 +273,10 @@ private Q_SLOTS:
         QVERIFY(window.FCanSave());
         m_messages.answers << MessageService::Button::Yes;
         QCOMPARE(window.close(), saved);
-        QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("保存单据吗?")});
+        // the save sequence itself finds only blank lines
+        QCOMPARE(m_messages.texts(),
+                 QStringList(
+                     {QStringLiteral("保存单据吗?"), QStringLiteral("单据明细为空，不能保存！")}));
         QCOMPARE(window.saves, 1);
         QCOMPARE(window.isVisible(), !saved);
         if (saved) {

@@ -412,6 +412,10 @@ private Q_SLOTS:
     void requiredHeaderFields()
     {
         auto window = openWindow(QStringLiteral("A"));
+        // a bill with a line: the header's post at the save checks its fields
+        lines()->First();
+        typeInto(QStringLiteral("aBH"), QStringLiteral("0001"));
+        lines()->Post();
         window->aSave->trigger();
         QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("'供应商'未录入, 请继续录入!")});
         QCOMPARE(m_messages.messages.first().caption, QStringLiteral("录入错误"));
@@ -777,7 +781,9 @@ private Q_SLOTS:
         window->aInsert->trigger();
         QCOMPARE(lineCount(), 17);
         QCOMPARE(lines()->RecNo(), 17);
+        m_messages.answers << MessageService::Button::Yes;
         window->aDelete->trigger();
+        QCOMPARE(m_messages.texts().last(), QStringLiteral("确定要删除【】这条明细吗?"));
         QCOMPARE(lineCount(), 16);
         window->FormClose();
     }

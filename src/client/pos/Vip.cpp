@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
@@ -61,6 +62,10 @@ TfrmVip::TfrmVip(TData &data, TSystemFunctionRight &rights, QWidget *parent)
     aDel->setVisible(true);
     SetTag(aSearch, 1); // 查找 stays disabled
     aSearch->setEnabled(false);
+    // After a search the keyboard is in the list, where Enter picks or opens.
+    connect(btnFind, &QPushButton::clicked, this, [this] {
+        DBGrid1->view()->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QString TfrmVip::ListStatement()
@@ -99,10 +104,8 @@ void TfrmVip::OpenDataSet()
     ListDataSet->SetCommandText(ListStatement());
     TfrmComJbzl::OpenDataSet();
     const QString text = RzBtnNo->text().trimmed();
-    if (text.isEmpty())
-        return;
-    LocateMember(text);
-    DBGrid1->view()->setFocus(Qt::OtherFocusReason);
+    if (!text.isEmpty())
+        LocateMember(text);
 }
 
 bool TfrmVip::LocateMember(const QString &text)

@@ -181,6 +181,7 @@ private Q_SLOTS:
         QTest::newRow("first digits of a card") << "001" << 10;
         QTest::newRow("name") << "张敏" << 4;
         QTest::newRow("telephone") << "1360638" << 9;
+        QTest::newRow("nothing typed: the first") << "" << 1;
     }
     void searchFindsTheMember()
     {

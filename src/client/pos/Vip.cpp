@@ -140,6 +140,16 @@ void TfrmVip::aPrintExecute()
     TData &data = Data();
     TSystemFunctionRight &rights = Rights();
     ShowModalForm([&data, &rights] { return new TfrmVipLevel(data, rights); }, this);
+    // The members show their levels' names and discounts as they are now,
+    // the cursor on the member it was on.
+    if (!ListDataSet || !ListDataSet->Active())
+        return;
+    const QVariant current = ListDataSet->IsEmpty()
+                                 ? QVariant()
+                                 : ListDataSet->FieldByName(QStringLiteral("ID"))->Value();
+    OpenDataSet();
+    if (current.isValid())
+        ListDataSet->Locate(QStringLiteral("ID"), current);
 }
 
 void TfrmVip::aTotalExecute()

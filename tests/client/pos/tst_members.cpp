@@ -402,6 +402,7 @@ private Q_SLOTS:
     void levels()
     {
         bool ran = false;
+        bool changed = false;
         ModalService::script([&](QDialog *dialog) {
             auto *levels = dialog->findChild<TfrmVipLevel *>();
             if (!levels)
@@ -433,16 +434,24 @@ private Q_SLOTS:
                 return editor->result();
             });
             levels->aNew->trigger();
+            // Silver's discount changed meanwhile.
+            changed = exec("update VIPLevel set ZK = 0.93 where ID = 2");
             levels->aExit->trigger();
             return dialog->result();
         });
+        QVERIFY(locate(m_list->ListDataSet, 6));
         m_list->aPrint->trigger();
         QVERIFY(ran);
+        QVERIFY(changed);
+        // The list shows the level as the level window left it, on the same member.
+        QCOMPARE(m_list->ListDataSet->FieldByName("ID")->AsInteger(), 6);
+        QCOMPARE(m_list->ListDataSet->FieldByName("ZK")->AsFloat(), 0.93);
         QCOMPARE(m_messages.texts(),
                  QStringList{QStringLiteral("【等级名称】不能重复，请重新输入！")});
         QCOMPARE(value("select LevelName & '|' & ZK from VIPLevel where ID = 5"),
                  QStringLiteral("白金会员|0.8"));
         QVERIFY(exec("delete from VIPLevel where ID = 5"));
+        QVERIFY(exec("update VIPLevel set ZK = 0.95 where ID = 2"));
     }
 
     void pointsSetting()

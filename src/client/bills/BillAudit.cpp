@@ -1,6 +1,7 @@
 #include "client/bills/BillAudit.h"
 
 #include "client/bills/BillGuard.h"
+#include "client/bills/BillLines.h"
 #include "client/bills/BillPosting.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
@@ -65,6 +66,7 @@ BillOutcome BillAudit::change(int level, bool post, bool unpost, int sourceLotSi
     try {
         TransactionScope transaction(m_data.cn);
         BillGuard::EnsureUnchanged(m_data, m_bill, false);
+        QuietReconcile quiet(header);
         header->Edit();
         header->FieldByName(QStringLiteral("uFlag"))->SetAsInteger(level);
         if (level > 0) {

@@ -1,6 +1,7 @@
 #include "client/bills/BillDelete.h"
 
 #include "client/bills/BillGuard.h"
+#include "client/bills/BillLines.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 
@@ -51,6 +52,7 @@ BillDelete::Result BillDelete::DeleteBill()
     try {
         TransactionScope transaction(m_data.cn);
         BillGuard::EnsureUnchanged(m_data, m_bill, false);
+        QuietReconcile quiet(header);
         if (!detail.isEmpty()) {
             if (!name.match(detail).hasMatch())
                 throw DataError(QStringLiteral("明细表名“%1”无效").arg(detail));

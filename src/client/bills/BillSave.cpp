@@ -241,6 +241,11 @@ BillOutcome BillSave::Execute()
         }
         if (!checkTypedNumber())
             return BillOutcome::Failed;
+        // The header's required fields are checked (and told) before the
+        // transaction begins: no message box waits while the server holds
+        // its write lock for this save. "新单" passes as a number.
+        if (header->State() != DataSetState::Browse)
+            header->Post();
     } catch (const AbortError &) {
         return BillOutcome::Failed; // a handler has told the user
     } catch (const DataError &e) {
@@ -258,9 +263,11 @@ BillOutcome BillSave::Execute()
     try {
         TransactionScope transaction(m_data.cn);
         BillGuard::EnsureUnchanged(m_data, m_bill, true);
-        ensureEditing(header);
+        QuietReconcile quietLines(lines);
+        QuietReconcile quietHeader(header);
         Field *number = header->FieldByName(QStringLiteral("DJBH"));
         if (number->AsString() == QString::fromUtf8(NewBillPlaceholder)) {
+            ensureEditing(header);
             const Field *date = header->FieldByName(QStringLiteral("RQ"));
             const QString dateText = date->IsNull() ? QString()
                                                     : date->AsDateTime().toString(
@@ -273,13 +280,19 @@ BillOutcome BillSave::Execute()
             m_drewNumber = true;
             number->SetAsString(drawn);
             header->FieldByName(QStringLiteral("ID"))->SetValue(BillKeyFromNo(drawn));
+            header->Post();
         }
-        header->Post();
         MxBeforeApplyUpdates();
 
         stage = Stage::Lines;
-        if (lines->ApplyUpdates(0, DataSet::ApplyLog::Keep) > 0)
-            throw DataError(QString());
+        if (lines->ApplyUpdates(0, DataSet::ApplyLog::Keep) > 0) {
+            QString reason; // the server's word on the first line it refused
+            ForEachLine(lines, [&] {
+                if (reason.isEmpty())
+                    reason = lines->updateErrorMessage();
+            });
+            throw DataError(reason);
+        }
         stage = Stage::Header;
         if (header->ApplyUpdates(0, DataSet::ApplyLog::Keep) > 0)
             throw DataError(header->updateErrorMessage());

@@ -132,6 +132,32 @@ private Q_SLOTS:
                  QStringLiteral("1"));
     }
 
+    // The window's required-field check refuses the header's post: it is
+    // told before the server hears anything, and no number is drawn.
+    void requiredFieldsAreCheckedBeforeTheServerHearsOfTheSave()
+    {
+        const TBillContext bill = s.context(PurchaseReceipt);
+        s.open(PurchaseReceipt, bill);
+        s.newBill(bill, QDate(2025, 5, 5), true);
+        s.addLine(bill, 1, 0, 0);
+        const DataSetEvents saved = bill.Header->Events();
+        bill.Header->Events().BeforePost = [this](DataSet &) {
+            s.messages.warning(QStringLiteral("'供应商'未录入, 请继续录入!"),
+                               QStringLiteral("录入错误"));
+            Abort();
+        };
+        const qint64 requests = s.data->cn.RequestCount();
+        const BillOutcome outcome = save(bill);
+        bill.Header->Events() = saved;
+        QCOMPARE(outcome, BillOutcome::Failed);
+        QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("'供应商'未录入, 请继续录入!")});
+        QCOMPARE(s.data->cn.RequestCount(), requests);
+        QCOMPARE(s.number(bill), QStringLiteral("新单"));
+        QCOMPARE(bill.Header->State(), DataSetState::Insert);
+        QCOMPARE(save(bill), BillOutcome::Done);
+        QCOMPARE(s.number(bill), QStringLiteral("CS2025050001"));
+    }
+
     void typedNumberThatDoesNotParse_data()
     {
         QTest::addColumn<QString>("typed");
@@ -273,6 +299,66 @@ private Q_SLOTS:
         }
         QCOMPARE(s.value(QStringLiteral("select count(*) from LL where ZBID=%1").arg(s.id(bill))),
                  QString::number(quantities.size()));
+    }
+
+    // Two clients change the same saved draft: the one that saves second is
+    // refused whole and the first one's bill stays as it saved it.
+    void twoClientsSaveOneBill_data()
+    {
+        QTest::addColumn<bool>("headerOnly");
+        QTest::newRow("the first changed a line") << false;
+        QTest::newRow("the first changed the header") << true;
+    }
+    void twoClientsSaveOneBill()
+    {
+        QFETCH(bool, headerOnly);
+        const TBillContext bill = s.context(PurchaseReceipt);
+        s.open(PurchaseReceipt, bill);
+        s.newBill(bill);
+        s.addLine(bill, 1, 1, 1);
+        s.addLine(bill, 2, 2, 2);
+        QCOMPARE(save(bill), BillOutcome::Done);
+        const qint64 key = s.id(bill);
+
+        QTemporaryDir otherHome;
+        std::unique_ptr<TData> other = connectedData(otherHome.path(), s.server.port());
+        QVERIFY(other);
+        TBillContext theirs = bill;
+        theirs.Header = other->dataSet(QStringLiteral("Cgshzb"));
+        theirs.Lines = other->dataSet(QStringLiteral("Cgsh"));
+        s.open(PurchaseReceipt, bill, key);
+        s.open(PurchaseReceipt, theirs, key);
+
+        if (headerOnly) {
+            bill.Header->Edit();
+            bill.Header->FieldByName(QStringLiteral("BZ"))->SetAsString(QStringLiteral("先存"));
+            bill.Header->Post();
+        } else {
+            bill.Lines->Last();
+            bill.Lines->Edit();
+            bill.Lines->FieldByName(QStringLiteral("BZ"))->SetAsString(QStringLiteral("先存"));
+            bill.Lines->Post();
+        }
+        QCOMPARE(save(bill), BillOutcome::Done);
+
+        theirs.Lines->First();
+        theirs.Lines->Edit();
+        theirs.Lines->FieldByName(QStringLiteral("SL"))->SetAsFloat(9);
+        theirs.Lines->Post();
+        s.addLine(theirs, 3, 3, 3);
+        s.messages.clear();
+        QCOMPARE(BillSave(*other, theirs, s.settings, s.messages).Execute(), BillOutcome::Failed);
+        QCOMPARE(s.messages.texts(), QStringList{QStringLiteral("记录不存在或已被其他用户修改")});
+        QCOMPARE(s.rows(
+                     QStringLiteral("select HH, HPID, SL, BZ from CGSH where ZBID=%1 order by HH")
+                         .arg(key)),
+                 QStringList(
+                     {QStringLiteral("1\t1\t1\tNULL"),
+                      QStringLiteral("2\t2\t2\t%1")
+                          .arg(headerOnly ? QStringLiteral("NULL") : QStringLiteral("先存"))}));
+        QCOMPARE(theirs.Lines->ChangeCount(), 2); // kept, to be looked at or saved over
+        theirs.Lines->CancelUpdates();
+        QCOMPARE(s.check(), QString());
     }
 
     void deleteSavedDraftRemovesLinesAndHeader()

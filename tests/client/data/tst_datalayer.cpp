@@ -609,6 +609,45 @@ private Q_SLOTS:
         QCOMPARE(m_data->NextKeyValue(QStringLiteral("T_Log")), 102);
     }
 
+    // An apply inside a server transaction keeps its log until the caller
+    // merges it after the commit; after a rollback the same changes go again.
+    void applyKeepsItsLogForTheTransaction()
+    {
+        DataSet d;
+        d.SetConnection(&m_data->cn);
+        d.SetProviderName(QStringLiteral("pT_Log"));
+        d.Open();
+        d.Append();
+        d.FieldByName(QStringLiteral("ID"))->SetAsInteger(7);
+        d.FieldByName(QStringLiteral("MC"))->SetAsString(QStringLiteral("新行"));
+        d.Post();
+        QCOMPARE(d.OriginalRows().size(), 0); // inserted since the read
+        for (const bool commit : {false, true}) {
+            TransactionScope scope(m_data->cn);
+            QCOMPARE(d.ApplyUpdates(0, DataSet::ApplyLog::Keep), 0);
+            QCOMPARE(d.ChangeCount(), 1);
+            QCOMPARE(d.UpdateStatus(), RecordStatus::Inserted);
+            if (commit) {
+                scope.Commit();
+                d.MergeChangeLog();
+            }
+        }
+        QCOMPARE(d.ChangeCount(), 0);
+        DataSet *scratch = m_data->GetTmpDataSet();
+        QVERIFY(m_data->OpenSQL(scratch, QStringLiteral("select MC from T_Log where ID = 7"), true));
+        QCOMPARE(scratch->Fields().at(0)->AsString(), QStringLiteral("新行"));
+        scratch->Close();
+        // the row as read stays the original of a change until it is merged
+        d.Edit();
+        d.FieldByName(QStringLiteral("MC"))->SetAsString(QStringLiteral("改过"));
+        d.Post();
+        const QVector<QVector<QVariant>> original = d.OriginalRows();
+        QCOMPARE(original.size(), 1);
+        QCOMPARE(original.first().at(d.FieldByName(QStringLiteral("MC"))->Index()).toString(),
+                 QStringLiteral("新行"));
+        d.CancelUpdates();
+    }
+
     void localFileRoundTrip()
     {
         DataSet *kh = m_data->dataSet(QStringLiteral("Kh"));

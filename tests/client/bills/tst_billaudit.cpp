@@ -3,6 +3,7 @@
 // audit that another client got to first.
 #include "BillScenario.h"
 #include "client/bills/BillAudit.h"
+#include "client/bills/BillPosting.h"
 #include "client/bills/BillSave.h"
 
 class tst_BillAudit : public QObject
@@ -191,6 +192,62 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("CJ\t1\t4\t12\t3\t3\t36\t3\t0")});
         QCOMPARE(unAudit(bill), BillOutcome::Done);
         QCOMPARE(ledger(bill, QStringLiteral("HPID")), QStringList());
+    }
+
+    // Every posting prefix's statements are ones the server runs (on no
+    // rows here: the numbers name no bill), inside a transaction undone after.
+    void postingStatementsOfEveryPrefix_data()
+    {
+        QTest::addColumn<QString>("billNo");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("statements");
+        for (const char *prefix :
+             {"CS", "LL", "LS", "LW", "TL", "CT", "XS", "XT", "CJ", "SJ", "WJ", "QB", "PS", "CP"})
+            QTest::newRow(prefix) << QStringLiteral("%1'209901").arg(QLatin1String(prefix))
+                                  << QString() << 1;
+        QTest::newRow("PD count") << "PD2099010001"
+                                  << "KCPD" << 1;
+        QTest::newRow("DB") << "DB2099010001"
+                            << "CKDB" << 2;
+        QTest::newRow("ZZ assembly") << "ZZ2099010001"
+                                     << "HPZZ" << 2;
+        QTest::newRow("ZZ split") << "ZZ2099010001"
+                                  << "HPCF" << 2;
+        QTest::newRow("CD posts nothing") << "CD2099010001" << QString() << 0;
+    }
+    void postingStatementsOfEveryPrefix()
+    {
+        QFETCH(QString, billNo);
+        QFETCH(QString, kind);
+        QFETCH(int, statements);
+        DataSet header;
+        for (const char *name : {"DJBH", "BillType", "DBType"})
+            header.addField(QString::fromLatin1(name), FieldDataType::String, 20);
+        header.CreateDataSet();
+        header.AppendRecord({billNo, kind, kind});
+        TBillContext bill = s.context(StockCount);
+        bill.Header = &header;
+        const QStringList posting = BillPosting::PostStatements(bill);
+        QCOMPARE(posting.size(), statements);
+        TransactionScope undone(s.data->cn);
+        for (const QString &statement : posting)
+            QCOMPARE(s.data->cn.execute(QStringLiteral("pTmp"), statement), 0);
+        QCOMPARE(s.data->cn.execute(QStringLiteral("pTmp"), BillPosting::UnpostStatement(billNo)),
+                 0);
+    }
+
+    // An assembly bill that is neither an assembly nor a split says so
+    // instead of guessing which way its items go.
+    void assemblyOfNoKindIsNotPosted()
+    {
+        DataSet header;
+        for (const char *name : {"DJBH", "BillType"})
+            header.addField(QString::fromLatin1(name), FieldDataType::String, 20);
+        header.CreateDataSet();
+        header.AppendRecord({QStringLiteral("ZZ2099010001"), QStringLiteral("XX")});
+        TBillContext bill = s.context(StockCount);
+        bill.Header = &header;
+        QVERIFY_THROWS_EXCEPTION(DataError, BillPosting::PostStatements(bill));
     }
 
     // The bill changed on the server after this client read it: the audit is

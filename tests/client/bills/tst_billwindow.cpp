@@ -10,6 +10,9 @@
 #include "client/ui/ModalService.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +138,32 @@ private Q_SLOTS:
                  QStringLiteral("0"));
         QCOMPARE(value(QStringLiteral("select count(*) from CGSH where ZBID=%1").arg(id)),
                  QStringLiteral("0"));
+        window->FormClose();
+    }
+
+    // 保存到本地, then 导入cds文件 through its file dialog: the lines come back.
+    void localLineFileThroughTheMenus()
+    {
+        auto window = typedBill();
+        window->pmnSave->trigger();
+        const QString file = window->LocalLineFile();
+        QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("frmPurIn.cds"));
+        QVERIFY(QFile::exists(file));
+        lines()->First();
+        lines()->Delete();
+        QCOMPARE(lines()->RecordCount(), 14);
+        ModalService::script([file](QDialog *dialog) {
+            auto *files = static_cast<QFileDialog *>(dialog);
+            files->selectFile(file);
+            static_cast<QDialog *>(files)->accept();
+            return dialog->result();
+        });
+        window->Menu_cds->trigger();
+        QCOMPARE(ModalService::shown(), QStringList{QStringLiteral("dlgImportCds")});
+        QCOMPARE(m_messages.texts(), QStringList());
+        QCOMPARE(lines()->RecordCount(), 15);
+        lines()->First();
+        QCOMPARE(lines()->FieldByName(QStringLiteral("aBH"))->AsString(), QStringLiteral("0001"));
         window->FormClose();
     }
 

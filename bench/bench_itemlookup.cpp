@@ -2,6 +2,7 @@
 // filtered anew on every keystroke as a user types a code, a name and a
 // mnemonic, beside the same filter run as a query on SQLite directly.
 #include "ServerFixture.h"
+#include "client/bills/BillRules.h"
 #include "client/data/DataModule.h"
 #include "server/jet/TextCollation.h"
 
@@ -16,20 +17,6 @@ namespace {
 
 constexpr int items = 50000;
 constexpr int rounds = 5;
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''"))
-           + QLatin1Char('\'');
-}
-
-// The lookup's filter for what has been typed so far.
-QString lookupFilter(const QString &typed)
-{
-    return QStringLiteral("bh like ") + quoted(typed + QLatin1Char('%'))
-           + QStringLiteral(" or pm like ") + quoted(typed + QLatin1Char('%'))
-           + QStringLiteral(" or zjm like ") + quoted(typed.toUpper() + QLatin1Char('%'));
-}
 
 int directMatches(sqlite3 *db, const QString &typed)
 {
@@ -97,10 +84,7 @@ int main(int argc, char *argv[])
     DataSet *products = data.dataSet(QStringLiteral("QProducts"));
     QElapsedTimer timer;
     timer.start();
-    data.OpenSQL(products,
-                 QStringLiteral(" select BH,PM,GG,ZJM  from HP H inner join  Pub_ItemType  C on "
-                                "H.HPLBID=C.ItemType  where 1=1  and h.zt=false  order by H.BH"),
-                 true);
+    data.OpenSQL(products, BillRules::ProductsStatement(QStringLiteral(" Pub_ItemType  C")), true);
     const int listed = products->RecordCount();
     std::printf("QProducts opened with %d of %d items in %.1f ms\n",
                 listed,
@@ -128,7 +112,7 @@ int main(int argc, char *argv[])
             timer.restart();
             // what the window does on a key release: filter, go to the first row
             products->SetFiltered(false);
-            products->SetFilter(typed.isEmpty() ? QString() : lookupFilter(typed));
+            products->SetFilter(BillRules::QuickLookupFilter(typed));
             products->SetFiltered(!typed.isEmpty());
             products->First();
             clientRows += products->RecordCount();

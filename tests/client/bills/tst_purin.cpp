@@ -770,6 +770,26 @@ private Q_SLOTS:
         window->FormClose();
     }
 
+    void printSettings()
+    {
+        exec(QStringLiteral("delete from Pub_PrintModal"));
+        exec(QStringLiteral("insert into Pub_PrintModal (ID, ObjectName, FileName, MasterBegin, "
+                            "DetailRowBegin) values (1, '采购入库单', 'cgrk.xls', 3, 8)"));
+        auto window = openWindow(QStringLiteral("A"));
+        QCOMPARE(window->PrintSetting().ObjectName, QStringLiteral("采购入库单"));
+        QCOMPARE(window->PrintSetting().FileName, QStringLiteral("cgrk.xls"));
+        QCOMPARE(window->PrintSetting().MasterBegin, 3);
+        QCOMPARE(window->PrintSetting().DetailRowBegin, 8);
+        window->SetPrintParam();
+        QCOMPARE(window->PrintDBGridEh1.pageHeader(), QStringLiteral("采购入库单"));
+        QCOMPARE(window->PrintDBGridEh1.pageFooter(),
+                 QStringLiteral("打印日期：") + QDate::currentDate().toString(u"yyyy-MM-dd")
+                     + QStringLiteral("        第&[Page]页，共&[Pages]页"));
+        QCOMPARE(window->PrintDBGridEh1.table().caption, QStringLiteral("采购入库单"));
+        window->FormClose();
+        exec(QStringLiteral("delete from Pub_PrintModal"));
+    }
+
     void insertLines()
     {
         auto window = openWindow(QStringLiteral("A"));

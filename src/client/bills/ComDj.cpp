@@ -513,10 +513,10 @@ int TfrmComDj::ShowModal()
     setParent(&host);
     layout->addWidget(this);
     host.resize(size().expandedTo(QSize(800, 560)));
-    show();
     m_modalHost = &host;
     // Closing the dialog asks the window first, as closing the window does.
     host.installEventFilter(this);
+    show();
     const int result = ModalService::showModal(&host);
     host.removeEventFilter(this);
     m_modalHost = nullptr;

@@ -13,6 +13,7 @@
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/security/SystemFunctionRight.h"
+#include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/GridColumn.h"
 #include "client/ui/ModalService.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
@@ -768,6 +770,37 @@ private Q_SLOTS:
         QCOMPARE(amount->FooterDisplayFormat(), QStringLiteral("#,0.00"));
         QCOMPARE(window->DBGrid1->FooterColor(), QColor(231, 239, 239));
         window->FormClose();
+    }
+
+    void shownModally()
+    {
+        storeBill(2026110001, QStringLiteral("CS2026110001"));
+        storeBill(2026110002, QStringLiteral("CS2026110002"));
+        openHeaders();
+        header()->Last();
+        TfrmPurIn window(*m_data, m_rights);
+        window.FMode = QStringLiteral("M");
+        QString seen;
+        ModalService::script([&](QDialog *dialog) {
+            seen = dialog->objectName() + QLatin1Char(' ') + dialog->windowTitle()
+                   + QLatin1Char(' ') + window.DBEditBillNo->text();
+            // Changed, then left with 退出 and the answer No.
+            lines()->First();
+            typeInto(QStringLiteral("SL"), QStringLiteral("2"));
+            m_messages.answers << Button::No;
+            window.aExit->trigger();
+            return dialog->result();
+        });
+        window.ShowModal();
+        QCOMPARE(seen, QStringLiteral("frmPurIn 采购入库单 CS2026110002"));
+        QCOMPARE(m_messages.texts(), QStringList{QStringLiteral("保存单据吗?")});
+        QCOMPARE(header()->FieldByName(QStringLiteral("ID"))->AsInteger(), 2026110002);
+        QVERIFY(!lines()->Active());
+        QVERIFY(header()->Events().AfterScroll == nullptr);
+        QCOMPARE(serverValue(
+                     QStringLiteral("select SL from CGSH where ZBID = 2026110002 and HH = 1"))
+                     .toDouble(),
+                 5.0);
     }
 
     void printSettings()

@@ -554,8 +554,10 @@ bool TfrmComDj::eventFilter(QObject *watched, QEvent *event)
     }
     // The window previews the keys of its controls: each control a key
     // passes through, until one takes it.
+    // (Dialogs the window opens have keys of their own.)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && !m_closed
-        && isAncestorOf(static_cast<QWidget *>(watched))) {
+        && isAncestorOf(static_cast<QWidget *>(watched))
+        && static_cast<QWidget *>(watched)->window() == window()) {
         bool consumed = false;
         m_keyTarget = static_cast<QWidget *>(watched);
         Handle([&] { consumed = FormKeyDown(static_cast<QKeyEvent *>(event)); });

@@ -322,4 +322,5 @@ private:
     QHash<QString, std::function<void(Field &, const QString &)>> m_savedSetText;
     QPointer<DataSet> m_setTextOwner;
     QVector<QMetaObject::Connection> m_sourceConnections;
+    QVector<QPair<QPointer<DataSource>, bool>> m_autoEdit; // what view mode switched off
 };

@@ -106,10 +106,12 @@ void TfrmComDj::FormShow()
     // 8. Nothing to save yet; in view mode nothing can be changed.
     SetCanSave(false);
     if (view) {
-        if (m_headerSource)
-            m_headerSource->SetAutoEdit(false);
-        if (DetailSource())
-            DetailSource()->SetAutoEdit(false);
+        for (DataSource *source : {m_headerSource.data(), DetailSource()}) {
+            if (!source)
+                continue;
+            m_autoEdit.append({source, source->AutoEdit()});
+            source->SetAutoEdit(false);
+        }
     }
 
     // 9. A new bill.
@@ -193,6 +195,12 @@ void TfrmComDj::FormClose()
     qApp->removeEventFilter(this);
     wwDBLKProductCode->hideLookup();
     removeWiring();
+    // The shared sources edit as they did before.
+    for (const auto &[source, autoEdit] : std::as_const(m_autoEdit)) {
+        if (source)
+            source->SetAutoEdit(autoEdit);
+    }
+    m_autoEdit.clear();
     if (DataSet *detail = DetailSet()) {
         if (detail->State() == DataSetState::Edit || detail->State() == DataSetState::Insert)
             detail->Cancel();

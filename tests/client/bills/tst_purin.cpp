@@ -734,6 +734,9 @@ private Q_SLOTS:
         QCOMPARE(lines()->State(), DataSetState::Browse);
         QVERIFY(window->close());
         QCOMPARE(m_messages.texts(), QStringList());
+        // The list sharing the header's source edits as before.
+        QVERIFY(m_data->dataSource(QStringLiteral("sCgshzb"))->AutoEdit());
+        QVERIFY(m_data->dataSource(QStringLiteral("sCgsh"))->AutoEdit());
     }
 
     void actionsAndMenus()

@@ -307,9 +307,11 @@ void TfrmComDj::buildMenus()
     });
     pmnDelete = PopupMenu1->addAction(QStringLiteral("删除明细(&E)"));
     pmnDelete->setObjectName(QStringLiteral("pmnDelete"));
+    // Ctrl+D is 整单删除 for the window but 删除明细 in the grid; the menu
+    // shows the key and FormKeyDown gives it to the grid (two actions on one
+    // key would silence both).
     pmnDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    pmnDelete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    DBGrid1->addAction(pmnDelete);
+    pmnDelete->setShortcutContext(Qt::WidgetShortcut);
     connect(pmnDelete, &QAction::triggered, aDelete, &QAction::trigger);
     PopupMenu1->addSeparator();
     pmnSave = PopupMenu1->addAction(QStringLiteral("保存到本地"));
@@ -564,6 +566,13 @@ bool TfrmComDj::eventFilter(QObject *watched, QEvent *event)
         m_keyTarget = nullptr;
         if (consumed)
             return true;
+    }
+    // In the grid Ctrl+D stays a key for FormKeyDown rather than 整单删除.
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() && !m_closed
+        && (watched == DBGrid1 || DBGrid1->isAncestorOf(static_cast<QWidget *>(watched)))
+        && static_cast<QKeyEvent *>(event)->keyCombination() == (Qt::CTRL | Qt::Key_D)) {
+        event->accept();
+        return true;
     }
     if (event->type() == QEvent::FocusOut && watched->isWidgetType()
         && isAncestorOf(static_cast<QWidget *>(watched)))

@@ -658,6 +658,12 @@ bool TfrmComDj::FormKeyDown(QKeyEvent *event)
     // elsewhere it moves to the next control (the form's Enter-as-Tab).
     // A character typed in the item-code column starts the quick lookup.
     QWidget *focus = m_keyTarget ? m_keyTarget.data() : QApplication::focusWidget();
+    const bool inGrid = focus && (focus == DBGrid1 || DBGrid1->isAncestorOf(focus));
+    if (inGrid && event->keyCombination() == (Qt::CTRL | Qt::Key_D)) {
+        if (pmnDelete->isEnabled() && aDelete->isEnabled())
+            aDeleteExecute();
+        return true;
+    }
     const QString text = event->text();
     if (text.isEmpty() || !text.at(0).isPrint()
         || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || DBGrid1->ReadOnly()

@@ -841,6 +841,20 @@ private Q_SLOTS:
         window->aDelete->trigger();
         QCOMPARE(m_messages.texts().last(), QStringLiteral("确定要删除【】这条明细吗?"));
         QCOMPARE(lineCount(), 16);
+        // Ctrl+D in the grid deletes the line, not the bill.
+        lines()->First();
+        typeInto(QStringLiteral("aBH"), QStringLiteral("0001"));
+        lines()->Post();
+        window->DBGrid1->SetCurrentColumn(4);
+        window->DBGrid1->EditCurrentCell();
+        QVERIFY(cellEditor(*window));
+        m_messages.clear();
+        m_messages.answers << Button::Yes;
+        QTest::keyClick(cellEditor(*window), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(m_messages.texts(),
+                 QStringList{QStringLiteral("确定要删除【苏打饼干】这条明细吗?")});
+        QCOMPARE(lineCount(), 15);
+        QCOMPARE(header()->State(), DataSetState::Insert);
         window->FormClose();
     }
 

@@ -574,6 +574,12 @@ bool TfrmComDj::eventFilter(QObject *watched, QEvent *event)
         event->accept();
         return true;
     }
+    // Esc in the quick lookup closes the lookup, not the window.
+    if (event->type() == QEvent::ShortcutOverride && watched == wwDBLKProductCode
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::FocusOut && watched->isWidgetType()
         && isAncestorOf(static_cast<QWidget *>(watched)))
         DBEditExit(static_cast<QWidget *>(watched));

@@ -910,6 +910,8 @@ private Q_SLOTS:
         QVERIFY(!m_data->dataSet(QStringLiteral("QProducts"))->Filtered());
         QTest::keyClick(window->wwDBLKProductCode, Qt::Key_Escape);
         QVERIFY(!window->wwDBLKProductCode->isVisible());
+        QVERIFY(window->isVisible());
+        QCOMPARE(m_messages.texts(), QStringList());
         window->FormClose();
     }
 

@@ -3,6 +3,7 @@
 #include "client/bills/ReferQuery.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
+#include "client/data/FailureReport.h"
 #include "client/data/MessageService.h"
 #include "client/masterdata/MultiSelect.h"
 #include "client/security/SystemFunctionRight.h"
@@ -25,15 +26,12 @@ namespace {
 
 const QString mark = QStringLiteral("√");
 
+// A refused request is told to the user, a silent abort just ends the work.
 bool tryData(const std::function<void()> &work)
 {
     try {
-        work();
-        return true;
+        return ReportFailures(work);
     } catch (const AbortError &) {
-        return false;
-    } catch (const DataError &error) {
-        MessageService::instance().error(error.message());
         return false;
     }
 }

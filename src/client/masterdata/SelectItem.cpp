@@ -2,6 +2,7 @@
 
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
+#include "client/data/FailureReport.h"
 #include "client/data/MessageService.h"
 #include "client/data/SharedUtilities.h"
 #include "client/masterdata/ItemEdit.h"
@@ -31,16 +32,14 @@ QBoxLayout *rowOf(QLayout *layout, int index)
     return item ? qobject_cast<QBoxLayout *>(item->layout()) : nullptr;
 }
 
+// A refused request is told to the user, a silent abort just ends the work.
 bool runGuarded(const std::function<void()> &work)
 {
     try {
-        work();
-        return true;
+        return ReportFailures(work);
     } catch (const AbortError &) {
-    } catch (const DataError &error) {
-        MessageService::instance().error(error.message());
+        return false;
     }
-    return false;
 }
 
 } // namespace

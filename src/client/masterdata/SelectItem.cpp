@@ -3,7 +3,6 @@
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
 #include "client/data/FailureReport.h"
-#include "client/data/MessageService.h"
 #include "client/data/SharedUtilities.h"
 #include "client/masterdata/ItemEdit.h"
 #include "client/masterdata/ItemListQuery.h"

@@ -1,5 +1,6 @@
 #include "client/bills/BillWindows.h"
 
+#include "client/bills/BillLists.h"
 #include "client/bills/PurIn.h"
 #include "client/workspace/WindowFactory.h"
 #include "client/workspace/Workspace.h"
@@ -21,4 +22,9 @@ void registerBill(TWorkspace &workspace, const QString &windowClass)
 void RegisterBillWindows(TWorkspace &workspace)
 {
     registerBill<TfrmPurIn>(workspace, QStringLiteral("TfrmPurIn"));
+    registerBill<TfrmPurInWork>(workspace, QStringLiteral("TfrmPurInWork"));
+    registerBill<TFrmPdWork>(workspace, QStringLiteral("TFrmPdWork"));
+    registerBill<TfrmStockdbWork>(workspace, QStringLiteral("TfrmStockdbWork"));
+    registerBill<TfrmArapFykzWork>(workspace, QStringLiteral("TfrmArapFykzWork"));
+    registerBill<TfrmArapQtsrWork>(workspace, QStringLiteral("TfrmArapQtsrWork"));
 }

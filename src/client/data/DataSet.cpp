@@ -283,6 +283,12 @@ void DataSet::bindColumns(const QVector<RemoteColumn> &columns)
             continue;
         }
         const int column = columnIndex.value(field->FieldName().toLower(), -1);
+        if (column < 0 && !(field->ProviderFlags() & pfInUpdate)) {
+            // A display column ("a…") that this statement does not join in
+            // (a bill list gives fewer than the bill opener): it stays empty.
+            m_directRows = false;
+            continue;
+        }
         if (column < 0)
             throw DataError(QStringLiteral("找不到字段 %1").arg(field->FieldName()));
         m_columnOfField[field->Index()] = column;

@@ -111,9 +111,7 @@ TfrmComJbzl::TfrmComJbzl(TData &data, TSystemFunctionRight &rights, QWidget *par
     spl_left->setStretchFactor(1, 1);
     spl_left->setSizes({180, 600});
     layout->addWidget(spl_left, 1);
-    connect(DBGrid1, &TDBGridEh::rowActivated, this, [this] {
-        Handle([this] { gridRowActivated(); });
-    });
+    connect(DBGrid1, &TDBGridEh::rowActivated, this, [this] { Handle([this] { RowActivated(); }); });
 
     TabStatus = new QTabBar(this);
     TabStatus->setObjectName(QStringLiteral("TabStatus"));
@@ -532,7 +530,7 @@ void TfrmComJbzl::aModifyExecute()
         LoadEditForm(QStringLiteral("M"));
 }
 
-void TfrmComJbzl::gridRowActivated()
+void TfrmComJbzl::RowActivated()
 {
     if (SelectMode)
         SelectExit();

@@ -166,6 +166,9 @@ protected:
     // Base part, after the kind created EditForm with its mode: shows it
     // modally, frees it, SetButton.
     virtual void LoadEditForm(const QString &mode);
+    // Enter or a double-click on a row: the pick in select mode, otherwise
+    // 打开 while it is enabled.
+    virtual void RowActivated();
     virtual void FormCreate();
     virtual void FormShow();
     virtual void FormClose();
@@ -177,7 +180,6 @@ protected:
 private:
     void buildActions();
     void buildToolBar();
-    void gridRowActivated();
     void treeNodeSelected(QTreeWidgetItem *node);
     void statusTabChanged(int index);
     QString saveFileName(const QString &filter);

@@ -335,6 +335,14 @@ private Q_SLOTS:
             QCOMPARE(e.message(), "找不到字段 NOPE");
         }
         QVERIFY(!t.Active());
+        // A display column that is never written back may be missing from a
+        // statement (a list joins in fewer than the bill opener): it stays empty.
+        t.FieldByName("NOPE")->SetProviderFlags({});
+        t.Open();
+        QVERIFY(t.FieldByName("NOPE")->IsNull());
+        QCOMPARE(id->AsInteger(), 1);
+        QCOMPARE(c->AsFloat(), 241.0);
+        t.Close();
     }
 
     void lookupField()

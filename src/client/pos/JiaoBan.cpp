@@ -175,11 +175,13 @@ void TFrmJiaoBan::FormShow()
     scratch->Close();
 
     // Every retail bill whose date-time as text lies in the period: bills of
-    // all cashiers, held and not yet audited ones too.
+    // all cashiers, not yet audited ones too. A held bill (BillType "1") has
+    // not been paid: its money is not in the drawer.
     if (m_data.OpenSQL(scratch,
                        QStringLiteral(" select val(Format(sum(JE), '0.00')) as cJE from LSKDZB "
                                       "where CStr(RQ) >=")
-                           + QuotedSql(start) + QStringLiteral(" and CStr(RQ) <=") + QuotedSql(end),
+                           + QuotedSql(start) + QStringLiteral(" and CStr(RQ) <=") + QuotedSql(end)
+                           + QStringLiteral(" and (BillType is null or BillType <> '1')"),
                        true)
         && !scratch->IsEmpty()) {
         const QString sum = figureOf(scratch->FieldByName(QStringLiteral("cJE")));

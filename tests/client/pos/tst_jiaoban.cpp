@@ -181,8 +181,12 @@ private Q_SLOTS:
             "0, 'A', 200)")));
         addRetailBill(QStringLiteral("2026-03-02 18:29:59"), QStringLiteral("999"));
         addRetailBill(QStringLiteral("2026-03-03 09:15:00"), QStringLiteral("300.5"));
-        addRetailBill(QStringLiteral("2026-03-04 11:00:00"),
+        addRetailBill(QStringLiteral("2026-03-03 10:00:00"),
                       QStringLiteral("50"),
+                      QStringLiteral("0"));
+        // A held sale has not been paid: not among the takings.
+        addRetailBill(QStringLiteral("2026-03-04 11:00:00"),
+                      QStringLiteral("70"),
                       QStringLiteral("1"));
         auto dialog = shownDialog(QStringLiteral("O'Neil"));
         QCOMPARE(dialog->lblBeginTime->text(), QStringLiteral("2026-03-02 18:30:00"));

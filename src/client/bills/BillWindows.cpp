@@ -1,7 +1,10 @@
 #include "client/bills/BillWindows.h"
 
+#include "client/bills/BankVoucher.h"
 #include "client/bills/BillLists.h"
+#include "client/bills/BillOpener.h"
 #include "client/bills/PurIn.h"
+#include "client/workspace/BillOpening.h"
 #include "client/workspace/WindowFactory.h"
 #include "client/workspace/Workspace.h"
 
@@ -21,6 +24,11 @@ void registerBill(TWorkspace &workspace, const QString &windowClass)
 
 void RegisterBillWindows(TWorkspace &workspace)
 {
+    // Reports and settlement bills open a bill by its kind name and ID.
+    BillOpening::SetOpener([&workspace](const QString &kindName, const QString &billId) {
+        TData *data = workspace.Data();
+        return data && BillOpener::Open(*data, kindName, billId);
+    });
     registerBill<TfrmPurIn>(workspace, QStringLiteral("TfrmPurIn"));
     registerBill<TfrmPurInWork>(workspace, QStringLiteral("TfrmPurInWork"));
     registerBill<TFrmPdWork>(workspace, QStringLiteral("TFrmPdWork"));

@@ -1,0 +1,159 @@
+// The bill opener against a real server with the demo data: names and IDs it
+// refuses, a purchase receipt opened alone in its window, a name that only
+// reloads a dataset, and the bank voucher.
+#include "ClientFixture.h"
+#include "ServerFixture.h"
+#include "client/bills/BankVoucher.h"
+#include "client/bills/BillOpener.h"
+#include "client/bills/BillWindows.h"
+#include "client/bills/ComDj.h"
+#include "client/data/DataModule.h"
+#include "client/data/DataSet.h"
+#include "client/data/Field.h"
+#include "client/data/MessageService.h"
+#include "client/security/SystemFunctionRight.h"
+#include "client/ui/DBEdit.h"
+#include "client/ui/ModalService.h"
+#include "client/workspace/BillOpening.h"
+#include "client/workspace/Workspace.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+class tst_BillOpener : public QObject
+{
+    Q_OBJECT
+private:
+    ServerFixture m_server;
+    QTemporaryDir m_home;
+    std::unique_ptr<TData> m_data;
+    TSystemFunctionRight m_rights;
+    TWorkspace m_workspace;
+    RecordingMessageService m_messages;
+
+    void exec(const QString &sql) { QVERIFY2(m_data->ExecSQL(sql), qPrintable(sql)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+        MessageService::install(&m_messages);
+        ModalService::setScripted(true);
+        m_data = connectedData(m_home.path(), m_server.port());
+        QVERIFY(m_data);
+        m_rights.LoadSettings(*m_data);
+        m_rights.SetDataModule(m_data.get());
+        m_workspace.setData(m_data.get());
+        m_workspace.setSystemFunctionRightFactory(
+            [this] { return std::shared_ptr<TSystemFunctionRight>(&m_rights, [](auto *) {}); });
+        RegisterBillWindows(m_workspace);
+        const QString receipt = QStringLiteral(
+            "insert into CGSHZB (ID, DJBH, RQ, GYSID, CKID, FPLX, CGLX, uFlag, NZK, YWY, JE, "
+            "SFKFSID, ZHID) values (%1, '%2', #2026-11-02#, 1, 1, 1, 1, 0, 1, '王芳', 12, 0, 0)");
+        exec(receipt.arg(901).arg(QStringLiteral("CS-OPEN-1")));
+        exec(receipt.arg(902).arg(QStringLiteral("CS-OPEN-2")));
+        exec(QStringLiteral("insert into YHCKQK (ID, RQ, JSR, ZCZHID, ZRZHID, PH, JE, BZ) values "
+                            "(77, #2026-10-09#, '李会计', 1, 2, 'P-1', 12345.5, '存现')"));
+    }
+    void init()
+    {
+        m_messages.messages.clear();
+        ModalService::reset();
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("no kind") << ""
+                                 << "901";
+        QTest::newRow("unknown kind") << "采购发票"
+                                      << "901";
+        QTest::newRow("zero") << "采购入库"
+                              << "0";
+        QTest::newRow("negative") << "采购入库"
+                                  << "-3";
+        QTest::newRow("not a number") << "采购入库"
+                                      << "901 or 1=1";
+        QTest::newRow("beyond 64 bits") << "采购入库"
+                                        << "99999999999999999999";
+    }
+    void refusals()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, id);
+        QVERIFY(!BillOpening::Open(kind, id));
+        QCOMPARE(m_messages.texts(), QStringList({"不能打开此单据。"}));
+        QCOMPARE(m_messages.messages.first().caption, QStringLiteral("操作失败"));
+        QCOMPARE(m_messages.messages.first().icon, MessageService::Icon::Warning);
+        QVERIFY(ModalService::shown().isEmpty());
+    }
+
+    // A purchase receipt opens editable in its window with only that bill
+    // in its header dataset.
+    void purchaseReceiptEditable()
+    {
+        QString mode;
+        QString number;
+        bool toolbar = false;
+        bool navigate = true;
+        ModalService::script([&](QDialog *dialog) {
+            if (auto *bill = dialog->findChild<TfrmComDj *>()) {
+                mode = bill->FMode;
+                number = bill->DBEditBillNo->text();
+                toolbar = bill->ToolBar1->isEnabled();
+                navigate = !bill->FNoNavigate;
+            }
+            dialog->reject();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(BillOpening::Open(QStringLiteral("挂帐采购"), QStringLiteral("902")));
+        QCOMPARE(ModalService::pending(), 0);
+        QCOMPARE(number, QStringLiteral("CS-OPEN-2"));
+        QCOMPARE(mode, QStringLiteral("M"));
+        QVERIFY(toolbar);
+        QVERIFY(navigate);
+        DataSet *header = m_data->dataSet(QStringLiteral("Cgshzb"));
+        QCOMPARE(header->RecordCount(), 1);
+        QCOMPARE(header->FieldByName(QStringLiteral("aCGLX"))->AsString(), QStringLiteral("现款"));
+        QVERIFY(m_messages.messages.isEmpty());
+    }
+
+    // A settlement-process name reloads its dataset and opens no window.
+    void datasetOnly()
+    {
+        QVERIFY(BillOpening::Open(QStringLiteral("采购付款过程"), QStringLiteral("901")));
+        DataSet *process = m_data->dataSet(QStringLiteral("CgFkgc"));
+        QVERIFY(process->Active());
+        QVERIFY(process->CommandText().contains(QStringLiteral("M.DDID = 901 order by Z.DJBH")));
+        QVERIFY(ModalService::shown().isEmpty());
+    }
+
+    // The bank deposit and withdrawal names show the voucher read-only.
+    void bankVoucher()
+    {
+        QStringList shown;
+        ModalService::script([&](QDialog *dialog) {
+            if (auto *voucher = qobject_cast<TfrmYhckqkCk *>(dialog))
+                shown << voucher->lblRQ->text() << voucher->lblJSR->text()
+                      << voucher->lblZCZH->text() << voucher->lblJE->text()
+                      << voucher->lblBZ->text();
+            dialog->reject();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(BillOpening::Open(QStringLiteral("帐户转出"), QStringLiteral("77")));
+        QCOMPARE(shown.size(), 5);
+        QCOMPARE(shown.at(0), QStringLiteral("2026-10-09"));
+        QCOMPARE(shown.at(1), QStringLiteral("李会计"));
+        QVERIFY(!shown.at(2).isEmpty());
+        QCOMPARE(shown.at(3), QStringLiteral("12,345.50"));
+        QCOMPARE(shown.at(4), QStringLiteral("存现"));
+    }
+};
+
+QTEST_MAIN(tst_BillOpener)
+#include "tst_billopener.moc"

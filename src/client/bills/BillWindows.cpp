@@ -4,6 +4,10 @@
 #include "client/bills/BillLists.h"
 #include "client/bills/BillOpener.h"
 #include "client/bills/PurIn.h"
+#include "client/bills/StockChange.h"
+#include "client/bills/StockCount.h"
+#include "client/bills/StockMaterial.h"
+#include "client/bills/StockTransfer.h"
 #include "client/workspace/BillOpening.h"
 #include "client/workspace/WindowFactory.h"
 #include "client/workspace/Workspace.h"
@@ -30,6 +34,12 @@ void RegisterBillWindows(TWorkspace &workspace)
         return data && BillOpener::Open(*data, kindName, billId);
     });
     registerBill<TfrmPurIn>(workspace, QStringLiteral("TfrmPurIn"));
+    registerBill<TFrmpd>(workspace, QStringLiteral("TFrmpd"));
+    registerBill<TfrmStockdb>(workspace, QStringLiteral("TfrmStockdb"));
+    registerBill<TfrmStockLl>(workspace, QStringLiteral("TfrmStockLl"));
+    registerBill<TfrmStockTl>(workspace, QStringLiteral("TfrmStockTl"));
+    registerBill<TfrmProductIn>(workspace, QStringLiteral("TfrmProductIn"));
+    registerBill<TfrmQtkcbd>(workspace, QStringLiteral("TfrmQtkcbd"));
     registerBill<TfrmPurInWork>(workspace, QStringLiteral("TfrmPurInWork"));
     registerBill<TFrmPdWork>(workspace, QStringLiteral("TFrmPdWork"));
     registerBill<TfrmStockdbWork>(workspace, QStringLiteral("TfrmStockdbWork"));

@@ -13,6 +13,7 @@
 #include "client/bills/StockTransfer.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
+#include "client/masterdata/Employees.h"
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
@@ -21,6 +22,9 @@
 #include "client/ui/ModalService.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -426,6 +430,97 @@ private Q_SLOTS:
         QCOMPARE(material.edtJSR->text(), kept);
         material.DiscardChanges();
         material.FormClose();
+    }
+
+    void pickEmployee_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("fields"); // what the pick fills
+        const QStringList named{"YGID", "JSR"};
+        QTest::newRow("requisition, with the department")
+            << "TfrmStockLl" << QStringList{"YGID", "JSR", "BMID", "aBMMC"};
+        QTest::newRow("material return, the name only") << "TfrmStockTl" << QStringList{"JSR"};
+        QTest::newRow("product receipt") << "TfrmProductIn" << named;
+        QTest::newRow("stock count") << "TFrmpd" << named;
+        QTest::newRow("transfer") << "TfrmStockdb" << named;
+    }
+    // The handler's button opens the employee list; 选中退出 on 0003 fills
+    // the kind's fields and leaves the others as they were.
+    void pickEmployee()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, fields);
+        auto bill = newBill(window);
+        QHash<QString, QString> picked;
+        ModalService::script([&](QDialog *dialog) {
+            auto *list = dialog->findChild<TfrmEemployee *>();
+            if (!list)
+                return -1;
+            list->ListDataSet->Locate(QStringLiteral("BH"), QStringLiteral("0003"));
+            picked.insert(QStringLiteral("YGID"), list->ListDataSet->FieldByName("ID")->AsString());
+            picked.insert(QStringLiteral("JSR"), list->ListDataSet->FieldByName("XM")->AsString());
+            picked.insert(QStringLiteral("BMID"),
+                          list->ListDataSet->FieldByName("BMID")->AsString());
+            picked.insert(QStringLiteral("aBMMC"),
+                          list->ListDataSet->FieldByName("aBMMC")->AsString());
+            list->btnSelectExit->click();
+            return dialog->result();
+        });
+        bill->findChild<DBButtonEdit *>(QStringLiteral("edtJSR"))->buttonClicked();
+        QCOMPARE(picked.value(QStringLiteral("JSR")), QStringLiteral("张伟"));
+        DataSet *header = bill->HeaderSet();
+        for (const char *name : {"YGID", "JSR", "BMID", "aBMMC"}) {
+            const QString field = QString::fromLatin1(name);
+            const Field *f = header->FindField(field);
+            if (!f)
+                continue;
+            const bool filled = fields.contains(field);
+            QVERIFY2(filled ? f->AsString() == picked.value(field)
+                            : f->AsString() != picked.value(field),
+                     name);
+        }
+        bill->DiscardChanges();
+        bill->FormClose();
+    }
+
+    // Run with QINGSONG_UI_SHOTS naming a folder: the transfer and the count as the user sees them.
+    void screenshot_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("transfer") << "TfrmStockdb"
+                                  << "CKDB"
+                                  << "stockdb.png";
+        QTest::newRow("count") << "TFrmpd"
+                               << "KCPD"
+                               << "pd.png";
+    }
+    void screenshot()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+        auto bill = newBill(window, kind);
+        bill->resize(1000, 560);
+        const QVariantMap header = window == u"TfrmStockdb"
+                                       ? QVariantMap{{"DCCID", 1},
+                                                     {"DRCID", 2},
+                                                     {"JSR", QStringLiteral("张伟")},
+                                                     {"BZ", QStringLiteral("门市补货")}}
+                                       : QVariantMap{{"CKID", 1}, {"JSR", QStringLiteral("张伟")}};
+        setHeader(*bill, header);
+        typeLines(*bill, {{QStringLiteral("0001"), 12}, {QStringLiteral("0002"), 6}});
+        bill->DetailSet()->First();
+        QCoreApplication::processEvents();
+        QVERIFY(QTest::qWaitForWindowExposed(bill.get()));
+        QVERIFY(bill->grab().save(QDir(folder).filePath(file)));
+        bill->DiscardChanges();
+        bill->FormClose();
     }
 
     void referenceMenu_data()

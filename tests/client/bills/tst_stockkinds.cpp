@@ -537,6 +537,17 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         auto bill = newBill(window);
         QCOMPARE(bill->Menu_Refer->isVisible(), shown);
+        if (shown) {
+            // the material return references requisitions
+            QString caption;
+            ModalService::script([&](QDialog *dialog) {
+                caption = dialog->windowTitle();
+                return int(QDialog::Rejected);
+            });
+            bill->Menu_Refer->trigger();
+            QCOMPARE(ModalService::shown().size(), 1);
+            QVERIFY2(caption.contains(QStringLiteral("领料单")), qPrintable(caption));
+        }
         QCOMPARE(bill->HeaderSet()->FieldByName(QStringLiteral("BillType"))->AsString(),
                  window == u"TfrmProductIn" ? QStringLiteral("CJ") : QString());
         bill->DiscardChanges();

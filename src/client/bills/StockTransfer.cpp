@@ -72,10 +72,17 @@ void TfrmStockdb::ZbBeforePost(DataSet &dataSet)
 {
     TfrmStockKind::ZbBeforePost(dataSet);
     if (dataSet.FieldByName(QStringLiteral("DCCID"))->AsInteger()
-        != dataSet.FieldByName(QStringLiteral("DRCID"))->AsInteger())
-        return;
-    MessageService::instance().warning(QStringLiteral("'调出仓'与'调入仓'不能相同, 请重新录入!"),
-                                       QString::fromUtf8(BillRules::InputErrorCaption));
-    cmbDCC->setFocus();
-    Abort();
+        == dataSet.FieldByName(QStringLiteral("DRCID"))->AsInteger()) {
+        MessageService::instance().warning(QStringLiteral(
+                                               "'调出仓'与'调入仓'不能相同, 请重新录入!"),
+                                           QString::fromUtf8(BillRules::InputErrorCaption));
+        cmbDCC->setFocus();
+        Abort();
+    }
+    // DBTYPE is the code of the transfer's ledger rows: a transfer begun
+    // outside its list ("ckdb") still posts as the one transfer kind there
+    // is, never with an empty code that no report names.
+    Field *type = dataSet.FieldByName(QStringLiteral("DBTYPE"));
+    if (type->AsString().trimmed().isEmpty())
+        type->SetAsString(QStringLiteral("CKDB"));
 }

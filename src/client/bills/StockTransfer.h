@@ -6,7 +6,8 @@
 // numbers "DB"): items out of the source warehouse (DCCID) into the
 // destination (DRCID). Its kind is "ckdb" when created and "CKDB" from the
 // transfer list; the two are told apart case-sensitively: only "CKDB" marks
-// a new bill's DBTYPE, and only "ckdb" hides the toolbar's "其他".
+// a new bill's DBTYPE, and only "ckdb" hides the toolbar's "其他". Every
+// transfer is stored and posted with a code: "CKDB" when it has none.
 class TfrmStockdb : public TfrmStockKind
 {
     Q_OBJECT
@@ -24,7 +25,8 @@ public:
 
     void FormShow() override;
     void ZbOnNewRecord(DataSet &dataSet) override;
-    // After the generic checks: the two warehouses must differ.
+    // After the generic checks: the two warehouses must differ; a bill
+    // without a transfer code is stored with "CKDB".
     void ZbBeforePost(DataSet &dataSet) override;
 
 protected:

@@ -208,6 +208,10 @@ private Q_SLOTS:
             << "TfrmStockdb"
             << "CKDB" << QVariantMap{{"DCCID", 1}, {"DRCID", 2}, {"JSR", QStringLiteral("陈建国")}}
             << QStringList{"CKDB\t1\t2\t12", "CKDB\t-1\t1\t12"};
+        QTest::newRow("transfer as created")
+            << "TfrmStockdb" << QString()
+            << QVariantMap{{"DCCID", 1}, {"DRCID", 2}, {"JSR", QStringLiteral("陈建国")}}
+            << QStringList{"CKDB\t1\t2\t12", "CKDB\t-1\t1\t12"};
         QTest::newRow("requisition")
             << "TfrmStockLl" << QString() << one << QStringList{"LL\t-1\t1\t12"};
         QTest::newRow("material return")

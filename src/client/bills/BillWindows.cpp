@@ -9,6 +9,9 @@
 #include "client/bills/StockMaterial.h"
 #include "client/bills/StockTransfer.h"
 #include "client/workspace/BillOpening.h"
+#include "client/bills/MoneyBills.h"
+#include "client/bills/Returns.h"
+#include "client/bills/SalOunt.h"
 #include "client/workspace/WindowFactory.h"
 #include "client/workspace/Workspace.h"
 
@@ -40,6 +43,11 @@ void RegisterBillWindows(TWorkspace &workspace)
     registerBill<TfrmStockTl>(workspace, QStringLiteral("TfrmStockTl"));
     registerBill<TfrmProductIn>(workspace, QStringLiteral("TfrmProductIn"));
     registerBill<TfrmQtkcbd>(workspace, QStringLiteral("TfrmQtkcbd"));
+    registerBill<TfrmPurOut>(workspace, QStringLiteral("TfrmPurOut"));
+    registerBill<TfrmSalOunt>(workspace, QStringLiteral("TfrmSalOunt"));
+    registerBill<TfrmSalIn>(workspace, QStringLiteral("TfrmSalIn"));
+    registerBill<TfrmQtsr>(workspace, QStringLiteral("TfrmQtsr"));
+    registerBill<TfrmFykz>(workspace, QStringLiteral("TfrmFykz"));
     registerBill<TfrmPurInWork>(workspace, QStringLiteral("TfrmPurInWork"));
     registerBill<TFrmPdWork>(workspace, QStringLiteral("TFrmPdWork"));
     registerBill<TfrmStockdbWork>(workspace, QStringLiteral("TfrmStockdbWork"));

@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScopeGuard>
 
@@ -148,7 +148,8 @@ void TfrmMoneyBill::sZbDataChange(Field *field)
         DataSet *tmp = Data().GetTmpDataSet();
         const auto close = qScopeGuard([tmp] { tmp->Close(); });
         if (Data().OpenSQL(tmp,
-                           QStringLiteral("select XM from YG where BH = ") + quoted(field->AsString()),
+                           QStringLiteral("select XM from YG where BH = ")
+                               + quoted(field->AsString()),
                            true)
             && !tmp->IsEmpty()) {
             const QString name = tmp->FieldByName(QStringLiteral("XM"))->AsString();

@@ -85,8 +85,9 @@ void TfrmSalOunt::PickPartner()
 double TfrmSalOunt::CustomerDiscount()
 {
     DataSet *header = HeaderSet();
-    const qint64 customer = header ? header->FieldByName(QStringLiteral("KHID"))->Value().toLongLong()
-                                   : 0;
+    const qint64 customer = header
+                                ? header->FieldByName(QStringLiteral("KHID"))->Value().toLongLong()
+                                : 0;
     DataSet *tmp = Data().dataSet(QStringLiteral("Tmp"));
     double discount = 0;
     if (Data().OpenSQL(tmp,
@@ -107,8 +108,10 @@ void TfrmSalOunt::SetReprotBuildParam()
     if (!ppReport)
         return;
     // A template without the labels simply has nothing to fill.
-    SetComponentText(ppReport, QStringLiteral("pplink"),
+    SetComponentText(ppReport,
+                     QStringLiteral("pplink"),
                      QStringLiteral("电话：") + Rights().CompanyTel());
-    SetComponentText(ppReport, QStringLiteral("ppaddress"),
+    SetComponentText(ppReport,
+                     QStringLiteral("ppaddress"),
                      QStringLiteral("地址：") + Rights().CompanyAddress());
 }

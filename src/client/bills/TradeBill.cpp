@@ -51,8 +51,7 @@ TfrmTradeBill::TfrmTradeBill(TData &data,
                              QWidget *parent)
     : TfrmComDj(data, rights, parent)
     , m_setup(std::move(setup))
-{
-}
+{}
 
 QString TfrmTradeBill::LineStatement(qint64 headerId) const
 {
@@ -376,9 +375,9 @@ bool TfrmTradeBill::filterNumberKey(QWidget *edit, QKeyEvent *event)
         bool ok = false;
         typedAmount(pasted, &ok);
         if (!ok || pasted.trimmed().isEmpty()) {
-            MessageService::instance().warning(
-                QStringLiteral("粘贴的内容“%1”不是数字，未粘贴。").arg(pasted.left(40)),
-                QStringLiteral("录入错误"));
+            MessageService::instance()
+                .warning(QStringLiteral("粘贴的内容“%1”不是数字，未粘贴。").arg(pasted.left(40)),
+                         QStringLiteral("录入错误"));
             return true;
         }
         return false;
@@ -407,9 +406,9 @@ void TfrmTradeBill::aSaveExecute()
     const QString text = edtPaid->text();
     const double paid = typedAmount(text, &ok);
     if (!ok) {
-        MessageService::instance().warning(QStringLiteral("“%1”不是金额，请重新录入！")
-                                               .arg(edtPaid->text().left(40)),
-                                           QStringLiteral("录入错误"));
+        MessageService::instance()
+            .warning(QStringLiteral("“%1”不是金额，请重新录入！").arg(edtPaid->text().left(40)),
+                     QStringLiteral("录入错误"));
         edtPaid->setFocus();
         return;
     }
@@ -422,8 +421,13 @@ void TfrmTradeBill::aSaveExecute()
         if (!text.trimmed().isEmpty())
             header->FieldByName(m_setup.PaidField)->SetValue(0);
     } else {
-        if (!editing(header) || edtPaid->Modified())
-            edtPaid->UpdateRecord();
+        // The amount as typed ("1,000" is a thousand) goes into the header.
+        Field *amount = header->FieldByName(m_setup.PaidField);
+        if (amount->AsFloat() != paid) {
+            if (!editing(header))
+                header->Edit();
+            amount->SetAsFloat(paid);
+        }
         if (header->FieldByName(QStringLiteral("SFKFSID"))->AsInteger() == 0) {
             MessageService::instance().information(QStringLiteral("结算方式不能为空！"));
             return;

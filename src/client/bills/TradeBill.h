@@ -26,9 +26,9 @@ public:
         QString ObjectName;               // mnuCgsh, …
         QString MustFields, HelpFields;
         Partner PartnerKind = Partner::Supplier;
-        QString PaidField;      // XFJE or XSJE
-        QString SettledField;   // YFJE or YSJE (hidden)
-        QString AccountMissing; // "付款账户不能为空！" or "收款账户不能为空！"
+        QString PaidField;       // XFJE or XSJE
+        QString SettledField;    // YFJE or YSJE (hidden)
+        QString AccountMissing;  // "付款账户不能为空！" or "收款账户不能为空！"
         bool HasInvoice = false; // the invoice kind and the header discount
         // The settlement method is left alone by a new header (the sales
         // delivery keeps what the dataset gives it).

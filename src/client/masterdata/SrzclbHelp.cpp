@@ -20,7 +20,8 @@ TfrmSrzclbHelp::TfrmSrzclbHelp(TData &data, QWidget *parent)
     DBGrid1->AddColumn(QStringLiteral("BZ"), QStringLiteral("备注"), 160);
     Edit1->setToolTip(QStringLiteral("BH"));
     Edit2->setToolTip(QStringLiteral("%MC"));
-    for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit2),
+    for (QWidget *w : {static_cast<QWidget *>(Edit1),
+                       static_cast<QWidget *>(Edit2),
                        static_cast<QWidget *>(btnFind)})
         w->setVisible(false);
     for (QLabel *label : findChildren<QLabel *>())
@@ -34,8 +35,9 @@ TfrmSrzclbHelp::TfrmSrzclbHelp(TData &data, QWidget *parent)
 
 QString TfrmSrzclbHelp::FilterPart() const
 {
-    return windowTitle() == QStringLiteral("选择收支类别 - 支出类") ? QStringLiteral(" SRL = False ")
-                                                                     : QStringLiteral(" SRL = True ");
+    return windowTitle() == QStringLiteral("选择收支类别 - 支出类")
+               ? QStringLiteral(" SRL = False ")
+               : QStringLiteral(" SRL = True ");
 }
 
 QString TfrmSrzclbHelp::Statement() const
@@ -60,8 +62,9 @@ void TfrmSrzclbHelp::FormShow()
     if (SearchText.isEmpty() || !list->Active())
         return;
     for (list->First(); !list->Eof(); list->Next()) {
-        if (list->FieldByName(QStringLiteral("BH"))->AsString().startsWith(SearchText,
-                                                                           Qt::CaseInsensitive))
+        if (list->FieldByName(QStringLiteral("BH"))
+                ->AsString()
+                .startsWith(SearchText, Qt::CaseInsensitive))
             return;
     }
     list->First();

@@ -197,32 +197,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QVariantMap>("header");
+        QTest::addColumn<double>("quantity");  // of the one line, item 0001
         QTest::addColumn<QStringList>("rows"); // BillType, Flag, CKID, SL
         const QVariantMap one{{"CKID", 1}, {"JSR", QStringLiteral("陈建国")}};
         // the count posts the counted quantity minus the book quantity
         QTest::newRow("stock count") << "TFrmpd"
-                                     << "KCPD" << one << QStringList{"KCPD\t1\t1\t2"};
+                                     << "KCPD" << one << 12.0 << QStringList{"KCPD\t1\t1\t2"};
+        QTest::newRow("stock count, counted as booked: nothing to post")
+            << "TFrmpd"
+            << "KCPD" << QVariantMap{{"CKID", 1}} << 10.0 << QStringList();
         QTest::newRow("stock adjustment") << "TFrmpd"
-                                          << "KCTZ" << one << QStringList{"KCTZ\t1\t1\t12"};
+                                          << "KCTZ" << one << 12.0 << QStringList{"KCTZ\t1\t1\t12"};
         QTest::newRow("transfer from its list")
             << "TfrmStockdb"
             << "CKDB" << QVariantMap{{"DCCID", 1}, {"DRCID", 2}, {"JSR", QStringLiteral("陈建国")}}
-            << QStringList{"CKDB\t1\t2\t12", "CKDB\t-1\t1\t12"};
+            << 12.0 << QStringList{"CKDB\t1\t2\t12", "CKDB\t-1\t1\t12"};
         QTest::newRow("transfer as created")
             << "TfrmStockdb" << QString()
-            << QVariantMap{{"DCCID", 1}, {"DRCID", 2}, {"JSR", QStringLiteral("陈建国")}}
+            << QVariantMap{{"DCCID", 1}, {"DRCID", 2}, {"JSR", QStringLiteral("陈建国")}} << 12.0
             << QStringList{"CKDB\t1\t2\t12", "CKDB\t-1\t1\t12"};
         QTest::newRow("requisition")
-            << "TfrmStockLl" << QString() << one << QStringList{"LL\t-1\t1\t12"};
+            << "TfrmStockLl" << QString() << one << 12.0 << QStringList{"LL\t-1\t1\t12"};
         QTest::newRow("material return")
-            << "TfrmStockTl" << QString() << one << QStringList{"TL\t1\t1\t12"};
+            << "TfrmStockTl" << QString() << one << 12.0 << QStringList{"TL\t1\t1\t12"};
         QTest::newRow("product receipt")
-            << "TfrmProductIn" << QString() << one << QStringList{"CJ\t1\t1\t12"};
+            << "TfrmProductIn" << QString() << one << 12.0 << QStringList{"CJ\t1\t1\t12"};
         QTest::newRow("other change, inbound")
-            << "TfrmQtkcbd" << QString() << QVariantMap{{"CKID", 1}, {"QTKCBDLXID", 91}}
+            << "TfrmQtkcbd" << QString() << QVariantMap{{"CKID", 1}, {"QTKCBDLXID", 91}} << 12.0
             << QStringList{"QB\t1\t1\t12"};
         QTest::newRow("other change, outbound")
-            << "TfrmQtkcbd" << QString() << QVariantMap{{"CKID", 1}, {"QTKCBDLXID", 92}}
+            << "TfrmQtkcbd" << QString() << QVariantMap{{"CKID", 1}, {"QTKCBDLXID", 92}} << 12.0
             << QStringList{"QB\t-1\t1\t12"};
     }
     // New bill, a line by code, save, audit at one level, the ledger rows;
@@ -232,11 +236,12 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(QString, kind);
         QFETCH(QVariantMap, header);
+        QFETCH(double, quantity);
         QFETCH(QStringList, rows);
         auto bill = newBill(window, kind);
         QVERIFY(bill);
         setHeader(*bill, header);
-        typeLines(*bill, {{QStringLiteral("0001"), 12}});
+        typeLines(*bill, {{QStringLiteral("0001"), quantity}});
         bill->aSave->trigger();
         QCOMPARE(m_messages.texts(), QStringList());
         QCOMPARE(bill->FMode, QStringLiteral("M"));

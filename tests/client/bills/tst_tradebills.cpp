@@ -15,6 +15,7 @@
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
 #include "client/masterdata/ComHelp.h"
+#include "client/masterdata/ComJbzl.h"
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
@@ -545,6 +546,46 @@ private Q_SLOTS:
         exec(QStringLiteral("update KH set LevelID = null where ID = 3"));
         exec(QStringLiteral("update CompanyInfo set fZK = 0"));
         m_rights.LoadSettings(*m_data);
+    }
+
+    // Picking the customer through the customer list: the delivery takes
+    // the customer's price level and level discount into the header and
+    // every line; the sales return takes the price level only.
+    void customerPicked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("discount");
+        QTest::newRow("delivery") << "SalOunt" << 0.85;
+        QTest::newRow("sales return") << "SalIn" << 1.0;
+    }
+    void customerPicked()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, discount);
+        exec(QStringLiteral("update KH set LevelID = 4 where ID = 3"));
+        auto window = openNew<TfrmTradeBill>(kind);
+        typeLine(1, QStringLiteral("0001"), 2);
+        ModalService::script([](QDialog *dialog) {
+            auto *list = dialog->findChild<TfrmComJbzl *>();
+            if (list && list->ListDataSet->Locate(QStringLiteral("ID"), 3))
+                list->SelectExit();
+            return dialog->result();
+        });
+        window->edtPartner->ButtonAction()->trigger();
+        QCOMPARE(ModalService::shown(), QStringList{QStringLiteral("frmCust")});
+        QCOMPARE(header()->FieldByName(QStringLiteral("KHID"))->AsInteger(), 3);
+        QCOMPARE(header()->FieldByName(QStringLiteral("aKHMC"))->AsString(),
+                 QStringLiteral("好邻里便利店"));
+        QCOMPARE(header()->FieldByName(QStringLiteral("PriceLevel"))->AsString(),
+                 QStringLiteral("批发价"));
+        QCOMPARE(header()->FieldByName(QStringLiteral("NZK"))->AsFloat(), discount);
+        for (lines()->First(); !lines()->Eof(); lines()->Next()) {
+            if (lines()->FindField(QStringLiteral("NZK")))
+                QCOMPARE(lines()->FieldByName(QStringLiteral("NZK"))->AsFloat(), discount);
+        }
+        m_messages.answers = {Button::No};
+        window->FormClose();
+        exec(QStringLiteral("update KH set LevelID = null where ID = 3"));
     }
 
     void printLabels()

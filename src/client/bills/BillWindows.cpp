@@ -7,6 +7,7 @@
 #include "client/bills/PurIn.h"
 #include "client/bills/Returns.h"
 #include "client/bills/SalOunt.h"
+#include "client/bills/SettleBill.h"
 #include "client/bills/StockChange.h"
 #include "client/bills/StockCount.h"
 #include "client/bills/StockMaterial.h"
@@ -38,6 +39,8 @@ void RegisterBillWindows(TWorkspace &workspace)
     });
     registerBill<TfrmPurIn>(workspace, QStringLiteral("TfrmPurIn"));
     registerBill<TFrmpd>(workspace, QStringLiteral("TFrmpd"));
+    registerBill<TfrmXssk>(workspace, QStringLiteral("TfrmXssk"));
+    registerBill<TfrmCgfk>(workspace, QStringLiteral("TfrmCgfk"));
     registerBill<TfrmStockdb>(workspace, QStringLiteral("TfrmStockdb"));
     registerBill<TfrmStockLl>(workspace, QStringLiteral("TfrmStockLl"));
     registerBill<TfrmStockTl>(workspace, QStringLiteral("TfrmStockTl"));

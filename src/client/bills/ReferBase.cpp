@@ -293,8 +293,11 @@ void TReferBaseFrm::openHeaders()
         for (scratch->First(); !scratch->Eof(); scratch->Next()) {
             Headers->Append();
             field(Headers, "Chk")->SetAsBoolean(false);
-            for (const char *name : {"ID", "DJBH", "RQ", "JE", "JSR"})
-                field(Headers, name)->SetValue(field(scratch, name)->Value());
+            // Every column of the list the statement gives (a kind may add some).
+            for (Field *column : Headers->Fields())
+                if (column->FieldName() != u"Chk")
+                    if (const Field *given = scratch->FindField(column->FieldName()))
+                        column->SetValue(given->Value());
             Headers->Post();
             ids << field(scratch, "ID")->AsString();
         }

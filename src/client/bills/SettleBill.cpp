@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QToolBar>
 #include <QToolButton>
 
 TfrmSettleBill::TfrmSettleBill(TData &data,
@@ -165,9 +166,13 @@ void TfrmSettleBill::buildActions()
     // Lines come only from the settlement reference.
     for (QAction *lineAction : {aInsert, aDelete, pmnInsert, pmnInsert1, pmnDelete})
         lineAction->setVisible(false);
-    for (QToolButton *button : {btnInsert, btnDelete})
-        if (button)
-            button->hide();
+    // A widget in a tool bar is hidden through the bar's action for it.
+    const auto barActions = ToolBar1->actions();
+    for (QAction *slot : barActions) {
+        QWidget *button = ToolBar1->widgetForAction(slot);
+        if (button && (button == btnInsert || button == btnDelete))
+            slot->setVisible(false);
+    }
 }
 
 void TfrmSettleBill::FormShow()

@@ -18,10 +18,11 @@ set(floors
     "client/security:common,client/data"
     "client/workspace:common,client/data,client/ui,client/security"
     # Subsystems: below them everything up to the workspace; the master-data
-    # pickers are the only subsystem another subsystem may use.
+    # pickers are the only subsystem another subsystem may use, and the till
+    # is a bill window, so the point of sale uses the bills.
     "client/masterdata:common,client/data,client/ui,client/security,client/workspace"
     "client/bills:common,client/data,client/ui,client/security,client/workspace,client/masterdata"
-    "client/pos:common,client/data,client/ui,client/security,client/workspace,client/masterdata"
+    "client/pos:common,client/data,client/ui,client/security,client/workspace,client/masterdata,client/bills"
     "client/reports:common,client/data,client/ui,client/security,client/workspace,client/masterdata"
     "client/accountsets:common,client/data,client/ui,client/security,client/workspace,client/masterdata"
     "client/app:common,client/data,client/ui,client/security,client/workspace,client/masterdata,client/bills,client/pos,client/reports,client/accountsets"
@@ -40,7 +41,7 @@ set(libraries
     "clientworkspace:common,clientdata,clientui,clientsecurity"
     "clientmasterdata:common,clientdata,clientui,clientsecurity,clientworkspace"
     "clientbills:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata"
-    "clientpos:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata"
+    "clientpos:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata,clientbills"
     "clientreports:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata"
     "clientaccountsets:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata"
     "clientapp:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata,clientbills,clientpos,clientreports,clientaccountsets"

@@ -175,7 +175,9 @@ bool BillSave::checkTypedNumber()
                        || number->OldValue().toString() != text;
     if (!typed)
         return true;
-    const QString prefix = BillPrefix(m_bill.Config.strZbTable);
+    // A retail sale's ID comes from the "LS" counter, its number from "PS".
+    const QString prefix = isWindow(m_bill, "frmLsOut") ? QStringLiteral("PS")
+                                                        : BillPrefix(m_bill.Config.strZbTable);
     static const QRegularExpression shape(
         QStringLiteral("^([A-Za-z]{2})?[0-9]{4}(0[1-9]|1[0-2])[0-9]{4}$"));
     const QRegularExpressionMatch match = shape.match(text);

@@ -1,6 +1,8 @@
 #include "client/pos/PosWindows.h"
 
 #include "client/pos/JiaoBan.h"
+#include "client/pos/LsOut.h"
+#include "client/pos/LskdWork.h"
 #include "client/pos/Vip.h"
 #include "client/pos/VipLevel.h"
 #include "client/workspace/WindowFactory.h"
@@ -23,6 +25,9 @@ void registerWithRights(TWorkspace &workspace, const QString &windowClass)
 
 void RegisterPosWindows(TWorkspace &workspace)
 {
+    // The till (POS销售, tile mnuXXKD) and its list of sales (POS单查询).
+    registerWithRights<TfrmLsOut>(workspace, QStringLiteral("TfrmLsOut"));
+    registerWithRights<TfrmLskdWork>(workspace, QStringLiteral("TfrmLskdWork"));
     // The member list (menu VIP会员资料, tile mnuVIP) and the member levels,
     // which the customer editor opens too.
     registerWithRights<TfrmVip>(workspace, QStringLiteral("TfrmVip"));

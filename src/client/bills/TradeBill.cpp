@@ -412,6 +412,15 @@ void TfrmTradeBill::aSaveExecute()
         edtPaid->setFocus();
         return;
     }
+    // Beyond ten trillion a double no longer holds every cent: such an
+    // amount would be stored rounded.
+    if (qAbs(paid) >= 1e13) {
+        MessageService::instance().warning(QStringLiteral("“%1”超出金额的范围，请重新录入！")
+                                               .arg(edtPaid->text().left(40)),
+                                           QStringLiteral("录入错误"));
+        edtPaid->setFocus();
+        return;
+    }
     if (paid == 0) {
         // Nothing paid at once: no method and no account, whatever was chosen.
         if (!editing(header))

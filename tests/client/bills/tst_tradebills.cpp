@@ -318,6 +318,9 @@ private Q_SLOTS:
         QTest::newRow("purchase return, empty") << "PurOut"
                                                 << ""
                                                 << "0\t0\t0";
+        QTest::newRow("receipt, 1,0,0") << "PurIn"
+                                        << "1,0,0"
+                                        << "100\t2\t2";
     }
     void paidAmountAtSave()
     {
@@ -338,6 +341,32 @@ private Q_SLOTS:
                            .arg(paidField, m_kind->headerTable)
                            .arg(billId())),
                  stored);
+        window->FormClose();
+    }
+
+    // An amount beyond what a money column holds to the cent is refused
+    // before the save starts, instead of being stored rounded.
+    void paidAmountOutOfRange_data()
+    {
+        QTest::addColumn<QString>("paid");
+        QTest::newRow("20 digits") << "12345678901234567890";
+        QTest::newRow("negative, 14 digits") << "-12345678901234";
+    }
+    void paidAmountOutOfRange()
+    {
+        QFETCH(QString, paid);
+        auto window = openNew(QStringLiteral("PurIn"));
+        fillHeader();
+        typeLine(1, QStringLiteral("0001"), 1);
+        setHeader("SFKFSID", 2);
+        auto *bill = trade<TfrmTradeBill>(window.get());
+        bill->edtPaid->setText(paid);
+        window->aSave->trigger();
+        QCOMPARE(m_messages.texts(),
+                 QStringList{QStringLiteral("“%1”超出金额的范围，请重新录入！").arg(paid)});
+        QCOMPARE(value(QStringLiteral("select count(*) from CGSHZB where ID=%1").arg(billId())),
+                 QStringLiteral("0"));
+        m_messages.answers = {Button::No};
         window->FormClose();
     }
 
@@ -403,6 +432,45 @@ private Q_SLOTS:
         QVERIFY(!bill->cmbSFKFS->isEnabled());
         QVERIFY(!bill->cmbZH->isEnabled());
         window->FormClose();
+    }
+
+    // A stored bill shows its method and account enabled exactly when it
+    // was paid at once.
+    void combosFollowTheStoredAmount_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("paid");
+        QTest::newRow("receipt paid") << "PurIn" << 50.0;
+        QTest::newRow("receipt unpaid") << "PurIn" << 0.0;
+        QTest::newRow("purchase return paid") << "PurOut" << 8.5;
+        QTest::newRow("delivery unpaid") << "SalOunt" << 0.0;
+    }
+    void combosFollowTheStoredAmount()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, paid);
+        const Kind &k = *kinds().constFind(kind);
+        const QString paidField = k.partnerId == u"GYSID" ? QStringLiteral("XFJE")
+                                                          : QStringLiteral("XSJE");
+        exec(QStringLiteral("delete from %1 where ID = 2026010099").arg(k.headerTable));
+        exec(QStringLiteral("insert into %1 (ID, DJBH, RQ, %2, CKID, uFlag, %3, SFKFSID, ZHID) "
+                            "values (2026010099, '%4', #2026-01-05#, 1, 1, 0, %5, 1, 1)")
+                 .arg(k.headerTable, k.partnerId, paidField, k.prefix + QStringLiteral("2026010099"))
+                 .arg(paid));
+        m_kind = &k;
+        header()->Close();
+        header()->SetCommandText(QString());
+        header()->Open();
+        QVERIFY(header()->Locate(QStringLiteral("ID"), 2026010099));
+        auto window = std::unique_ptr<TfrmTradeBill>(
+            static_cast<TfrmTradeBill *>(k.create(*m_data, m_rights)));
+        window->FMode = QStringLiteral("M");
+        window->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(window->cmbSFKFS->isEnabled(), paid != 0);
+        QCOMPARE(window->cmbZH->isEnabled(), paid != 0);
+        window->FormClose();
+        exec(QStringLiteral("delete from %1 where ID = 2026010099").arg(k.headerTable));
     }
 
     // The combos follow the paid amount at every key release; keys that are

@@ -6,7 +6,9 @@
 #include "client/bills/TableColumnsEdit.h"
 #include "client/data/DataSet.h"
 #include "client/data/MessageService.h"
+#include "client/masterdata/Customers.h"
 #include "client/masterdata/SelectItem.h"
+#include "client/masterdata/Suppliers.h"
 #include "client/ui/ModalService.h"
 
 #include <QStringList>
@@ -104,6 +106,23 @@ int ReferSourceBill(TData &data,
     if (ModalService::showModal(dialog.get()) != QDialog::Accepted)
         return 0;
     return dialog->AddedLines;
+}
+
+bool PickPartner(
+    TData &data, TSystemFunctionRight &rights, bool customers, QString *id, QString *name)
+{
+    std::unique_ptr<TfrmComJbzl> picker;
+    if (customers)
+        picker = std::make_unique<TfrmCust>(data, rights);
+    else
+        picker = std::make_unique<TfrmVendCust>(data, rights);
+    picker->SetSelectMode(true);
+    picker->ShowModal();
+    if (!picker->Selected || picker->SelectedID.isEmpty())
+        return false;
+    *id = picker->SelectedID;
+    *name = picker->SelectedName;
+    return true;
 }
 
 bool EditColumnLayout(TData &data, const QString &objectName, TDBGridEh *grid, QWidget *parent)

@@ -41,6 +41,11 @@ int ReferSourceBill(TData &data,
                     QWidget *partnerEdit,
                     QWidget *parent);
 
+// The customer list (customers) or the supplier list in select mode; false
+// when nothing was chosen, otherwise the partner's ID and name.
+bool PickPartner(
+    TData &data, TSystemFunctionRight &rights, bool customers, QString *id, QString *name);
+
 // "格式": the column layout of the grid under objectName; true when stored or restored.
 bool EditColumnLayout(TData &data, const QString &objectName, TDBGridEh *grid, QWidget *parent);
 

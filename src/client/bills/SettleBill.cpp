@@ -1,5 +1,6 @@
 #include "client/bills/SettleBill.h"
 
+#include "client/bills/BillPickers.h"
 #include "client/bills/SettleRefer.h"
 #include "client/bills/Settlement.h"
 #include "client/data/DataModule.h"
@@ -7,8 +8,6 @@
 #include "client/data/FailureReport.h"
 #include "client/data/MessageService.h"
 #include "client/masterdata/CustomerCard.h"
-#include "client/masterdata/Customers.h"
-#include "client/masterdata/Suppliers.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
@@ -424,23 +423,8 @@ void TfrmSettleBill::PickPartner()
         return;
     QString id;
     QString name;
-    if (m_collection) {
-        TfrmCust picker(Data(), Rights());
-        picker.SetSelectMode(true);
-        picker.ShowModal();
-        if (!picker.Selected || picker.SelectedID.isEmpty())
-            return;
-        id = picker.SelectedID;
-        name = picker.SelectedName;
-    } else {
-        TfrmVendCust picker(Data(), Rights());
-        picker.SetSelectMode(true);
-        picker.ShowModal();
-        if (!picker.Selected || picker.SelectedID.isEmpty())
-            return;
-        id = picker.SelectedID;
-        name = picker.SelectedName;
-    }
+    if (!BillPickers::PickPartner(Data(), Rights(), m_collection, &id, &name))
+        return;
     if (header->State() == DataSetState::Browse)
         header->Edit();
     header->FieldByName(m_collection ? QStringLiteral("KHID") : QStringLiteral("GYSID"))

@@ -9,10 +9,12 @@
 #include "client/bills/Settlement.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
+#include "client/masterdata/CustomerCard.h"
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/ModalService.h"
+#include "client/workspace/BillOpening.h"
 
 #include <QAction>
 #include <QApplication>
@@ -246,6 +248,95 @@ private Q_SLOTS:
                                  + QStringLiteral(")"))
                      .toInt(),
                  1);
+    }
+
+    // The offer of a payment: the supplier's receipts and returns.
+    void paymentOffer()
+    {
+        exec(QStringLiteral("delete from CGSHZB"));
+        exec(QStringLiteral("delete from CGTHZB"));
+        for (const char *table : {"CGSHZB", "CGTHZB"})
+            exec(QStringLiteral("insert into %1 (ID, DJBH, RQ, GYSID, CKID, uFlag, JE, XFJE) "
+                                "values (41, 'G41', Date(), 1, 1, 1, 90, 10)")
+                     .arg(QLatin1String(table)));
+        const QString statement = Settlement::OfferStatement(false,
+                                                             QStringLiteral(" and GYSID in (1)"),
+                                                             1);
+        DataSet *offered = m_data->GetTmpDataSet();
+        offered->Close();
+        offered->SetCommandText(statement);
+        offered->Open();
+        QStringList rows;
+        for (offered->First(); !offered->Eof(); offered->Next())
+            rows << offered->FieldByName(QStringLiteral("JE"))->AsString() + QLatin1Char('/')
+                        + offered->FieldByName(QStringLiteral("YFJE"))->AsString();
+        offered->Close();
+        rows.sort();
+        QCOMPARE(rows, (QStringList{QStringLiteral("-90/10"), QStringLiteral("90/10")}));
+        exec(QStringLiteral("delete from CGSHZB"));
+        exec(QStringLiteral("delete from CGTHZB"));
+    }
+
+    // Leaving an amount edit: 实收金额 90 of 100 gives 折扣额 10 and the
+    // rate 90.00; a 折扣额 of everything keeps the rate.
+    void amountEdits()
+    {
+        auto window = newCollection();
+        header()->FieldByName(QStringLiteral("YFJE"))->SetAsFloat(100);
+        const auto type = [&](DBNumberEdit *edit, const QString &text) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+            Q_EMIT edit->editingFinished();
+        };
+        type(window->edtFKJE, QStringLiteral("90"));
+        QCOMPARE(header()->FieldByName(QStringLiteral("FKJE"))->AsFloat(), 90.0);
+        QCOMPARE(header()->FieldByName(QStringLiteral("ZKJE"))->AsFloat(), 10.0);
+        QCOMPARE(header()->FieldByName(QStringLiteral("ZK"))->AsFloat(), 90.0);
+        type(window->edtZKJE, QStringLiteral("100"));
+        QCOMPARE(header()->FieldByName(QStringLiteral("FKJE"))->AsFloat(), 0.0);
+        QCOMPARE(header()->FieldByName(QStringLiteral("ZK"))->AsFloat(), 90.0);
+        type(window->edtYFJE, QStringLiteral("200"));
+        QCOMPARE(header()->FieldByName(QStringLiteral("FKJE"))->AsFloat(), 180.0);
+        QCOMPARE(header()->FieldByName(QStringLiteral("ZKJE"))->AsFloat(), 20.0);
+        QCOMPARE(m_messages.texts(), QStringList());
+        window->DiscardChanges();
+        window->FormClose();
+    }
+
+    // A changed 结算金额 reaches the lines at 收款, not before; the source
+    // bill and the customer card open from the bill.
+    void settleViewAndCustomer()
+    {
+        storeDelivery(51, QStringLiteral("XSKDZB"), 300, 0);
+        storeDelivery(52, QStringLiteral("XSKDZB"), 200, 0);
+        auto window = newCollection();
+        referAll(*window);
+        window->edtYFJE->setText(QStringLiteral("320"));
+        QCOMPARE(paidParts(), (QVector<double>{0, 0}));
+        window->aSettle->trigger();
+        QCOMPARE(paidParts(), (QVector<double>{300, 20}));
+
+        QStringList opened;
+        BillOpening::SetOpener([&opened](const QString &kind, const QString &id) {
+            opened << kind + QLatin1Char(':') + id;
+            return true;
+        });
+        lines()->Last();
+        window->aViewSource->trigger();
+        BillOpening::SetOpener({});
+        QCOMPARE(opened, QStringList{QStringLiteral("销售出库:52")});
+
+        qlonglong shown = 0;
+        ModalService::script([&shown](QDialog *dialog) {
+            if (auto *card = qobject_cast<TfrmKhXx *>(dialog))
+                shown = card->CustomerID;
+            return int(QDialog::Rejected);
+        });
+        window->aCustomer->trigger();
+        QCOMPARE(shown, 2);
+        window->DiscardChanges();
+        window->FormClose();
     }
 
     void saveChecks_data()

@@ -214,6 +214,7 @@ void TfrmLsOut::buildColumns()
     column("DJ", QStringLiteral("单价"), 80);
     column("NZK", QStringLiteral("折扣"), 60);
     GridColumn *amount = column("cJE", QStringLiteral("金额"), 100);
+    amount->SetDisplayFormat(QStringLiteral("#,0.00"));
     amount->SetFooterValueType(FooterValueType::Sum);
     amount->SetFooterDisplayFormat(QStringLiteral("#,0.00"));
     column("SRCNO", QStringLiteral("订单号"), 90)->SetVisible(false);
@@ -257,6 +258,8 @@ void TfrmLsOut::FormShow()
     TfrmComDj::FormShow();
 
     PanelBottom->hide(); // the generic barcode bar; the till has its code box
+    // The cashier reads plain amounts, not the ledger's ruled digits.
+    DBGrid1->SetOnDrawColumnCell({});
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetRowSelect(true);
     DBGrid1->SetRowHeight(25);

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -440,6 +441,24 @@ private Q_SLOTS:
         list.close();
         m_till = std::make_unique<TfrmLsOut>(*m_data, m_rights);
         m_till->show();
+    }
+    // The till with a member and lines, for a person to look at.
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+        m_till->setFont(QApplication::font());
+        m_till->resize(1180, 640);
+        for (const char *code : {"0005", "0001", "0001", "0029"})
+            scan(QLatin1String(code));
+        answer<TFrmZk>(&TFrmZk::edtZK, QStringLiteral("0.9"));
+        press(Qt::Key_F6);
+        scan(QStringLiteral("0012"));
+        QCoreApplication::processEvents();
+        QVERIFY(QTest::qWaitForWindowExposed(m_till.get()));
+        QVERIFY(m_till->grab().save(QDir(folder).filePath(QStringLiteral("lsout.png"))));
     }
 };
 

@@ -1,8 +1,11 @@
 #include "client/pos/LskdWork.h"
 
+#include "client/bills/BillAudit.h"
+#include "client/bills/BillSettings.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
 #include "client/data/DateRanges.h"
+#include "client/data/FailureReport.h"
 #include "client/data/MessageService.h"
 #include "client/data/SharedUtilities.h"
 #include "client/data/SocketConnection.h"
@@ -13,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 TfrmLskdWork::TfrmLskdWork(TData &data, TSystemFunctionRight &rights, QWidget *parent)
@@ -34,6 +38,19 @@ TfrmLskdWork::TfrmLskdWork(TData &data, TSystemFunctionRight &rights, QWidget *p
     column("JE", QStringLiteral("金额"))->SetDisplayFormat(QStringLiteral("0.00"));
     column("ID", QString(), false);
     column("uFlag", QStringLiteral("是否审核"), false);
+
+    aAudit = new QAction(QStringLiteral("审核"), this);
+    aAudit->setObjectName(QStringLiteral("aAudit"));
+    aUnAudit = new QAction(QStringLiteral("反审"), this);
+    aUnAudit->setObjectName(QStringLiteral("aUnAudit"));
+    ToolBar1->addAction(aAudit);
+    ToolBar1->addAction(aUnAudit);
+    connect(aAudit, &QAction::triggered, this, [this] {
+        ReportFailures([this] { aAuditExecute(); });
+    });
+    connect(aUnAudit, &QAction::triggered, this, [this] {
+        ReportFailures([this] { aUnAuditExecute(); });
+    });
 }
 
 QString TfrmLskdWork::ListStatement(const QString &condition)
@@ -52,6 +69,7 @@ QString TfrmLskdWork::ListStatement(const QString &condition)
 
 void TfrmLskdWork::FormShow()
 {
+    m_saleRights = Rights().LoadWindowRights(QStringLiteral("mnuLskd"));
     TfrmComDczb::FormShow();
     // Sales are made at the till, not here.
     aNew->setVisible(false);
@@ -69,6 +87,53 @@ void TfrmLskdWork::OpenDataSet()
     ListDataSet->Close();
     ListDataSet->SetCommandText(ListStatement(condition + StatusFilter));
     TfrmComDczb::OpenDataSet();
+}
+
+void TfrmLskdWork::SetButton()
+{
+    TfrmComDczb::SetButton();
+    if (!aAudit)
+        return;
+    // With one level the till posts at F9; with more the list finishes the audit.
+    const bool levels = Rights().AuditLevelCount() > 1;
+    const bool rows = ListDataSet && ListDataSet->Active() && !ListDataSet->IsEmpty();
+    aAudit->setVisible(levels);
+    aUnAudit->setVisible(levels);
+    aAudit->setEnabled(levels && rows && m_saleRights.CanAudit);
+    aUnAudit->setEnabled(levels && rows && m_saleRights.CanUnAudit);
+}
+
+TBillContext TfrmLskdWork::currentSale() const
+{
+    TBillContext sale;
+    sale.Config.strZbTable = QStringLiteral("LSKDZB");
+    sale.Config.strMxDetailTables = QStringLiteral("LSKD");
+    sale.Config.FObjectName = QStringLiteral("mnuLskd");
+    sale.Config.strZbToMxFields = QStringLiteral("ID,ZBID; RQ,RQ; CKID,CKID;DJBH,DJBH");
+    sale.Config.Normalise();
+    sale.WindowName = QStringLiteral("frmLsOut");
+    sale.Caption = QStringLiteral("收银台");
+    sale.Header = ListDataSet;
+    sale.Lines = Data().dataSet(QStringLiteral("Lskd"));
+    return sale;
+}
+
+void TfrmLskdWork::aAuditExecute()
+{
+    if (!aAudit->isEnabled())
+        return;
+    BillAudit(Data(), currentSale(), TBillSettings::From(Rights()), MessageService::instance())
+        .Audit(true);
+    SetButton();
+}
+
+void TfrmLskdWork::aUnAuditExecute()
+{
+    if (!aUnAudit->isEnabled())
+        return;
+    BillAudit(Data(), currentSale(), TBillSettings::From(Rights()), MessageService::instance())
+        .UnAudit();
+    SetButton();
 }
 
 TfrmComDj *TfrmLskdWork::CreateBillWindow()

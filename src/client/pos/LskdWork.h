@@ -1,6 +1,8 @@
 #pragma once
 
+#include "client/bills/BillConfig.h"
 #include "client/bills/ComDczb.h"
+#include "client/security/SystemFunctionRight.h"
 
 // The retail bill list "POS单总表" over the till's header dataset: every sale
 // with its member, warehouse and cashier. A sale opens in the till looking
@@ -17,10 +19,22 @@ public:
     // The list's statement with the condition (" and M.RQ >=…") in place.
     static QString ListStatement(const QString &condition);
 
+    QAction *aAudit = nullptr;   // 审核
+    QAction *aUnAudit = nullptr; // 反审
+
     void OpenDataSet() override;
     void aDelExecute() override;
+    void SetButton() override;
+    // One audit level up or back to a draft, for the current sale.
+    void aAuditExecute();
+    void aUnAuditExecute();
 
 protected:
     void FormShow() override;
     TfrmComDj *CreateBillWindow() override;
+
+private:
+    TBillContext currentSale() const;
+
+    WindowRights m_saleRights; // the till's rights (mnuLskd), read at show
 };

@@ -387,6 +387,24 @@ private Q_SLOTS:
         QCOMPARE(m_messages.texts().join(u'|'), QString());
         QCOMPARE(value(QStringLiteral("select uFlag from LSKDZB")).toInt(), 1);
         QCOMPARE(value(QStringLiteral("select count(*) from Inv_ItemList")).toInt(), 0);
+
+        // The list finishes the audit, which posts the sale.
+        m_till->close();
+        m_till.reset();
+        {
+            TfrmLskdWork list(*m_data, m_rights);
+            list.show();
+            QCoreApplication::processEvents();
+            QVERIFY(list.aAudit->isVisible());
+            QVERIFY(list.aAudit->isEnabled());
+            m_messages.answers = {Button::Yes};
+            list.aAudit->trigger();
+            QCOMPARE(value(QStringLiteral("select uFlag from LSKDZB")).toInt(), 2);
+            QCOMPARE(value(QStringLiteral("select count(*) from Inv_ItemList")).toInt(), 1);
+            list.close();
+        }
+        m_till = std::make_unique<TfrmLsOut>(*m_data, m_rights);
+        m_till->show();
     }
 
     void gapFreeSalesGetTheirOwnIds()
@@ -429,6 +447,7 @@ private Q_SLOTS:
         list.show();
         QCoreApplication::processEvents();
         QVERIFY(!list.btnNew->isVisible());
+        QVERIFY(!list.aAudit->isVisible()); // one level: F9 has posted
         QCOMPARE(list.ListDataSet->RecordCount(), 1);
         m_messages.clear();
         m_messages.answers = {Button::Yes};

@@ -1,12 +1,11 @@
 #include "client/bills/MoneyBills.h"
 
+#include "client/bills/HeaderReactions.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
 #include "client/data/FailureReport.h"
-#include "client/masterdata/Customers.h"
 #include "client/masterdata/Employees.h"
 #include "client/masterdata/SrzclbHelp.h"
-#include "client/masterdata/Suppliers.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
@@ -132,17 +131,14 @@ void TfrmMoneyBill::sZbDataChange(Field *field)
     DataSet *header = HeaderSet();
     if (!field || !editing(header))
         return;
-    const QString name = field->FieldName().toUpper();
-    if (name == u"SFKFSID") {
-        header->FieldByName(QStringLiteral("aSFKFSMC"))->SetAsString(cmbSFKFS->DisplayText());
-        DataSet *methods = Data().dataSet(QStringLiteral("Sfkfs"));
-        if (methods && methods->Active() && !field->IsNull()
-            && methods->Locate(QStringLiteral("ID"), field->Value()))
-            header->FieldByName(QStringLiteral("ZHID"))
-                ->SetValue(methods->FieldByName(QStringLiteral("ZHID"))->Value());
-    } else if (name == u"ZHID") {
-        header->FieldByName(QStringLiteral("aZHMC"))->SetAsString(cmbZH->DisplayText());
-    } else if (name == u"JSR" && !field->AsString().isEmpty()) {
+    if (HeaderReactions::SettlementChanged(Data(),
+                                           *header,
+                                           *field,
+                                           cmbSFKFS->DisplayText(),
+                                           cmbZH->DisplayText()))
+        return;
+    if (field->FieldName().compare(QLatin1String("JSR"), Qt::CaseInsensitive) == 0
+        && !field->AsString().isEmpty()) {
         // An employee's code typed as the handler becomes the employee's
         // name; anything else stays as typed.
         DataSet *tmp = Data().GetTmpDataSet();
@@ -248,30 +244,7 @@ void TfrmMoneyBill::PickPartner()
     DataSet *header = HeaderSet();
     if (!header || FMode == u"V" || !Panel3->isEnabled())
         return;
-    QString id, name;
-    if (m_setup.Income) {
-        TfrmCust picker(Data(), Rights());
-        picker.SetSelectMode(true);
-        picker.ShowModal();
-        if (!picker.Selected || picker.SelectedID.isEmpty())
-            return;
-        id = picker.SelectedID;
-        name = picker.SelectedName;
-    } else {
-        TfrmVendCust picker(Data(), Rights());
-        picker.SetSelectMode(true);
-        picker.ShowModal();
-        if (!picker.Selected || picker.SelectedID.isEmpty())
-            return;
-        id = picker.SelectedID;
-        name = picker.SelectedName;
-    }
-    if (!editing(header))
-        header->Edit();
-    header->FieldByName(m_setup.Income ? QStringLiteral("KHID") : QStringLiteral("GYSID"))
-        ->SetValue(id);
-    header->FieldByName(m_setup.Income ? QStringLiteral("aKHMC") : QStringLiteral("aGYSMC"))
-        ->SetAsString(name);
+    HeaderReactions::PickPartner(Data(), Rights(), *header, m_setup.Income);
 }
 
 void TfrmMoneyBill::PickHandler()
@@ -279,14 +252,9 @@ void TfrmMoneyBill::PickHandler()
     DataSet *header = HeaderSet();
     if (!header || FMode == u"V" || !Panel3->isEnabled())
         return;
-    TfrmEemployee picker(Data(), Rights());
-    picker.SetSelectMode(true);
-    picker.ShowModal();
-    if (!picker.Selected || picker.ID.isEmpty())
-        return;
-    if (!editing(header))
-        header->Edit();
-    header->FieldByName(QStringLiteral("JSR"))->SetAsString(picker.XM);
+    HeaderReactions::PickEmployee(Data(), Rights(), *header, [header](const TfrmEemployee &picked) {
+        header->FieldByName(QStringLiteral("JSR"))->SetAsString(picked.XM);
+    });
 }
 
 TfrmQtsr::TfrmQtsr(TData &data, TSystemFunctionRight &rights, QWidget *parent)

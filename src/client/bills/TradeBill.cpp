@@ -1,13 +1,12 @@
 #include "client/bills/TradeBill.h"
 
 #include "client/bills/BillPickers.h"
+#include "client/bills/HeaderReactions.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
 #include "client/data/FailureReport.h"
 #include "client/data/MessageService.h"
-#include "client/masterdata/Customers.h"
 #include "client/masterdata/Employees.h"
-#include "client/masterdata/Suppliers.h"
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
@@ -298,18 +297,14 @@ void TfrmTradeBill::sZbDataChange(Field *field)
     DataSet *header = HeaderSet();
     if (!field || !editing(header))
         return;
+    if (HeaderReactions::SettlementChanged(Data(),
+                                           *header,
+                                           *field,
+                                           cmbSFKFS->DisplayText(),
+                                           cmbZH->DisplayText()))
+        return;
     const QString name = field->FieldName().toUpper();
-    if (name == u"SFKFSID") {
-        header->FieldByName(QStringLiteral("aSFKFSMC"))->SetAsString(cmbSFKFS->DisplayText());
-        // The method's default account (a later choice of account stays).
-        DataSet *methods = Data().dataSet(QStringLiteral("Sfkfs"));
-        if (methods && methods->Active() && !field->IsNull()
-            && methods->Locate(QStringLiteral("ID"), field->Value()))
-            header->FieldByName(QStringLiteral("ZHID"))
-                ->SetValue(methods->FieldByName(QStringLiteral("ZHID"))->Value());
-    } else if (name == u"ZHID") {
-        header->FieldByName(QStringLiteral("aZHMC"))->SetAsString(cmbZH->DisplayText());
-    } else if (name == u"AFPLX" && cmbFPLX) {
+    if (name == u"AFPLX" && cmbFPLX) {
         const int index = cmbFPLX->findText(field->AsString());
         if (index >= 0)
             header->FieldByName(QStringLiteral("FPLX"))->SetValue(index + 1);
@@ -456,36 +451,10 @@ void TfrmTradeBill::PickPartner()
     DataSet *header = HeaderSet();
     if (!header || FMode == u"V" || !Panel3->isEnabled())
         return;
-    QString id, name, level;
-    if (m_setup.PartnerKind == Partner::Supplier) {
-        TfrmVendCust picker(Data(), Rights());
-        picker.SetSelectMode(true);
-        picker.ShowModal();
-        if (!picker.Selected || picker.SelectedID.isEmpty())
-            return;
-        id = picker.SelectedID;
-        name = picker.SelectedName;
-    } else {
-        TfrmCust picker(Data(), Rights());
-        picker.SetSelectMode(true);
-        picker.ShowModal();
-        if (!picker.Selected || picker.SelectedID.isEmpty())
-            return;
-        id = picker.SelectedID;
-        name = picker.SelectedName;
-        level = picker.SelectedPriceLevel;
-    }
-    if (!editing(header))
-        header->Edit();
-    if (m_setup.PartnerKind == Partner::Supplier) {
-        header->FieldByName(QStringLiteral("GYSID"))->SetValue(id);
-        header->FieldByName(QStringLiteral("aGYSMC"))->SetAsString(name);
-    } else {
-        header->FieldByName(QStringLiteral("KHID"))->SetValue(id);
-        header->FieldByName(QStringLiteral("aKHMC"))->SetAsString(name);
-        if (Field *priceLevel = header->FindField(QStringLiteral("PriceLevel")))
-            priceLevel->SetAsString(level);
-    }
+    HeaderReactions::PickPartner(Data(),
+                                 Rights(),
+                                 *header,
+                                 m_setup.PartnerKind == Partner::Customer);
 }
 
 void TfrmTradeBill::PickSalesman()
@@ -493,15 +462,10 @@ void TfrmTradeBill::PickSalesman()
     DataSet *header = HeaderSet();
     if (!header || FMode == u"V" || !Panel3->isEnabled())
         return;
-    TfrmEemployee picker(Data(), Rights());
-    picker.SetSelectMode(true);
-    picker.ShowModal();
-    if (!picker.Selected || picker.ID.isEmpty())
-        return;
-    if (!editing(header))
-        header->Edit();
-    header->FieldByName(QStringLiteral("YGID"))->SetValue(picker.ID);
-    header->FieldByName(QStringLiteral("YWY"))->SetAsString(picker.XM);
+    HeaderReactions::PickEmployee(Data(), Rights(), *header, [header](const TfrmEemployee &picked) {
+        header->FieldByName(QStringLiteral("YGID"))->SetValue(picked.ID);
+        header->FieldByName(QStringLiteral("YWY"))->SetAsString(picked.XM);
+    });
 }
 
 void TfrmTradeBill::aReferExecute()

@@ -750,6 +750,35 @@ private Q_SLOTS:
         window->FormClose();
     }
 
+    // A category chosen in the picker fills the line as a typed code does;
+    // the picker lists only its side and starts on the code typed.
+    void categoryPicked()
+    {
+        auto window = openNew(QStringLiteral("Qtsr"));
+        QStringList listed;
+        QString current;
+        ModalService::script([&](QDialog *dialog) {
+            auto *help = static_cast<TfrmComHelp *>(dialog);
+            current = help->ListDataSet->FieldByName(QStringLiteral("BH"))->AsString();
+            for (help->ListDataSet->First(); !help->ListDataSet->Eof(); help->ListDataSet->Next())
+                listed << help->ListDataSet->FieldByName(QStringLiteral("BH"))->AsString();
+            help->ListDataSet->Locate(QStringLiteral("BH"), QStringLiteral("0002"));
+            help->btnOkClick();
+            return dialog->result();
+        });
+        lines()->First();
+        lines()->Edit();
+        lines()->FieldByName(QStringLiteral("aBH"))->SetText(QStringLiteral("00"));
+        QCOMPARE(listed, QStringList({QStringLiteral("0001"), QStringLiteral("0002")}));
+        QCOMPARE(current, QStringLiteral("0001"));
+        QCOMPARE(lines()->FieldByName(QStringLiteral("aBH"))->AsString(), QStringLiteral("0002"));
+        QCOMPARE(lines()->FieldByName(QStringLiteral("aMC"))->AsString(),
+                 QStringLiteral("杂项收入"));
+        QCOMPARE(lines()->FieldByName(QStringLiteral("SRZCLBID"))->AsInteger(), 2);
+        lines()->Cancel();
+        window->FormClose();
+    }
+
     // The handler typed as an employee code becomes the name; anything else
     // stays as typed.
     void handlerByCode_data()

@@ -294,6 +294,25 @@ private Q_SLOTS:
         exec(QStringLiteral("update VIPLevel set ZK = 0.9 where ID = 3"));
     }
 
+    void closingAsksToSave_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("是: saved, not audited") << true;
+        QTest::newRow("否: dropped") << false;
+    }
+    void closingAsksToSave()
+    {
+        QFETCH(bool, save);
+        scan(QStringLiteral("0005"));
+        m_messages.answers = {save ? Button::Yes : Button::No};
+        QVERIFY(m_till->close());
+        QCOMPARE(m_messages.texts().join(u'|'), QStringLiteral("保存单据吗?"));
+        QCOMPARE(value(QStringLiteral("select count(*) from LSKDZB")).toInt(), save ? 1 : 0);
+        QCOMPARE(value(QStringLiteral("select count(*) from LSKD")).toInt(), save ? 1 : 0);
+        QCOMPARE(value(QStringLiteral("select count(*) from Inv_ItemList")).toInt(), 0);
+        m_messages.clear();
+    }
+
     void changeLine()
     {
         scan(QStringLiteral("0005"));

@@ -313,6 +313,41 @@ private Q_SLOTS:
         m_messages.clear();
     }
 
+    // The connection lost after each request of F9 in turn: the sale is
+    // either finished whole or left on screen with no ledger rows and no
+    // points, and the next F9 finishes it.
+    void lostConnectionAtCheckout_data()
+    {
+        QTest::addColumn<int>("k");
+        for (int k = 1; k <= 12; ++k)
+            QTest::newRow(qPrintable(QStringLiteral("after request %1").arg(k))) << k;
+    }
+    void lostConnectionAtCheckout()
+    {
+        QFETCH(int, k);
+        scan(QStringLiteral("0005"));
+        answer<TFrmCash>();
+        m_data->cn.SetCloseAfterRequest(m_data->cn.RequestCount() + k);
+        press(Qt::Key_F9);
+        m_data->cn.SetCloseAfterRequest(0);
+        const auto count = [this](const char *sql) { return value(QLatin1String(sql)).toInt(); };
+        if (lines()->RecordCount() > 0) {
+            QCOMPARE(count("select count(*) from Inv_ItemList"), 0);
+            QCOMPARE(count("select count(*) from LSKDZB where uFlag <> 0"), 0);
+            QCOMPARE(value(QStringLiteral("select iBPile from VIP where ID=1")).toDouble(), 0.0);
+            QVERIFY(!m_messages.texts().isEmpty());
+            answer<TFrmCash>();
+            press(Qt::Key_F9);
+        }
+        QCOMPARE(lines()->RecordCount(), 0);
+        QCOMPARE(m_till->TotalText(), QStringLiteral("0.0"));
+        QCOMPARE(count("select count(*) from LSKDZB"), 1);
+        QCOMPARE(count("select uFlag from LSKDZB"), 1);
+        QCOMPARE(count("select count(*) from Inv_ItemList"), 1);
+        QCOMPARE(value(QStringLiteral("select iBPile from VIP where ID=1")).toDouble(), 12.5);
+        m_messages.clear();
+    }
+
     void changeLine()
     {
         scan(QStringLiteral("0005"));

@@ -415,7 +415,15 @@ void TfrmLsOut::AddItem(const QString &code)
 
     if (header->IsEmpty() || header->FieldByName(QStringLiteral("RQ"))->IsNull()) {
         header->Append();
-        lblVIPName->setText(QString());
+        // A new sale is the walk-in customer's until a member is chosen.
+        DataSet *member = Data().GetTmpDataSet();
+        const auto closeMember = qScopeGuard([member] { member->Close(); });
+        QString name;
+        if (Data().OpenSQL(member, QStringLiteral("select VIPName from VIP where ID=1"), true)
+            && !member->IsEmpty())
+            name = member->Fields().at(0)->AsString();
+        header->FieldByName(QStringLiteral("VIPName"))->SetAsString(name);
+        lblVIPName->setText(name);
     }
     if (editing(lines))
         lines->Post();

@@ -160,6 +160,7 @@ private Q_SLOTS:
         QCOMPARE(header()->FieldByName(QStringLiteral("DJBH"))->AsString(),
                  QStringLiteral("PS") + month + QStringLiteral("0001"));
         QCOMPARE(header()->FieldByName(QStringLiteral("VIPID"))->AsInteger(), 1);
+        QCOMPARE(m_till->lblVIPName->text(), QStringLiteral("散客"));
         QCOMPARE(header()->FieldByName(QStringLiteral("KHID"))->AsInteger(), 0);
         QCOMPARE(header()->FieldByName(QStringLiteral("YWY"))->AsString(),
                  QStringLiteral("系统管理员"));

@@ -225,6 +225,10 @@ bool Open(TData &data, const QString &kindName, const QString &billId)
     DataSet *header = data.dataSet(route->dataSet);
     if (!header)
         return refuse();
+    // A list of this bill type may be showing this dataset: it gets its own
+    // statement back once the bill's window has closed.
+    const bool listOpen = header->Active();
+    const QString listStatement = header->CommandText();
     header->Close();
     // The ID is a number read above: nothing of the caller's text reaches the statement.
     header->SetCommandText(route->query + QString::number(id) + QStringLiteral(" order by Z.DJBH"));
@@ -248,6 +252,12 @@ bool Open(TData &data, const QString &kindName, const QString &billId)
         bill->SetBillKind(route->billKind);
     wait.restore();
     bill->ShowModal();
+    bill.reset();
+    if (listOpen) {
+        header->Close();
+        header->SetCommandText(listStatement);
+        header->Open();
+    }
     return true;
 }
 

@@ -94,14 +94,25 @@ private Q_SLOTS:
     }
 
     // A purchase receipt opens editable in its window with only that bill
-    // in its header dataset.
+    // in its header dataset; a list showing that dataset meanwhile gets its
+    // own bills back afterwards.
     void purchaseReceiptEditable()
     {
         QString mode;
         QString number;
         bool toolbar = false;
         bool navigate = true;
-        ModalService::script([&](QDialog *dialog) {
+        // The purchase receipt list shows the same dataset meanwhile.
+        DataSet *header = m_data->dataSet(QStringLiteral("Cgshzb"));
+        header->Close();
+        header->SetCommandText(QStringLiteral("select * from CGSHZB where ID in (901, 902)"));
+        header->Open();
+        int whileOpen = 0;
+        QString kindText;
+        DataSet *seen = header;
+        ModalService::script([&, seen](QDialog *dialog) {
+            whileOpen = seen->RecordCount();
+            kindText = seen->FieldByName(QStringLiteral("aCGLX"))->AsString();
             if (auto *bill = dialog->findChild<TfrmComDj *>()) {
                 mode = bill->FMode;
                 number = bill->DBEditBillNo->text();
@@ -117,9 +128,10 @@ private Q_SLOTS:
         QCOMPARE(mode, QStringLiteral("M"));
         QVERIFY(toolbar);
         QVERIFY(navigate);
-        DataSet *header = m_data->dataSet(QStringLiteral("Cgshzb"));
-        QCOMPARE(header->RecordCount(), 1);
-        QCOMPARE(header->FieldByName(QStringLiteral("aCGLX"))->AsString(), QStringLiteral("现款"));
+        QCOMPARE(whileOpen, 1);
+        QCOMPARE(kindText, QStringLiteral("现款"));
+        // Afterwards the list's statement is back with all its bills.
+        QCOMPARE(header->RecordCount(), 2);
         QVERIFY(m_messages.messages.isEmpty());
     }
 

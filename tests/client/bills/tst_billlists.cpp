@@ -236,6 +236,19 @@ private Q_SLOTS:
         auto adjustments = shown<TFrmPdWork>(QStringLiteral("KCTZ"));
         QCOMPARE(adjustments->windowTitle(), QStringLiteral("库存调整单总表"));
         QCOMPARE(numbers(*adjustments), QStringList({"PD-ADJUST"}));
+        // A new bill made from the adjustment list carries its kind.
+        QString newKind;
+        ModalService::script([&](QDialog *dialog) {
+            if (auto *bill = dialog->findChild<TfrmComDj *>())
+                newKind = bill->HeaderSet()->FieldByName(QStringLiteral("BillType"))->AsString();
+            dialog->reject();
+            return int(QDialog::Rejected);
+        });
+        m_messages.answers = {Button::No}; // not saved when it closes
+        adjustments->aNewExecute();
+        QCOMPARE(ModalService::pending(), 0);
+        QCOMPARE(newKind, QStringLiteral("KCTZ"));
+        QCOMPARE(value(QStringLiteral("select count(*) from KCPDZB")).toInt(), 2);
         adjustments->setProperty("Mode", QStringLiteral("KCPD"));
         QCOMPARE(adjustments->windowTitle(), QStringLiteral("库存盘点单总表"));
         QCOMPARE(numbers(*adjustments), QStringList({"PD-COUNT"}));

@@ -13,6 +13,8 @@
 #include "client/data/MessageService.h"
 #include "client/security/SystemFunctionRight.h"
 #include "client/ui/DBEdit.h"
+#include "client/ui/DBGridEh.h"
+#include "client/ui/GridColumn.h"
 #include "client/ui/ModalService.h"
 #include "client/workspace/BillOpening.h"
 #include "client/workspace/Workspace.h"
@@ -56,6 +58,15 @@ private Q_SLOTS:
             "SFKFSID, ZHID) values (%1, '%2', #2026-11-02#, 1, 1, 1, 1, 0, 1, '王芳', 12, 0, 0)");
         exec(receipt.arg(901).arg(QStringLiteral("CS-OPEN-1")));
         exec(receipt.arg(902).arg(QStringLiteral("CS-OPEN-2")));
+        const QString count = QStringLiteral(
+            "insert into KCPDZB (ID, DJBH, RQ, CKID, BillType, "
+            "uFlag, JE) values (%1, '%2', #2026-11-03#, 1, '%3', 0, 0)");
+        exec(count.arg(931).arg(QStringLiteral("PD-OPEN-1"), QStringLiteral("KCPD")));
+        exec(count.arg(932).arg(QStringLiteral("PD-OPEN-2"), QStringLiteral("KCTZ")));
+        exec(QStringLiteral("insert into LLZB (ID, DJBH, RQ, CKID, uFlag, JE) values (933, "
+                            "'LL-OPEN-1', #2026-11-04#, 1, 0, 0)"));
+        exec(QStringLiteral("insert into TLZB (ID, DJBH, RQ, CKID, uFlag, JE) values (934, "
+                            "'TL-OPEN-1', #2026-11-04#, 1, 0, 0)"));
         exec(QStringLiteral("insert into YHCKQK (ID, RQ, JSR, ZCZHID, ZRZHID, PH, JE, BZ) values "
                             "(77, #2026-10-09#, '李会计', 1, 2, 'P-1', 12345.5, '存现')"));
     }
@@ -133,6 +144,70 @@ private Q_SLOTS:
         // Afterwards the list's statement is back with all its bills.
         QCOMPARE(header->RecordCount(), 2);
         QVERIFY(m_messages.messages.isEmpty());
+    }
+
+    // The stock count opens by the kind its name gives: "盘点单" with the book
+    // quantity, "库存调整单" without; the requisition opens for change, the
+    // material return read-only.
+    void windowsByKindName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("bookQuantity");
+        QTest::newRow("盘亏盘盈") << "盘亏盘盈"
+                                  << "931"
+                                  << "盘点单"
+                                  << "M" << true;
+        QTest::newRow("库存盘点") << "库存盘点"
+                                  << "931"
+                                  << "盘点单"
+                                  << "M" << true;
+        QTest::newRow("库存调整") << "库存调整"
+                                  << "932"
+                                  << "库存调整单"
+                                  << "M" << false;
+        QTest::newRow("领料") << "领料"
+                              << "933"
+                              << ""
+                              << "M" << false;
+        QTest::newRow("退料") << "退料"
+                              << "934"
+                              << ""
+                              << "V" << false;
+    }
+    void windowsByKindName()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, id);
+        QFETCH(QString, caption);
+        QFETCH(QString, mode);
+        QFETCH(bool, bookQuantity);
+        QString seenCaption;
+        QString seenMode;
+        bool seenBook = false;
+        bool toolbar = false;
+        ModalService::script([&](QDialog *dialog) {
+            if (auto *bill = dialog->findChild<TfrmComDj *>()) {
+                seenCaption = bill->windowTitle();
+                seenMode = bill->FMode;
+                toolbar = bill->ToolBar1->isEnabled();
+                GridColumn *book = bill->DBGrid1->ColumnByFieldName(QStringLiteral("KCSL"));
+                seenBook = book && book->Visible();
+            }
+            dialog->reject();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(BillOpening::Open(kind, id));
+        QCOMPARE(ModalService::pending(), 0);
+        QVERIFY2(m_messages.messages.isEmpty(), qPrintable(m_messages.texts().join('\n')));
+        if (!caption.isEmpty())
+            QCOMPARE(seenCaption, caption);
+        QCOMPARE(seenMode, mode);
+        if (mode == QLatin1String("M"))
+            QVERIFY(toolbar);
+        QCOMPARE(seenBook, bookQuantity);
     }
 
     // A settlement-process name reloads its dataset and opens no window.

@@ -810,7 +810,7 @@ private Q_SLOTS:
         if (folder.isEmpty())
             QSKIP("QINGSONG_UI_SHOTS names no folder");
         QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
-        for (const QString kind :
+        for (const QString &kind :
              {QStringLiteral("PurIn"), QStringLiteral("SalOunt"), QStringLiteral("Fykz")}) {
             auto window = openNew(kind);
             window->resize(1100, 560);

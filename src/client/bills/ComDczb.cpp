@@ -163,18 +163,23 @@ void TfrmComDczb::aDelExecute()
         return;
     const QString id = ListDataSet->FieldByName(QStringLiteral("ID"))->AsString();
     const QString number = ListDataSet->FieldByName(QStringLiteral("DJBH"))->AsString();
-    // Lines and header go together or not at all.
+    DeleteCurrentBill(
+        {QStringLiteral("Delete from ") + MxTableName + QStringLiteral(" where ZBID =") + id,
+         QStringLiteral("Delete from ") + ZbTableName + QStringLiteral(" where DJBH =")
+             + QuotedSql(number)});
+}
+
+void TfrmComDczb::DeleteCurrentBill(const QStringList &statements)
+{
+    // What belongs to the bill goes together or not at all.
     {
         TransactionScope transaction(Data().cn);
         DataSet *scratch = Data().GetTmpDataSet();
-        scratch->SetCommandText(QStringLiteral("Delete from ") + MxTableName
-                                + QStringLiteral(" where ZBID =") + id);
-        scratch->Execute();
-        scratch->Close();
-        scratch->SetCommandText(QStringLiteral("Delete from ") + ZbTableName
-                                + QStringLiteral(" where DJBH =") + QuotedSql(number));
-        scratch->Execute();
-        scratch->Close();
+        for (const QString &statement : statements) {
+            scratch->SetCommandText(statement);
+            scratch->Execute();
+            scratch->Close();
+        }
         transaction.Commit();
     }
     // The bill is gone on the server: the list drops its row without a

@@ -2,6 +2,8 @@
 
 #include "client/bills/ComDcrq.h"
 
+#include <QStringList>
+
 class QShortcut;
 class QToolButton;
 class TfrmComDj;
@@ -43,6 +45,9 @@ protected:
     // A window made by its class name through the window registry (the bill
     // kinds register themselves there); null when no such window exists.
     TfrmComDj *CreateRegisteredBillWindow(const QString &windowClass);
+    // Runs the statements that remove the current bill in one server
+    // transaction, then drops its row from the list without a change record.
+    void DeleteCurrentBill(const QStringList &statements);
 };
 
 // The bill list with a footer row under its grid; its date panel is always shown.

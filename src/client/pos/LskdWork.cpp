@@ -155,24 +155,10 @@ void TfrmLskdWork::aDelExecute()
         != MessageService::Button::Yes)
         return;
     const QString number = QuotedSql(ListDataSet->FieldByName(QStringLiteral("DJBH"))->AsString());
-    // Lines, ledger rows and header go together or not at all.
-    {
-        TransactionScope transaction(Data().cn);
-        DataSet *scratch = Data().GetTmpDataSet();
-        for (const char *table : {"LSKD", "Inv_ItemList", "LSKDZB"}) {
-            scratch->SetCommandText(QStringLiteral(" Delete FROM  ") + QLatin1String(table)
-                                    + QStringLiteral("  where DJBH= ") + number);
-            scratch->Execute();
-            scratch->Close();
-        }
-        transaction.Commit();
-    }
-    // The sale is gone on the server: the row goes without a change record.
-    if (ListDataSet->ChangeCount() == 0) {
-        ListDataSet->Delete();
-        ListDataSet->MergeChangeLog();
-    } else {
-        aRefreshExecute();
-    }
-    SetButton();
+    // Lines, ledger rows and header.
+    QStringList statements;
+    for (const char *table : {"LSKD", "Inv_ItemList", "LSKDZB"})
+        statements << QStringLiteral(" Delete FROM  ") + QLatin1String(table)
+                          + QStringLiteral("  where DJBH= ") + number;
+    DeleteCurrentBill(statements);
 }

@@ -83,6 +83,11 @@ public:
     explicit DBButtonEdit(QWidget *parent = nullptr);
     QAction *ButtonAction() const { return m_button; }
 
+    // What a picker chose besides the shown text: the ids of a multi-choice as
+    // "(3,7)", or one bare id. Report conditions are built from it.
+    QString Hint() const { return m_hint; }
+    void SetHint(const QString &hint) { m_hint = hint; }
+
 Q_SIGNALS:
     void buttonClicked();
 
@@ -91,4 +96,5 @@ protected:
 
 private:
     QAction *m_button;
+    QString m_hint;
 };

@@ -13,6 +13,7 @@
 #include "client/ui/DBGridEh.h"
 #include "client/ui/GridColumn.h"
 #include "client/ui/LedgerAmount.h"
+#include "client/ui/ModalForm.h"
 #include "client/ui/ModalService.h"
 
 #include <QAction>
@@ -506,15 +507,7 @@ void TfrmComDj::closeEvent(QCloseEvent *event)
 
 int TfrmComDj::ShowModal()
 {
-    QDialog host(parentWidget());
-    host.setObjectName(objectName());
-    host.setWindowTitle(windowTitle());
-    auto *layout = new QVBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QWidget *oldParent = parentWidget();
-    setParent(&host);
-    layout->addWidget(this);
-    host.resize(size().expandedTo(QSize(800, 560)));
+    WindowHostDialog host(this, size().expandedTo(QSize(800, 560)));
     m_modalHost = &host;
     // Closing the dialog asks the window first, as closing the window does.
     host.installEventFilter(this);
@@ -524,8 +517,6 @@ int TfrmComDj::ShowModal()
     m_modalHost = nullptr;
     if (!m_closed)
         FormClose();
-    layout->removeWidget(this);
-    setParent(oldParent);
     return result;
 }
 

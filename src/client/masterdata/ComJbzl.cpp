@@ -15,6 +15,7 @@
 #include "client/ui/FrmRoot.h"
 #include "client/ui/GridExport.h"
 #include "client/ui/GridPrinter.h"
+#include "client/ui/ModalForm.h"
 #include "client/ui/ModalService.h"
 
 #include <QAction>
@@ -427,22 +428,12 @@ void TfrmComJbzl::contextMenuEvent(QContextMenuEvent *event)
 
 int TfrmComJbzl::ShowModal()
 {
-    QDialog host(parentWidget());
-    host.setObjectName(objectName());
-    host.setWindowTitle(windowTitle());
-    auto *layout = new QVBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QWidget *oldParent = parentWidget();
-    setParent(&host);
-    layout->addWidget(this);
-    host.resize(size());
+    WindowHostDialog host(this, size());
     show();
     m_modalHost = &host;
     const int result = ModalService::showModal(&host);
     m_modalHost = nullptr;
     FormClose();
-    layout->removeWidget(this);
-    setParent(oldParent);
     return result;
 }
 

@@ -47,6 +47,26 @@ private:
 
 } // namespace
 
+WindowHostDialog::WindowHostDialog(QWidget *window, QSize size)
+    : QDialog(window->parentWidget())
+    , m_window(window)
+    , m_oldParent(window->parentWidget())
+{
+    setObjectName(window->objectName());
+    setWindowTitle(window->windowTitle());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window->setParent(this);
+    layout->addWidget(window);
+    resize(size);
+}
+
+WindowHostDialog::~WindowHostDialog()
+{
+    layout()->removeWidget(m_window);
+    m_window->setParent(m_oldParent);
+}
+
 bool ShowModalForm(const std::function<QWidget *()> &create, QWidget *owner)
 {
     QPointer<QWidget> window;

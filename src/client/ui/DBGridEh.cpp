@@ -37,6 +37,8 @@ TDBGridEh::TDBGridEh(QWidget *parent)
     m_footer->hide();
     m_hbar = new QScrollBar(Qt::Horizontal, this);
     m_hbar->hide();
+    m_groupPanel = new GroupPanel(this);
+    m_groupPanel->hide();
     m_view = new View(this);
     m_header = new Header(this);
     m_indicator = new Indicator(this);
@@ -58,6 +60,7 @@ TDBGridEh::TDBGridEh(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_groupPanel);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer);
     layout->addWidget(m_hbar);
@@ -78,6 +81,15 @@ TDBGridEh::TDBGridEh(QWidget *parent)
     connect(m_model, &GridModel::dataSetStateChanged, this, [this] {
         m_indicator->viewport()->update();
         m_view->viewport()->update();
+    });
+    connect(m_model, &GridModel::filterChanged, this, [this] {
+        m_header->syncFilterEdits();
+        Q_EMIT filterChanged();
+    });
+    connect(m_model, &GridModel::sortChanged, this, &TDBGridEh::sortChanged);
+    connect(m_model, &GridModel::groupingChanged, this, [this] {
+        m_groupPanel->update();
+        Q_EMIT groupingChanged();
     });
     connect(m_header, &QHeaderView::sectionMoved, this, &TDBGridEh::onSectionMoved);
     connect(m_header, &QHeaderView::sectionResized, this, &TDBGridEh::onSectionResized);
@@ -304,6 +316,7 @@ void TDBGridEh::applyColumns()
     m_header->viewport()->update();
     m_view->viewport()->update();
     m_footer->update();
+    m_header->syncFilterEdits();
 }
 
 void TDBGridEh::onSectionMoved(int logical, int oldVisual, int newVisual)
@@ -325,6 +338,7 @@ void TDBGridEh::onSectionResized(int logical, int oldSize, int newSize)
     const int width = m_autoFit && m_fitScale > 0 ? int(std::lround(newSize / m_fitScale))
                                                   : newSize;
     Column(logical)->SetWidth(width);
+    m_header->syncFilterEdits();
 }
 
 void TDBGridEh::onTitleClicked(int logical)
@@ -332,10 +346,13 @@ void TDBGridEh::onTitleClicked(int logical)
     GridColumn *column = Column(logical);
     if (!column)
         return;
-    if (m_header->pressPos().y() < m_header->ownTop(logical))
-        return; // a title line shared with the neighbours is no button
+    if (m_header->pressPos().y() < m_header->ownTop(logical)
+        || m_header->pressPos().y() >= m_header->titlesHeight())
+        return; // a title line shared with the neighbours is no button, nor is the filter row
     Q_EMIT titleClicked(logical);
-    if (m_sortOnTitleClick && column->TitleButton())
+    if (m_multiSort && column->TitleButton())
+        multiSortClick(logical, m_header->clickModifiers() & Qt::ControlModifier);
+    else if (m_sortOnTitleClick && column->TitleButton())
         m_model->sortByTitle(logical);
 }
 

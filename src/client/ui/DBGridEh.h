@@ -14,6 +14,7 @@ class DataSet;
 class DataSource;
 class GridModel;
 class IniFile;
+class QLineEdit;
 class QPainter;
 class QScrollBar;
 class QTableView;
@@ -122,11 +123,15 @@ public:
 
     // How a cell looks, asked for every cell drawn while the fields read its
     // row: a text or background colour, a font (invalid colours: the grid's).
+    // textInBackground draws the text in the colour of the cell's
+    // background, so that it cannot be read (a "0" a report leaves out).
+    // Group rows (SetGroupFieldNames) are not asked.
     struct CellParams
     {
         QColor text;
         QColor background;
         QFont font;
+        bool textInBackground = false;
     };
     using GetCellParamsHandler = std::function<void(int row, GridColumn *column, CellParams &params)>;
     void SetOnGetCellParams(GetCellParamsHandler handler);
@@ -139,6 +144,61 @@ public:
     QVariant FooterValue(int column) const;
     QString FooterText(int column) const;
 
+    // ---------------------------------------------------------------------
+    // What a report grid adds; every switch is off until it is set. Rows are
+    // filtered, ordered and grouped on the client, over the records the
+    // dataset holds: the filter is the dataset's record filter and the order
+    // its index, so footers, printing and export follow what is shown.
+
+    // The filter row: a line of edits under the titles. Typing into a
+    // column's edit keeps the records whose cell text in that column
+    // contains the typed text, without regard to case (numbers by the text
+    // they are shown with); the columns' filters all apply. An empty edit
+    // filters nothing. The grid owns the dataset's OnFilterRecord while a
+    // filter is set and gives back the one it found when all are cleared.
+    bool FilterRowVisible() const { return m_filterRow; }
+    void SetFilterRowVisible(bool visible);
+    QString FilterText(int column) const;
+    void SetFilterText(int column, const QString &text);
+    void ClearFilter();
+    // The edit of a column in the filter row; null while the row is hidden.
+    QLineEdit *FilterEditor(int column) const;
+
+    // Ordering by several columns: a click on a title orders by that column
+    // alone (ascending, then descending on the next click); Ctrl+click adds
+    // the column as a further key, or turns its direction round when it is
+    // one already. The titles show the direction and, with several keys,
+    // each one's place. Takes the place of SortOnTitleClick.
+    bool MultiSortOnTitleClick() const { return m_multiSort; }
+    void SetMultiSortOnTitleClick(bool multi) { m_multiSort = multi; }
+    QVector<GridSortKey> SortKeys() const;
+    // Keys whose field the dataset lacks are dropped.
+    void SetSortKeys(const QVector<GridSortKey> &keys);
+
+    // Grouping, for read-only grids: the rows come in groups by the values
+    // (as shown) of the group columns, nested in their order. Each group
+    // begins with a group row that holds the column's title, the value and
+    // the number of records, and the group's sums in the columns whose
+    // footer sums; a group row opens and closes its group (a click on its
+    // marker, a double-click, Enter, + and -). The grouping panel above the
+    // rows takes titles dragged into it and lets them be dragged out again.
+    bool GroupPanelVisible() const;
+    void SetGroupPanelVisible(bool visible);
+    QStringList GroupFieldNames() const;
+    // Fields without a column of the grid are dropped.
+    void SetGroupFieldNames(const QStringList &fieldNames);
+    // The rows the grid shows: records, and group rows while grouped.
+    int RowCount() const;
+    bool IsGroupRow(int row) const;
+    // The place among the dataset's visible records of the record a row
+    // shows (for PeekRow); -1 for a group row.
+    int DataRow(int row) const;
+    // The nesting level of a group row (0 outermost); -1 for other rows.
+    int GroupLevel(int row) const;
+    bool GroupExpanded(int row) const;
+    void SetGroupExpanded(int row, bool expanded);
+    void SetAllGroupsExpanded(bool expanded);
+
     // Column order, widths and visibility under one section of an INI file;
     // restoring leaves columns that the section does not name after the
     // others and ignores fields the grid has no column for. False when the
@@ -146,7 +206,9 @@ public:
     void SaveLayout(IniFile &ini, const QString &section) const;
     bool RestoreLayout(const IniFile &ini, const QString &section);
 
-    // The visible columns and every row as texts, for printing and export.
+    // The visible columns and every row shown as texts, for printing and
+    // export: group rows with their label and sums, records of closed groups
+    // left out.
     GridTable ToGridTable(const QString &caption = QString()) const;
 
 Q_SIGNALS:
@@ -156,8 +218,13 @@ Q_SIGNALS:
     void editButtonClicked(int column);
     // A further edit button (numbered from 1) was clicked.
     void extraEditButtonClicked(int column, int button);
-    // Enter or a double-click on a row of a read-only grid.
+    // Enter or a double-click on a record's row of a read-only grid (not on
+    // a group row).
     void rowActivated();
+    // The filter, the order or the grouping changed (by the user or the owner).
+    void filterChanged();
+    void sortChanged();
+    void groupingChanged();
     // The current column changed from one to another.
     void columnExited(int column);
     void columnEntered(int column);
@@ -172,6 +239,7 @@ private:
     class Footer;
     class Delegate;
     class Editor;
+    class GroupPanel;
 
     void applyColumns();
     void updateHeights();
@@ -179,6 +247,9 @@ private:
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onSectionResized(int logical, int oldSize, int newSize);
     void onTitleClicked(int logical);
+    void multiSortClick(int column, bool add);
+    // A title dropped on the grouping panel at x (panel coordinates).
+    void dropTitleOnGroupPanel(int column, int x);
     void syncScrollBar();
     int titleLevelCount() const;
     int defaultColumnWidth(int index) const;
@@ -210,6 +281,9 @@ private:
     bool m_alwaysShowEditor = false;
     int m_enterColumnLimit = -1;
     bool m_sortOnTitleClick = false;
+    bool m_multiSort = false;
+    bool m_filterRow = false;
+    GroupPanel *m_groupPanel = nullptr;
     bool m_autoFit = false;
     double m_fitScale = 1.0; // section size per column width while fitting
     // Widest cell text per column without a width of its own, measured for

@@ -104,6 +104,10 @@ void TDBGridEh::Delegate::paint(QPainter *painter,
                                 const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const
 {
+    if (m_grid->m_model->isGroupRow(index.row())) {
+        paintGroupCell(painter, option, index);
+        return;
+    }
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
     GridColumn *column = m_grid->Column(index.column());
@@ -117,6 +121,14 @@ void TDBGridEh::Delegate::paint(QPainter *painter,
                                   params.text);
         if (params.background.isValid() && !selected)
             cell.backgroundBrush = params.background;
+        if (params.textInBackground) {
+            const QColor ground = selected ? cell.palette.color(QPalette::Highlight)
+                                  : params.background.isValid()
+                                      ? params.background
+                                      : cell.palette.color(QPalette::Base);
+            cell.palette.setColor(QPalette::Text, ground);
+            cell.palette.setColor(QPalette::HighlightedText, ground);
+        }
         cell.font = params.font;
     }
     const int buttons = column && m_grid->showsButtons(row, index.column())
@@ -148,6 +160,94 @@ void TDBGridEh::Delegate::paint(QPainter *painter,
                        m_grid->buttonRect(option.rect, i),
                        column->EditButtons().at(i),
                        cell.widget);
+}
+
+QRect TDBGridEh::Delegate::groupMarkerRect(int row) const
+{
+    const GridModel *model = m_grid->m_model;
+    const int column = model->groupLabelColumn();
+    const int level = model->groupLevel(row);
+    if (column < 0 || level < 0)
+        return QRect();
+    const QRect cell = m_grid->m_view->visualRect(model->index(row, column));
+    return QRect(cell.left() + DBGridEhDetail::TextPadding + level * DBGridEhDetail::GroupIndent,
+                 cell.top(),
+                 DBGridEhDetail::GroupMarker,
+                 cell.height());
+}
+
+// A group row: its label runs from the first visible column over the
+// columns up to the first that holds a sum. Every cell of that stretch draws
+// the whole label clipped to itself, so the cells can be drawn in any order.
+void TDBGridEh::Delegate::paintGroupCell(QPainter *painter,
+                                         const QStyleOptionViewItem &option,
+                                         const QModelIndex &index) const
+{
+    const GridModel *model = m_grid->m_model;
+    const QHeaderView *header = m_grid->m_header;
+    const int row = index.row();
+    const int column = index.column();
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette &pal = option.palette;
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->fillRect(option.rect,
+                      selected ? pal.color(QPalette::Highlight) : QColor(0xE8, 0xEE, 0xF6));
+    painter->setPen(pal.color(QPalette::Mid));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    const QColor textColor = pal.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    QFont font = option.font;
+    font.setBold(true);
+    painter->setFont(font);
+    const int labelColumn = model->groupLabelColumn();
+    int spanEnd = labelColumn; // the last column of the label's stretch
+    for (int c = labelColumn + 1; c < model->columnCount() && labelColumn >= 0; ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        if (model->groupSumColumn(c))
+            break;
+        spanEnd = c;
+    }
+    const bool inSpan = labelColumn >= 0
+                        && header->visualIndex(column) >= header->visualIndex(labelColumn)
+                        && header->visualIndex(column) <= header->visualIndex(spanEnd);
+    if (inSpan) {
+        const int left = option.rect.left()
+                         - (header->sectionViewportPosition(column)
+                            - header->sectionViewportPosition(labelColumn));
+        const int right = header->sectionViewportPosition(spanEnd) + header->sectionSize(spanEnd)
+                          + (option.rect.left() - header->sectionViewportPosition(column));
+        const QRect span(left, option.rect.top(), right - left, option.rect.height());
+        const QRect marker = groupMarkerRect(row).translated(0, 0);
+        QPolygon triangle;
+        const int cx = marker.center().x();
+        const int cy = span.center().y();
+        if (model->groupExpanded(row))
+            triangle << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 3);
+        else
+            triangle << QPoint(cx - 2, cy - 4) << QPoint(cx - 2, cy + 4) << QPoint(cx + 3, cy);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(textColor);
+        painter->drawPolygon(triangle);
+        painter->setPen(textColor);
+        painter->drawText(span.adjusted(marker.right() - span.left() + 4,
+                                        0,
+                                        -DBGridEhDetail::TextPadding,
+                                        0),
+                          Qt::AlignVCenter | Qt::AlignLeft,
+                          model->groupLabel(row));
+    } else if (model->groupSumColumn(column)) {
+        const GridColumn *gridColumn = model->gridColumn(column);
+        painter->setPen(textColor);
+        painter->drawText(option.rect.adjusted(DBGridEhDetail::TextPadding,
+                                               0,
+                                               -DBGridEhDetail::TextPadding,
+                                               0),
+                          int(gridColumn->Alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                          model->cellText(row, column));
+    }
+    painter->restore();
 }
 
 bool TDBGridEh::Delegate::commit(QWidget *editor)

@@ -5,17 +5,21 @@
 
 #include "client/ui/DBGridEh.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVector>
+#include <optional>
 
 class QToolButton;
 
 namespace DBGridEhDetail {
-inline constexpr int TextPadding = 3; // between a cell's edge and its text
+inline constexpr int TextPadding = 3;  // between a cell's edge and its text
+inline constexpr int GroupIndent = 14; // per level of a group row's label
+inline constexpr int GroupMarker = 10; // the open/closed triangle of a group row
 } // namespace DBGridEhDetail
 
 // The cell editor: a line edit with the column's edit buttons at its right.
@@ -61,17 +65,25 @@ public:
     // Hands the editor's text to the model; false when it was refused.
     bool commit(QWidget *editor);
 
+    // The open/closed triangle of a group row, in the view's viewport.
+    QRect groupMarkerRect(int row) const;
+
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    void paintGroupCell(QPainter *painter,
+                        const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const;
+
     TDBGridEh *m_grid;
     mutable QPointer<QLineEdit> m_editor;
     mutable bool m_committing = false;
     mutable bool m_committed = true;
 };
 
-// Titles: several lines, shared upper lines, order markers.
+// Titles: several lines, shared upper lines, order markers, the filter row
+// under them, and titles dragged into the grouping panel.
 class TDBGridEh::Header : public QHeaderView
 {
 public:
@@ -80,7 +92,16 @@ public:
     int levelTop(int level) const;
     // Top of the part of a column's title that is its own.
     int ownTop(int logical) const;
+    // The height of the titles, without the filter row under them.
+    int titlesHeight() const;
+    int filterRowHeight() const;
     QPoint pressPos() const { return m_pressPos; }
+    // The keys held when the last click ended.
+    Qt::KeyboardModifiers clickModifiers() const { return m_clickModifiers; }
+
+    // Makes, places and fills the filter row's edits (or drops them).
+    void syncFilterEdits();
+    QLineEdit *filterEdit(int logical) const;
 
     QSize sizeHint() const override;
 
@@ -89,7 +110,11 @@ protected:
 
     void mousePressEvent(QMouseEvent *event) override;
 
+    void mouseMoveEvent(QMouseEvent *event) override;
+
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void drawCell(QPainter &painter,
@@ -97,11 +122,49 @@ private:
                   const QString &text,
                   Qt::Alignment alignment,
                   SortMarker marker,
+                  int order,
                   bool pressed) const;
+    // Where a point of the header lies in the grouping panel; null when the
+    // panel is hidden or the point is outside it.
+    std::optional<QPoint> inGroupPanel(const QPoint &pos) const;
 
     TDBGridEh *m_grid;
     QPoint m_pressPos;
     int m_pressed = -1;
+    bool m_groupDrag = false;
+    Qt::KeyboardModifiers m_clickModifiers;
+    QHash<const GridColumn *, QPointer<QLineEdit>> m_filterEdits;
+};
+
+// The grouping panel above the rows: the group columns' titles in their
+// order; titles are dragged into it from the header and out of it to ungroup.
+class TDBGridEh::GroupPanel : public QWidget
+{
+public:
+    explicit GroupPanel(TDBGridEh *grid);
+
+    QSize sizeHint() const override;
+    // Where a title is to be shown while it is dragged over x; -1: nowhere.
+    void setDropHint(int x);
+    // The place among the groups where a title dropped at x goes.
+    int insertPosition(int x) const;
+    // Where the title of the group at index is drawn.
+    QRect chipRect(int index) const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString chipText(int index) const;
+
+    TDBGridEh *m_grid;
+    int m_dropX = -1;
+    int m_dragged = -1;
+    QPoint m_pressPos;
+    bool m_dragging = false;
 };
 
 // The indicator column: the current record, and whether it is being edited

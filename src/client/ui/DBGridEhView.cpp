@@ -22,11 +22,22 @@ void TDBGridEh::View::keyPressEvent(QKeyEvent *event)
                 m_grid->fireEditButton(currentIndex().column(), 0);
         } else if (m_grid->editable()) {
             m_grid->advanceByEnter();
+        } else if (m_grid->IsGroupRow(currentIndex().row())) {
+            const int row = currentIndex().row();
+            m_grid->SetGroupExpanded(row, !m_grid->GroupExpanded(row));
         } else if (currentIndex().isValid()) {
             Q_EMIT m_grid->rowActivated();
         }
         event->accept();
         return;
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        if (m_grid->IsGroupRow(currentIndex().row())) {
+            m_grid->SetGroupExpanded(currentIndex().row(), event->key() == Qt::Key_Plus);
+            event->accept();
+            return;
+        }
+        break;
     case Qt::Key_Insert:
         if (modifiers == Qt::NoModifier && m_grid->editable() && m_grid->m_allowInsert) {
             m_grid->insertRow();
@@ -82,6 +93,14 @@ void TDBGridEh::View::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
+    if (event->button() == Qt::LeftButton && index.isValid() && m_grid->IsGroupRow(index.row())
+        && m_grid->m_delegate->groupMarkerRect(index.row()).contains(pos)) {
+        const int row = index.row();
+        setCurrentIndex(index);
+        m_grid->SetGroupExpanded(row, !m_grid->GroupExpanded(row));
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton && index.isValid()) {
         const int button = m_grid->buttonAt(index.row(), index.column(), pos);
         if (button >= 0) {
@@ -99,6 +118,12 @@ void TDBGridEh::View::mousePressEvent(QMouseEvent *event)
 void TDBGridEh::View::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && event->button() == Qt::LeftButton && m_grid->IsGroupRow(index.row())) {
+        if (!m_grid->m_delegate->groupMarkerRect(index.row()).contains(event->position().toPoint()))
+            m_grid->SetGroupExpanded(index.row(), !m_grid->GroupExpanded(index.row()));
+        event->accept(); // the marker's own click has opened or closed it
+        return;
+    }
     QTableView::mouseDoubleClickEvent(event);
     if (index.isValid() && event->button() == Qt::LeftButton && !m_grid->editable())
         Q_EMIT m_grid->rowActivated();
@@ -107,8 +132,10 @@ void TDBGridEh::View::mouseDoubleClickEvent(QMouseEvent *event)
 void TDBGridEh::View::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
-    if (dx != 0)
+    if (dx != 0) {
         m_grid->m_footer->update();
+        m_grid->m_header->syncFilterEdits();
+    }
 }
 
 void TDBGridEh::View::updateGeometries()

@@ -19,6 +19,14 @@ enum class FooterValueType {
 // The order marker on a column title.
 enum class SortMarker { None, Up, Down };
 
+// One key of a grid's order: a field, ascending or descending.
+struct GridSortKey
+{
+    QString fieldName;
+    bool descending = false;
+    bool operator==(const GridSortKey &other) const = default;
+};
+
 // A button at the right end of a cell.
 enum class EditButtonStyle { None, Ellipsis, DropDown };
 
@@ -51,6 +59,11 @@ public:
     void SetTitleButton(bool button);
     SortMarker GetSortMarker() const { return m_sortMarker; }
     void SetSortMarker(SortMarker marker);
+    // The place of the column's field among the keys of a grid ordered by
+    // several columns (1 = first); 0 when it is no key.
+    int SortIndex() const { return m_sortIndex; }
+    // What the filter row holds for this column (TDBGridEh::SetFilterText).
+    QString FilterText() const { return m_filterText; }
 
     // In pixels; 0 takes the width from the field's display width.
     int Width() const { return m_width; }
@@ -111,6 +124,8 @@ private:
     Qt::Alignment m_titleAlignment = Qt::AlignCenter;
     bool m_titleButton = false;
     SortMarker m_sortMarker = SortMarker::None;
+    int m_sortIndex = 0;
+    QString m_filterText;
     int m_width = 0;
     bool m_visible = true;
     Qt::Alignment m_alignment;

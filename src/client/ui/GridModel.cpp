@@ -5,12 +5,17 @@
 #include "client/data/Field.h"
 #include "client/data/MessageService.h"
 #include "client/data/NumberFormat.h"
+#include "client/ui/GridGroups.h"
 
 GridModel::GridModel(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_groups(std::make_unique<GridGroups>())
 {}
 
-GridModel::~GridModel() = default;
+GridModel::~GridModel()
+{
+    restoreOwnerFilter(); // the filter reads the columns, which go with the model
+}
 
 void GridModel::setDataSource(::DataSource *source)
 {
@@ -83,22 +88,34 @@ void GridModel::deleteColumn(int index)
 {
     if (!gridColumn(index))
         return;
+    const bool filtered = !m_columns[size_t(index)]->m_filterText.isEmpty();
     beginRemoveColumns(QModelIndex(), index, index);
     m_columns.erase(m_columns.begin() + index);
     endRemoveColumns();
     Q_EMIT columnsChanged();
     Q_EMIT footerChanged();
+    if (filtered)
+        applyFilter();
+    if (grouped())
+        syncRows(); // the group sums were read for the columns there were
 }
 
 void GridModel::clearColumns()
 {
     if (m_columns.empty())
         return;
+    bool filtered = false;
+    for (const auto &column : m_columns)
+        filtered = filtered || !column->m_filterText.isEmpty();
     beginResetModel();
     m_columns.clear();
     endResetModel();
     Q_EMIT columnsChanged();
     Q_EMIT footerChanged();
+    if (filtered)
+        applyFilter();
+    if (grouped())
+        syncRows();
 }
 
 void GridModel::relocateColumn(int from, int to)
@@ -142,6 +159,8 @@ void GridModel::columnChanged(GridColumn *column, GridColumn::Change change)
         break;
     case GridColumn::Change::Footer:
         Q_EMIT footerChanged();
+        if (grouped())
+            syncRows(); // group rows sum the columns whose footer sums
         break;
     }
 }
@@ -151,6 +170,10 @@ void GridModel::setReadOnly(bool readOnly)
     if (m_readOnly == readOnly)
         return;
     m_readOnly = readOnly;
+    if (!m_groupFields.isEmpty()) {
+        syncRows(); // groups are shown in read-only grids only
+        return;
+    }
     if (m_rowCount > 0 && !m_columns.empty())
         Q_EMIT dataChanged(index(0, 0), index(m_rowCount - 1, gridColumnCount() - 1));
 }
@@ -181,6 +204,10 @@ void GridModel::onStateChanged()
         m_dataSet = current;
         if (current)
             connect(current, &QObject::destroyed, this, [this] { onStateChanged(); });
+        if (m_filterDataSet || !m_sortKeys.isEmpty() || !m_groupFields.isEmpty()) {
+            applyFilter(); // the filter and the order go over to the new dataset
+            applyOrder();
+        }
     }
     m_wasActive = active;
     if (!active || m_rowCount == 0)
@@ -233,6 +260,7 @@ void GridModel::syncRows()
         return;
     }
     m_syncing = true;
+    m_rowsRead = true;
     do {
         m_syncAgain = false;
         DataSet *dataSet = this->dataSet();
@@ -240,6 +268,23 @@ void GridModel::syncRows()
         const int count = active ? dataSet->RecordCount() : 0; // may fetch, and tell us again
         if (m_syncAgain)
             continue;
+        if (grouped()) {
+            beginResetModel();
+            rebuildGroups();
+            m_rowCount = m_groups->rowCount();
+            m_insertRow = -1;
+            endResetModel();
+            m_cursorRow = currentRow();
+            continue;
+        }
+        if (m_groups->rowCount() > 0 || m_groupCursor >= 0) { // no longer grouped
+            m_groups->clear();
+            m_groupCursor = -1;
+            beginResetModel();
+            m_rowCount = count;
+            m_insertRow = -1;
+            endResetModel();
+        }
         const int insertRow = active && dataSet->State() == DataSetState::Insert
                                   ? qBound(0, dataSet->RecNo() - 1, count)
                                   : -1;
@@ -286,11 +331,19 @@ int GridModel::currentRow() const
     if (!isActive())
         return -1;
     const int row = dataSet()->RecNo() - 1;
+    if (grouped() && m_groups->rowCount() > 0) {
+        const GridGroups::Group *group = m_groups->group(m_groupCursor);
+        if (group && group->first == row && m_groups->rowOfGroup(m_groupCursor) >= 0)
+            return m_groups->rowOfGroup(m_groupCursor);
+        return m_groups->rowOfData(row);
+    }
     return row >= 0 && row < m_rowCount ? row : -1;
 }
 
 int GridModel::viewIndexOf(int row) const
 {
+    if (grouped())
+        return m_groups->dataRow(row);
     if (m_insertRow < 0 || row < m_insertRow)
         return row;
     return row == m_insertRow ? -1 : row - 1;
@@ -337,6 +390,14 @@ QString GridModel::cellText(int row, int column) const
     const GridColumn *gridColumn = this->gridColumn(column);
     if (!gridColumn)
         return QString();
+    if (isGroupRow(row)) {
+        if (column == groupLabelColumn())
+            return groupLabel(row);
+        const GridGroups::Group *group = m_groups->groupAt(row);
+        const int slot = int(m_groupSumColumns.indexOf(gridColumn));
+        return slot >= 0 && slot < group->sums.size() ? sumText(gridColumn, group->sums[slot])
+                                                      : QString();
+    }
     return read(row, [gridColumn] { return gridColumn->CellText(); });
 }
 
@@ -449,6 +510,18 @@ bool GridModel::moveToRow(int row)
     if (row == currentRow())
         return true;
     DataSet *dataSet = this->dataSet();
+    if (grouped()) {
+        const int group = m_groups->groupIndex(row);
+        const int record = group >= 0 ? m_groups->group(group)->first : m_groups->dataRow(row);
+        m_groupCursor = group;
+        const bool moved = record + 1 == dataSet->RecNo()
+                           || tryDataSetAction([&] { dataSet->SetRecNo(record + 1); });
+        if (m_cursorRow != currentRow()) {
+            m_cursorRow = currentRow();
+            Q_EMIT cursorMoved(m_cursorRow);
+        }
+        return moved;
+    }
     const bool moved = tryDataSetAction([&] {
         int target = row;
         switch (dataSet->State()) {
@@ -531,19 +604,24 @@ QString GridModel::footerText(int column) const
         return gridColumn->FooterDisplayFormat().isEmpty()
                    ? QString::number(value.toInt())
                    : NumberFormat::formatNumber(value.toDouble(), gridColumn->FooterDisplayFormat());
-    default: {
-        QString format = gridColumn->FooterDisplayFormat();
-        if (format.isEmpty())
-            format = gridColumn->DisplayFormat();
-        if (format.isEmpty()) {
-            const Field *field = gridColumn->GetField();
-            format = field ? field->DisplayFormat() : QString();
-        }
-        if (format.isEmpty())
-            format = NumberFormat::defaultFormat();
-        return NumberFormat::formatNumber(value.toDouble(), format);
+    default:
+        return sumText(gridColumn, value);
     }
+}
+
+// A sum as the column's footer shows it.
+QString GridModel::sumText(const GridColumn *column, const QVariant &value) const
+{
+    QString format = column->FooterDisplayFormat();
+    if (format.isEmpty())
+        format = column->DisplayFormat();
+    if (format.isEmpty()) {
+        const Field *field = column->GetField();
+        format = field ? field->DisplayFormat() : QString();
     }
+    if (format.isEmpty())
+        format = NumberFormat::defaultFormat();
+    return NumberFormat::formatNumber(NumberFormat::roundTo(value.toDouble(), 4), format);
 }
 
 void GridModel::sortByTitle(int column)
@@ -569,8 +647,11 @@ void GridModel::sortByTitle(int column)
     });
     if (!sorted)
         return;
-    for (const auto &other : m_columns)
+    m_sortKeys.clear();
+    for (const auto &other : m_columns) {
         other->m_sortMarker = other.get() == gridColumn ? marker : SortMarker::None;
+        other->m_sortIndex = 0;
+    }
     if (!m_columns.empty())
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, gridColumnCount() - 1);
     Q_EMIT titlesChanged();

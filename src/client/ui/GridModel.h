@@ -16,6 +16,8 @@
 // edits go through the fields' SetText on the current record. The model
 // follows the data source: new, removed and reordered rows, the record being
 // edited, the cursor.
+class GridGroups;
+
 class GridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -75,6 +77,29 @@ public:
     // successive clicks alternate, whichever column they are on.
     void sortByTitle(int column);
 
+    // Ordering by several keys, as the dataset's index; with groups, the
+    // group fields come first (in the direction of their key, if any).
+    QVector<GridSortKey> sortKeys() const { return m_sortKeys; }
+    void setSortKeys(const QVector<GridSortKey> &keys);
+    // The filter row's text of a column; see TDBGridEh::SetFilterText.
+    void setFilterText(int column, const QString &text);
+    void clearFilter();
+    // Grouping (for a read-only grid): see TDBGridEh::SetGroupFieldNames.
+    QStringList groupFieldNames() const { return m_groupFields; }
+    void setGroupFieldNames(const QStringList &fieldNames);
+    bool grouped() const;
+    bool isGroupRow(int row) const;
+    int dataRow(int row) const;
+    int groupLevel(int row) const;
+    bool groupExpanded(int row) const;
+    void setGroupExpanded(int row, bool expanded);
+    void setAllGroupsExpanded(bool expanded);
+    // What a group row shows: its label, the column it is drawn from (the
+    // first visible one) and the columns that hold its sums.
+    QString groupLabel(int row) const;
+    int groupLabelColumn() const;
+    bool groupSumColumn(int column) const;
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -95,6 +120,9 @@ Q_SIGNALS:
     void titlesChanged();
     // The footer texts are to be read anew.
     void footerChanged();
+    void filterChanged();
+    void sortChanged();
+    void groupingChanged();
 
 private:
     friend class GridColumn;
@@ -106,6 +134,11 @@ private:
     int viewIndexOf(int row) const;
     bool isLiveRow(int row) const;
     QString read(int row, const std::function<QString()> &get) const;
+    void applyOrder();
+    void applyFilter();
+    void restoreOwnerFilter();
+    void rebuildGroups();
+    QString sumText(const GridColumn *column, const QVariant &value) const;
 
     QPointer<::DataSource> m_source;
     QPointer<::DataSet> m_dataSet; // the one whose fields the columns read
@@ -117,4 +150,15 @@ private:
     bool m_wasActive = false;
     bool m_syncing = false;
     bool m_syncAgain = false;
+
+    QVector<GridSortKey> m_sortKeys;
+    QStringList m_groupFields;
+    std::unique_ptr<GridGroups> m_groups;
+    QVector<const GridColumn *> m_groupSumColumns; // the columns the groups were summed for
+    int m_groupCursor = -1; // the group chosen (its index), while the dataset is on its first record
+    bool m_rowsRead = false; // set by syncRows, to know whether a change of order read the rows
+    // The dataset whose record filter the grid has taken, and what it had.
+    QPointer<::DataSet> m_filterDataSet;
+    std::function<bool(::DataSet &)> m_ownerFilter;
+    bool m_ownerFiltered = false;
 };

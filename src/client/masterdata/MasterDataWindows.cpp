@@ -8,6 +8,7 @@
 #include "client/masterdata/Dictionary.h"
 #include "client/masterdata/EmployeeEdit.h"
 #include "client/masterdata/Employees.h"
+#include "client/masterdata/ItemCondition.h"
 #include "client/masterdata/ItemTypeTree.h"
 #include "client/masterdata/Items.h"
 #include "client/masterdata/Mnemonic.h"
@@ -52,6 +53,15 @@ void RegisterMasterDataWindows(TWorkspace &workspace)
             return data ? new TfrmKhXx(*data) : nullptr;
         },
         WindowFactory::Kind::Modal);
+    // The item list's "货品信息：" box takes the condition of the item
+    // condition dialog, the one dialog of the run the reports use too.
+    TfrmHp::SetItemFilterDialog([](TfrmHp *, QString *condition) {
+        TdlgFilter_New *dialog = TdlgFilter_New::Instance();
+        if (!dialog->Execute())
+            return false;
+        *condition = dialog->ConditionText;
+        return true;
+    });
     TfrmEmployeeEdit::SetMnemonicRule([](const QString &name) { return Mnemonic(name); });
     // The editors' dictionary boxes (客户来源, 信用等级, …) list their
     // entries, the box "EMPLOYEE" the employees the user may see.

@@ -1,5 +1,6 @@
 #include "client/bills/StockKind.h"
 
+#include "client/bills/HeaderReactions.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
 #include "client/data/FailureReport.h"
@@ -143,14 +144,12 @@ void TfrmStockKind::PickEmployee()
     DataSet *header = HeaderSet();
     if (!header || FMode == u"V" || !Panel3->isEnabled())
         return;
-    TfrmEemployee picker(Data(), Rights());
-    picker.SetSelectMode(true);
-    picker.ShowModal();
-    if (!picker.Selected || picker.ID.isEmpty())
-        return;
-    if (header->State() == DataSetState::Browse)
-        header->Edit();
-    ApplyEmployee(*header, picker);
+    HeaderReactions::PickEmployee(Data(),
+                                  Rights(),
+                                  *header,
+                                  [this, header](const TfrmEemployee &picked) {
+                                      ApplyEmployee(*header, picked);
+                                  });
 }
 
 void TfrmStockKind::ApplyEmployee(DataSet &header, const TfrmEemployee &picker)

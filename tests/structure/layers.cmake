@@ -25,6 +25,9 @@ set(floors
     "client/pos:common,client/data,client/ui,client/security,client/workspace,client/masterdata,client/bills"
     "client/reports:common,client/data,client/ui,client/security,client/workspace,client/masterdata"
     "client/accountsets:common,client/data,client/ui,client/security,client/workspace,client/masterdata"
+    # The demonstration bills fill in the bill windows and the till: above the
+    # subsystems, beside the shell.
+    "client/demo:common,client/data,client/ui,client/security,client/workspace,client/masterdata,client/bills,client/pos"
     "client/app:common,client/data,client/ui,client/security,client/workspace,client/masterdata,client/bills,client/pos,client/reports,client/accountsets"
 )
 
@@ -44,6 +47,7 @@ set(libraries
     "clientpos:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata,clientbills"
     "clientreports:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata"
     "clientaccountsets:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata"
+    "clientdemo:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata,clientbills,clientpos"
     "clientapp:common,clientdata,clientui,clientsecurity,clientworkspace,clientmasterdata,clientbills,clientpos,clientreports,clientaccountsets"
 )
 set(headless common jet store serverlib clientdata clientsecurity clientworkspace)

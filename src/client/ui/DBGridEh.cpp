@@ -250,8 +250,14 @@ int TDBGridEh::defaultColumnWidth(int index) const
         m_contentWidths.insert(column, width);
     }
     const QFontMetrics titles = m_header->fontMetrics();
-    for (const QString &line : column->TitleLines())
-        width = qMax(width, titles.horizontalAdvance(line));
+    // Room for the order marker and its number beside the title's own line.
+    const int marker = m_multiSort && column->TitleButton()
+                           ? titles.horizontalAdvance(QLatin1String("0")) + 12
+                           : 0;
+    const QStringList lines = column->TitleLines();
+    for (int i = 0; i < lines.size(); ++i)
+        width = qMax(width,
+                     titles.horizontalAdvance(lines[i]) + (i + 1 == lines.size() ? marker : 0));
     return width + 2 * TextPadding + 2;
 }
 

@@ -201,7 +201,7 @@ std::optional<QPoint> TDBGridEh::Header::inGroupPanel(const QPoint &pos) const
     const QWidget *panel = m_grid->m_groupPanel;
     if (!panel || panel->isHidden())
         return std::nullopt;
-    const QPoint at = panel->mapFrom(viewport(), pos);
+    const QPoint at = panel->mapFrom(m_grid, viewport()->mapTo(m_grid, pos));
     if (!panel->rect().contains(at))
         return std::nullopt;
     return at;

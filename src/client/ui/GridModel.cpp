@@ -14,7 +14,11 @@ GridModel::GridModel(QObject *parent)
 
 GridModel::~GridModel()
 {
-    restoreOwnerFilter(); // the filter reads the columns, which go with the model
+    // The filter reads the columns, which go with the model; the dataset
+    // telling of its rows again is no longer heard.
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    restoreOwnerFilter();
 }
 
 void GridModel::setDataSource(::DataSource *source)

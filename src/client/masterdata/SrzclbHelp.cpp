@@ -2,6 +2,8 @@
 
 #include "client/data/DataModule.h"
 #include "client/data/DataSource.h"
+#include "client/data/MessageService.h"
+#include "client/masterdata/SrzclbEdit.h"
 #include "client/ui/DBGridEh.h"
 
 #include <QLabel>
@@ -28,9 +30,6 @@ TfrmSrzclbHelp::TfrmSrzclbHelp(TData &data, QWidget *parent)
         label->setVisible(false);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnNew->setVisible(false); // the category editor belongs to the category list
-    btnModify->setVisible(false);
-    btnDel->setVisible(false);
 }
 
 QString TfrmSrzclbHelp::FilterPart() const
@@ -68,4 +67,37 @@ void TfrmSrzclbHelp::FormShow()
             return;
     }
     list->First();
+}
+
+QDialog *TfrmSrzclbHelp::LoadEditForm(const QString &mode)
+{
+    auto *editor = new TfrmSrzclbEdit(Data(), dsList->DataSet(), mode, this);
+    // a category added here is one of the side being picked
+    editor->NewIncome = FilterPart() == u" SRL = True ";
+    return editor;
+}
+
+void TfrmSrzclbHelp::btnDelClick()
+{
+    DataSet *list = dsList->DataSet();
+    if (list && list->Active() && !list->IsEmpty()) {
+        const QString id = list->FieldByName(QStringLiteral("ID"))->AsString();
+        DataSet *scratch = Data().GetTmpDataSet();
+        bool used = false;
+        for (const char *lines : {"QTSR", "FYKZ"}) {
+            if (used)
+                break;
+            const QString sql = QStringLiteral("select count(*) from ") + QLatin1String(lines)
+                                + QStringLiteral(" where SRZCLBID = ") + id;
+            // unread counts as used: nothing is deleted on a doubt
+            used = !Data().OpenSQL(scratch, sql, true) || scratch->Fields().at(0)->AsInteger() > 0;
+        }
+        scratch->Close();
+        if (used) {
+            MessageService::instance().information(
+                QStringLiteral("此收支类别已用在其它收入或费用开支单据中，不能删除！"));
+            return;
+        }
+    }
+    TfrmComHelp::btnDelClick();
 }

@@ -5,6 +5,8 @@
 #include "client/bills/PurIn.h"
 #include "client/bills/Returns.h"
 #include "client/bills/SalOunt.h"
+#include "client/bills/SettleBill.h"
+#include "client/bills/SettleRefer.h"
 #include "client/bills/StockChange.h"
 #include "client/bills/StockCount.h"
 #include "client/bills/StockMaterial.h"
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -47,6 +50,8 @@ enum class Kind {
     StockChange,
     Income,
     Expense,
+    Collection, // lines from the settlement reference: every open bill of the customer
+    Payment,    // and of the supplier
 };
 
 // A line: an item code and its quantity (price 0 keeps the price the item
@@ -144,6 +149,7 @@ const QVector<Bill> &script()
          {{"CKID", 1}, {"QTKCBDLXID", 3}, {"XGXX", QStringLiteral("供应商随货赠送")}},
          {{"0006", 6}}},
         {Kind::MaterialReturn, 31, 2, {{"CKID", 1}, {"YGID", Keeper}}, {{"0005", 2}}},
+        {Kind::Payment, 30, 2, {{"GYSID", Supplier1}, {"SFKFSID", 2}}, {}},
         {Kind::SalIn,
          28,
          2,
@@ -160,6 +166,7 @@ const QVector<Bill> &script()
          2,
          {{"GYSID", Supplier1}, {"YGID", Accountant}, {"SFKFSID", 2}},
          {{"0005", 1860}}},
+        {Kind::Collection, 16, 2, {{"KHID", Customer4}, {"SFKFSID", 2}}, {}},
         {Kind::StockAdjust, 15, 2, {{"CKID", 2}, {"YGID", Keeper}}, {{"0011", -2}}},
         {Kind::PurIn,
          12,
@@ -191,6 +198,8 @@ const QVector<Bill> &script()
          {{"CKID", 1}, {"GYSID", Supplier3}, {"YGID", Buyer}},
          {{"0003", 60}, {"0004", 40}}},
         {Kind::StockCount, 2, 0, {{"CKID", 2}, {"YGID", Keeper2}}, {{"0001", 28}}},
+        {Kind::Collection, 1, 1, {{"KHID", Customer2}, {"SFKFSID", 1}}, {}},
+        {Kind::Payment, 1, 0, {{"GYSID", Supplier3}, {"SFKFSID", 2}}, {}},
         {Kind::ProductIn, 1, 0, {{"CKID", 1}, {"YGID", Keeper2}}, {{"0012", 20, 3.5}}},
         {Kind::MaterialReturn, 1, 0, {{"CKID", 1}, {"YGID", Keeper}}, {{"0007", 1}}},
         {Kind::Expense,
@@ -250,6 +259,8 @@ const KindWindow &windowOf(Kind kind)
         {Kind::StockChange, {"Qtkcbdzb", "QTKCBDZB", "", make<TfrmQtkcbd>}},
         {Kind::Income, {"Qtsrzb", "QTSRZB", "", make<TfrmQtsr>}},
         {Kind::Expense, {"Fykzzb", "FYKZZB", "", make<TfrmFykz>}},
+        {Kind::Collection, {"Xsskzb", "XSSKZB", "", make<TfrmXssk>}},
+        {Kind::Payment, {"Cgfkzb", "CGFKZB", "", make<TfrmCgfk>}},
     };
     return *all.constFind(kind);
 }
@@ -411,6 +422,21 @@ void Entry::enter(const Bill &bill, const QDate &today)
     for (const auto &[field, value] : bill.header)
         setHeader(*window, field, value);
 
+    if (bill.kind == Kind::Collection || bill.kind == Kind::Payment) {
+        // 选择单据: every bill of the partner still open, settled in full.
+        ModalService::script([](QDialog *dialog) {
+            auto *refer = qobject_cast<TReferSkFkFrm *>(dialog);
+            if (!refer)
+                return int(QDialog::Rejected);
+            refer->dtpBegin->setDate(QDate(2000, 1, 1));
+            refer->Refresh();
+            for (refer->Headers->First(); !refer->Headers->Eof(); refer->Headers->Next())
+                refer->SetBillChecked(true);
+            refer->btnOkClick();
+            return refer->result();
+        });
+        window->aRefer->trigger();
+    }
     const bool categories = bill.kind == Kind::Income || bill.kind == Kind::Expense;
     DataSet *lines = window->DetailSet();
     for (int n = 0; n < bill.lines.size(); ++n) {

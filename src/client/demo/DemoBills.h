@@ -7,8 +7,10 @@ class TData;
 
 // The bills of the demonstration account set: a small company's last two
 // months of purchases, returns, deliveries, stock bills, other income and
-// expenses and a few retail sales, entered the way a user enters them: each
-// bill in its own bill window, its lines typed by item or category code, then
+// expenses, collections and payments, and a few retail sales, entered the way
+// a user enters them: each bill in its own bill window, partners and
+// employees chosen in their lists, lines typed by item or category code (or,
+// for collections and payments, taken from the settlement reference), then
 // saved and audited through the window's own actions, so the bills, their
 // numbers and their stock ledger rows are exactly what the program makes.
 //

@@ -32,7 +32,9 @@ private:
                                  "QTKCBDZB",
                                  "QTSRZB",
                                  "FYKZZB",
-                                 "LSKDZB"};
+                                 "LSKDZB",
+                                 "XSSKZB",
+                                 "CGFKZB"};
     ServerFixture m_server;
     QTemporaryDir m_home;
     std::unique_ptr<TData> m_data;
@@ -162,10 +164,11 @@ private Q_SLOTS:
             fullyAudited << rows(QStringLiteral("select DJBH from %1 where uFlag = 2").arg(table));
         for (const QString &number : posted)
             QVERIFY2(fullyAudited.contains(number), qPrintable(number));
-        // every fully audited bill moves stock, but for income and expense and
-        // a count that may find the book quantities right
+        // every fully audited bill moves stock, but for income, expense,
+        // collections and payments and a count that may find the book
+        // quantities right
         for (const QString &number : fullyAudited) {
-            if (!number.startsWith(u"PD") && !number.startsWith(u"SR") && !number.startsWith(u"KZ"))
+            if (!QStringList{"PD", "SR", "KZ", "XK", "CK"}.contains(number.left(2)))
                 QVERIFY2(posted.contains(number), qPrintable(number));
         }
         const ServerFixture::Run check = ServerFixture::run({QStringLiteral("check"),

@@ -4,6 +4,7 @@
 #include "client/bills/BillWindows.h"
 #include "client/masterdata/MasterDataWindows.h"
 #include "client/pos/PosWindows.h"
+#include "client/reports/ReportWindows.h"
 #include "client/workspace/WindowFactory.h"
 #include "client/workspace/Workspace.h"
 
@@ -12,6 +13,7 @@ void RegisterAllWindows(TWorkspace &workspace)
     RegisterMasterDataWindows(workspace);
     RegisterBillWindows(workspace);
     RegisterPosWindows(workspace);
+    RegisterReportWindows(workspace);
     // The About box shows the splash window.
     WindowFactory::Register(QStringLiteral("TfrmStart"), [&workspace] {
         return new TfrmStart(true, workspace.ProgramFolder());

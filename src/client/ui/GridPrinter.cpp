@@ -117,6 +117,7 @@ GridPrinter::GridPrinter(GridTable table)
     , m_headerFont(font(QStringLiteral("宋体"), 12, true))
     , m_footerFont(font(QStringLiteral("宋体"), 10))
     , m_bodyFont(font(QStringLiteral("宋体"), 9))
+    , m_captionFont(font(QStringLiteral("宋体"), 11))
     , m_margins(12, 15, 12, 15)
 {}
 
@@ -174,7 +175,19 @@ GridPrinter::Layout GridPrinter::layout(QPrinter *printer) const
                                          page.width(),
                                          Qt::AlignHCenter);
         result.header = QRectF(0, 0, page.width(), height);
-        result.ruleY = height + mm(device, headerRuleGap);
+        top = height;
+    }
+    if (!m_pageCaption.isEmpty()) {
+        const double height = textHeight(expandMacros(m_pageCaption, 888, 888),
+                                         m_captionFont,
+                                         device,
+                                         page.width(),
+                                         Qt::AlignHCenter);
+        result.caption = QRectF(0, top, page.width(), height);
+        top += height;
+    }
+    if (top > 0) {
+        result.ruleY = top + mm(device, headerRuleGap);
         top = result.ruleY + mm(device, bodyGap);
     } else {
         result.ruleY = -1;
@@ -264,13 +277,21 @@ void GridPrinter::drawPage(QPainter &painter,
     painter.setPen(Qt::black);
 
     const QString header = pageHeader();
-    if (!header.isEmpty()) {
+    if (!header.isEmpty())
         drawText(painter,
                  device,
                  layout.header,
                  expandMacros(header, pageIndex + 1, pages),
                  m_headerFont,
                  Qt::AlignHCenter);
+    if (!m_pageCaption.isEmpty())
+        drawText(painter,
+                 device,
+                 layout.caption,
+                 expandMacros(m_pageCaption, pageIndex + 1, pages),
+                 m_captionFont,
+                 Qt::AlignHCenter);
+    if (layout.ruleY >= 0) {
         painter.setPen(QPen(Qt::black, mm(device, headerRuleWidth)));
         painter.drawLine(QPointF(layout.body.left(), layout.ruleY),
                          QPointF(layout.body.right(), layout.ruleY));

@@ -27,6 +27,7 @@ public:
     struct Layout
     {
         QRectF header;                // page header text
+        QRectF caption;               // the line under it (empty without one)
         double ruleY = 0;             // the line under the page header
         QRectF body;                  // the grid
         QRectF footer;                // page footer text
@@ -51,6 +52,12 @@ public:
     // Default: the table's caption.
     QString pageHeader() const { return m_headerSet ? m_pageHeader : m_table.caption; }
     void setPageHeader(const QString &text);
+    // A second centred line under the page header, in its own font (a
+    // report's date range under its title); empty: none.
+    QString pageCaption() const { return m_pageCaption; }
+    void setPageCaption(const QString &text) { m_pageCaption = text; }
+    QFont captionFont() const { return m_captionFont; }
+    void setCaptionFont(const QFont &font) { m_captionFont = font; }
     QString pageFooter() const { return m_pageFooter; }
     void setPageFooter(const QString &text) { m_pageFooter = text; }
 
@@ -99,9 +106,11 @@ private:
     GridTable m_table;
     QString m_pageHeader;
     bool m_headerSet = false;
+    QString m_pageCaption;
     QString m_pageFooter;
     QFont m_headerFont;
     QFont m_footerFont;
     QFont m_bodyFont;
+    QFont m_captionFont;
     QMarginsF m_margins;
 };

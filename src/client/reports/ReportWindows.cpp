@@ -1,0 +1,24 @@
+#include "client/reports/ReportWindows.h"
+
+#include "client/reports/RptModal.h"
+#include "client/workspace/WindowFactory.h"
+#include "client/workspace/Workspace.h"
+
+namespace {
+
+// A report window made over the workspace while a session runs.
+template<typename Window>
+void registerReport(TWorkspace &workspace, const QString &windowClass)
+{
+    WindowFactory::Register(windowClass, [&workspace]() -> QWidget * {
+        return workspace.Data() ? new Window(workspace) : nullptr;
+    });
+}
+
+} // namespace
+
+void RegisterReportWindows(TWorkspace &workspace)
+{
+    // The bare window, for a report composed elsewhere.
+    registerReport<TFrmRptModal>(workspace, QStringLiteral("TFrmRptModal"));
+}

@@ -7,6 +7,7 @@
 #include "client/data/IniFile.h"
 #include "client/data/MessageService.h"
 #include "client/data/SharedUtilities.h"
+#include "client/masterdata/ProcAllButton.h"
 #include "client/reports/RptConditions.h"
 #include "client/reports/RptLoader.h"
 #include "client/security/SystemFunctionRight.h"
@@ -46,12 +47,6 @@ const QStringList periods = {
     QStringLiteral("本年"),
     QStringLiteral("上年"),
 };
-
-TFrmRptModal::PickerInstaller &pickerInstaller()
-{
-    static TFrmRptModal::PickerInstaller installer;
-    return installer;
-}
 
 QDateEdit *makePicker(const QString &name, QWidget *parent)
 {
@@ -174,11 +169,6 @@ TSystemFunctionRight &TFrmRptModal::Rights() const
     return *m_workspace.SystemFunctionRight();
 }
 
-void TFrmRptModal::SetPickerInstaller(PickerInstaller installer)
-{
-    pickerInstaller() = std::move(installer);
-}
-
 // --- building
 
 void TFrmRptModal::buildToolBar()
@@ -257,19 +247,28 @@ void TFrmRptModal::buildGrid()
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->SetReadOnly(true);
     DBGridEh1->SetRowSelect(true);
-    DBGridEh1->SetSortOnTitleClick(true);
+    // Filter row, ordering by several titles and grouping all work on the
+    // in-memory table.
+    DBGridEh1->SetMultiSortOnTitleClick(true);
+    DBGridEh1->SetFilterRowVisible(true);
+    DBGridEh1->SetGroupPanelVisible(true);
     DBGridEh1->SetShowFooter(true);
     DBGridEh1->SetDataSource(dsQry);
     DBGridEh1->SetOnGetCellParams(
         [this](int row, GridColumn *column, TDBGridEh::CellParams &params) {
-            CellStyle style{params.text, params.background, params.font};
-            StyleCell(row, column ? column->FieldName() : QString(), style);
+            const int record = DBGridEh1->DataRow(row);
+            if (record < 0 || !column)
+                return;
+            CellStyle style{params.text, params.background, params.font, params.textInBackground};
+            StyleCell(record, column->FieldName(), style);
             params.text = style.text;
             params.background = style.background;
             params.font = style.font;
+            params.textInBackground = style.textInBackground;
         });
+    // The activated row is the table's current record.
     connect(DBGridEh1, &TDBGridEh::rowActivated, this, [this] {
-        Handle([this] { GridDoubleClicked(DBGridEh1->CurrentRow()); });
+        Handle([this] { GridDoubleClicked(mdQry->RecNo() - 1); });
     });
 }
 
@@ -311,8 +310,9 @@ void TFrmRptModal::attachPickers()
         else
             combo->installEventFilter(filter);
     }
-    if (pickerInstaller())
-        pickerInstaller()(*this, PanelCondition);
+    // The shared handler gives every button edit its picker by the edit's name.
+    if (m_workspace.Data())
+        TProcAllButtonObj::Shared(Data(), Rights()).AttachButtons(PanelCondition);
 }
 
 void TFrmRptModal::showEvent(QShowEvent *event)

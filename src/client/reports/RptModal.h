@@ -82,7 +82,7 @@ public:
     // a label before it when label is not empty. The named controls of
     // ConditionText and the combos filled on first drop-down are recognised
     // by that name; every combo gets the filling, every button edit its
-    // picker (SetPickerInstaller).
+    // picker from the shared button handler (TProcAllButtonObj).
     void AddCondition(const QString &label, QWidget *control);
     // A read-only button edit named name (typed-in ones: SetReadOnly(false)).
     DBButtonEdit *AddButtonEdit(const QString &label, const QString &name);
@@ -100,13 +100,6 @@ public:
     }
     // The panel's own controls and the added ones, in panel order.
     QList<QWidget *> ConditionControls() const;
-
-    // The pickers of the button edits: when a report window is created the
-    // installer is given its condition panel and attaches a picker to every
-    // button edit in it, by the edit's name (the shared button handler of
-    // the master data does so). Without one the buttons pick nothing.
-    using PickerInstaller = std::function<void(TFrmRptModal &window, QWidget *panel)>;
-    static void SetPickerInstaller(PickerInstaller installer);
 
     // The named controls' conditions in panel order, then " and M.RQ >=" +
     // the from-date's serial at midnight (withFromDate only) and
@@ -138,8 +131,9 @@ public:
                           const QString &title,
                           bool visible = true,
                           bool sumFooter = false);
-    // Rows of mdQry in the grid's order; Value is Null for a row or field
-    // that is not there.
+    // Rows are the records of mdQry that the grid's filter lets through, in
+    // the grid's order (group rows not counted): the row of StyleCell and
+    // GridDoubleClicked. Value is Null for a row or field that is not there.
     int RowCount() const;
     bool HasField(const QString &field) const;
     QVariant Value(int row, const QString &field) const;
@@ -150,6 +144,7 @@ public:
         QColor text;
         QColor background;
         QFont font;
+        bool textInBackground = false; // the text in the background's colour
     };
     // The base draws a row whose first field reads "小计" in blue; a report
     // with colour rules of its own calls it first.

@@ -1,6 +1,9 @@
 #include "server/DataFolder.h"
 
 #include "common/ProductInfo.h"
+#include "server/AccountStore.h"
+#include "server/store/PostgresCopy.h"
+#include "server/store/PostgresDatabase.h"
 #include "server/store/SchemaUpgrade.h"
 #include "server/store/SqliteDatabase.h"
 
@@ -107,7 +110,7 @@ void DataFolder::createDatabase(const QString &path,
     }
 }
 
-QStringList DataFolder::initialize(bool demo) const
+QStringList DataFolder::initialize(bool demo, const QString &postgres) const
 {
     QStringList done;
     QDir dir;
@@ -134,14 +137,39 @@ QStringList DataFolder::initialize(bool demo) const
         for (const QString &step : SchemaUpgrade::upgrade(db))
             done << QStringLiteral("空帐套模板：%1").arg(step);
     }
-    if (!demo)
+    if (!demo && postgres.isEmpty())
         return done;
 
     const QString demoNo = QString::fromLatin1(DemoAccountNo);
-    if (!QFileInfo::exists(accountPath(demoNo))) {
+    const QStringList scripts = demo ? QStringList{SchemaResources::demoData()} : QStringList{};
+    if (!postgres.isEmpty() && !AccountStore::read(accountFolder(demoNo))) {
+        const AccountStore::Descriptor descriptor = AccountStore::fromConninfo(postgres);
+        if (QFileInfo::exists(accountPath(demoNo)))
+            throw ServerError(QStringLiteral("帐套 %1 已经在 %2 中，不能再放到 PostgreSQL 上")
+                                  .arg(demoNo, accountPath(demoNo)));
         if (!dir.mkpath(accountFolder(demoNo)))
             throw ServerError(QStringLiteral("无法创建帐套目录 %1").arg(accountFolder(demoNo)));
-        createDatabase(accountPath(demoNo), {SchemaResources::demoData()}, templatePath());
+        // Made as an SQLite file first, from the same definitions, then copied over.
+        const QString building = accountFolder(demoNo) + QStringLiteral("/postgres.building");
+        createDatabase(building, scripts, templatePath());
+        try {
+            SqliteDatabase source(building);
+            PostgresDatabase target(descriptor.conninfo());
+            PostgresCopy::fromSqlite(source, target);
+        } catch (...) {
+            QFile::remove(building);
+            throw;
+        }
+        QFile::remove(building);
+        AccountStore::write(accountFolder(demoNo), descriptor);
+        done << QStringLiteral("已把%1 %2 放到 PostgreSQL 数据库 %3")
+                    .arg(demo ? QStringLiteral("演示帐套") : QStringLiteral("帐套"),
+                         demoNo,
+                         PostgresDatabase::displayName(descriptor.conninfo()));
+    } else if (postgres.isEmpty() && !QFileInfo::exists(accountPath(demoNo))) {
+        if (!dir.mkpath(accountFolder(demoNo)))
+            throw ServerError(QStringLiteral("无法创建帐套目录 %1").arg(accountFolder(demoNo)));
+        createDatabase(accountPath(demoNo), scripts, templatePath());
         done << QStringLiteral("已创建演示帐套 %1").arg(accountPath(demoNo));
     }
     SqliteDatabase registry(registryPath());
@@ -157,7 +185,7 @@ QStringList DataFolder::initialize(bool demo) const
                          "values (?, ?, ?, ?)"),
                      {QString::fromLatin1(ProductInfo::CompanyCode),
                       demoNo,
-                      QStringLiteral("演示帐套"),
+                      demo ? QStringLiteral("演示帐套") : QStringLiteral("帐套 %1").arg(demoNo),
                       QStringLiteral("青松商贸有限公司")});
         done << QStringLiteral("已登记演示帐套 %1").arg(demoNo);
     }

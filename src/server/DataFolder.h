@@ -22,9 +22,11 @@ public:
     static bool isValidAccountNo(const QString &accountNo);
 
     // Creates what is missing and keeps what is there. With demo, also the
-    // demonstration account set "001". Returns what it did, one line each.
-    // Throws ServerError.
-    QStringList initialize(bool demo) const;
+    // demonstration account set "001". With a PostgreSQL connection string,
+    // account set "001" (the demonstration, or else an empty one) is placed
+    // in that database, which must be empty. Returns what it did, one line
+    // each. Throws ServerError.
+    QStringList initialize(bool demo, const QString &postgres = QString()) const;
 
     static constexpr char DemoAccountNo[] = "001";
 

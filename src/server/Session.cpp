@@ -3,6 +3,7 @@
 #include "common/JetDate.h"
 #include "common/Protocol.h"
 #include "common/WireValue.h"
+#include "server/AccountStore.h"
 #include "server/ChangeLogApplier.h"
 #include "server/Interruption.h"
 #include "server/RequestLimits.h"
@@ -12,6 +13,8 @@
 #include "server/store/SqliteDatabase.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -566,19 +569,28 @@ QCborValue Session::connectAct(const QCborMap &args)
     // The number names a folder: never let it point anywhere else.
     if (!DataFolder::isValidAccountNo(accountNo))
         return result;
-    std::unique_ptr<SqliteDatabase> db;
+    std::unique_ptr<Database> db;
+    // An account set on another database server that cannot be reached now
+    // is refused with the reason; a folder without an account set quietly.
+    const bool elsewhere = QFileInfo::exists(
+        QDir(m_folder.accountFolder(accountNo))
+            .filePath(QString::fromLatin1(AccountStore::DescriptorFile)));
     try {
-        db = std::make_unique<SqliteDatabase>(m_folder.accountPath(accountNo));
+        db = AccountStore::open(m_folder, accountNo);
         if (!db->table(QStringLiteral("AppUser"))) // not an account set
             return result;
     } catch (const ServerError &) {
+        if (elsewhere)
+            throw;
         return result;
     }
-    try {
-        SchemaUpgrade::upgrade(*db); // an account set made by an earlier version
-    } catch (const ServerError &error) {
-        throw ServerError(
-            QStringLiteral("帐套 %1 无法升级到本版本：%2").arg(accountNo, error.message()));
+    if (auto *file = dynamic_cast<SqliteDatabase *>(db.get())) {
+        try {
+            SchemaUpgrade::upgrade(*file); // an account set made by an earlier version
+        } catch (const ServerError &error) {
+            throw ServerError(
+                QStringLiteral("帐套 %1 无法升级到本版本：%2").arg(accountNo, error.message()));
+        }
     }
     watch(*db);
     m_cursors.clear();
@@ -598,7 +610,8 @@ QCborArray Session::userList()
 {
     // Codes and names only: what the login window lists before anyone logged in.
     QCborArray users;
-    auto cursor = m_account->query(QStringLiteral("select uCode, uName from AppUser order by ID"));
+    auto cursor = m_account->query(
+        QStringLiteral(R"(select "uCode", "uName" from "AppUser" order by "ID")"));
     while (cursor->next())
         users.append(QCborArray{cursor->value(0).toString(), cursor->value(1).toString()});
     return users;
@@ -648,10 +661,12 @@ QCborValue Session::login(const QCborMap &args)
         return refuse(LoginRefusal::Account);
     // The code is compared without regard to case, the password exactly; the
     // first user by ID wins when two codes differ only in case.
-    auto cursor
-        = m_account->query(QStringLiteral(
-                               "select * from AppUser where uCode = ? collate nocase order by ID"),
-                           {code});
+    // (On PostgreSQL the column's own collation compares without regard to case.)
+    const bool file = dynamic_cast<SqliteDatabase *>(m_account.get()) != nullptr;
+    auto cursor = m_account->query(QStringLiteral(
+                                       R"(select * from "AppUser" where "uCode" = ?%1 order by "ID")")
+                                       .arg(file ? QStringLiteral(" collate nocase") : QString()),
+                                   {code});
     if (!cursor->next())
         return refuse(LoginRefusal::Code);
     QCborMap user;
@@ -678,9 +693,12 @@ QCborValue Session::login(const QCborMap &args)
     m_who.administrator = SessionAccess::isAdministrator(m_userCode);
     // Which columns an insert writes the access check cannot see: a new
     // user's password is kept empty by a trigger of this connection alone.
-    m_account->execute(
-        QStringLiteral("DROP TRIGGER IF EXISTS temp.%1").arg(SessionAccess::passwordGuardTrigger()));
-    if (!m_who.administrator)
+    // (On PostgreSQL the access check itself refuses every statement that
+    // names the password column.)
+    if (file)
+        m_account->execute(QStringLiteral("DROP TRIGGER IF EXISTS temp.%1")
+                               .arg(SessionAccess::passwordGuardTrigger()));
+    if (file && !m_who.administrator)
         m_account->execute(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE INSERT ON main.AppUser "
                                           "WHEN coalesce(NEW.uPassword, '') <> '' "
                                           "BEGIN SELECT RAISE(ABORT, '%2'); END")
@@ -701,7 +719,7 @@ QCborValue Session::changePassword(const QCborMap &args)
     Database &db = account();
     QString stored;
     {
-        auto cursor = db.query(QStringLiteral("select uPassword from AppUser where ID = ?"),
+        auto cursor = db.query(QStringLiteral(R"(select "uPassword" from "AppUser" where "ID" = ?)"),
                                {m_userId});
         if (!cursor->next())
             throw ServerError(QStringLiteral("登录的用户已不存在，不能修改密码"));
@@ -720,7 +738,7 @@ QCborValue Session::changePassword(const QCborMap &args)
     }
     if (newPassword.size() > width)
         throw ServerError(QStringLiteral("新密码太长：最多 %1 个字符").arg(width));
-    db.execute(QStringLiteral("update AppUser set uPassword = ? where ID = ?"),
+    db.execute(QStringLiteral(R"(update "AppUser" set "uPassword" = ? where "ID" = ?)"),
                {newPassword, m_userId});
     return QCborValue(true);
 }

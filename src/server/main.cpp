@@ -32,7 +32,7 @@ QTextStream &err()
 void printUsage(QTextStream &stream)
 {
     stream << "用法：\n"
-              "  qingsong-server init  --data DIR [--demo]\n"
+              "  qingsong-server init  --data DIR [--demo] [--postgres CONNINFO]\n"
               "  qingsong-server serve --data DIR [--listen ADDR] [--port N] [--verbose]\n"
               "                        [--request-timeout SECONDS] [--max-connections N]\n"
               "                        [--idle-transaction-timeout SECONDS] [--keepalive SECONDS]\n"
@@ -71,10 +71,10 @@ int help()
     return 0;
 }
 
-int init(const DataFolder &folder, bool demo)
+int init(const DataFolder &folder, bool demo, const QString &postgres)
 {
     try {
-        const QStringList done = folder.initialize(demo);
+        const QStringList done = folder.initialize(demo, postgres);
         for (const QString &line : done)
             out() << line << '\n';
         if (done.isEmpty())
@@ -163,6 +163,9 @@ int main(int argc, char *argv[])
                                         QStringLiteral("数据目录"),
                                         QStringLiteral("DIR"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("创建演示帐套 001"));
+    const QCommandLineOption postgresOption(QStringLiteral("postgres"),
+                                            QStringLiteral("把帐套 001 放到这个 PostgreSQL 数据库"),
+                                            QStringLiteral("CONNINFO"));
     const QCommandLineOption listenOption(QStringLiteral("listen"),
                                           QStringLiteral("监听地址"),
                                           QStringLiteral("ADDR"),
@@ -209,6 +212,7 @@ int main(int argc, char *argv[])
     parser.addOptions({versionOption,
                        dataOption,
                        demoOption,
+                       postgresOption,
                        listenOption,
                        portOption,
                        verboseOption,
@@ -230,7 +234,7 @@ int main(int argc, char *argv[])
     const DataFolder folder(parser.value(dataOption));
 
     if (command == u"init")
-        return init(folder, parser.isSet(demoOption));
+        return init(folder, parser.isSet(demoOption), parser.value(postgresOption));
     if (command == u"serve") {
         bool ok = false;
         const int port = parser.value(portOption).toInt(&ok);

@@ -37,7 +37,10 @@ PostgresScratch::PostgresScratch(const QString &name)
     m_database = QStringLiteral("t_%1_%2")
                      .arg(name.toLower().remove(QRegularExpression(QStringLiteral("[^a-z0-9_]"))))
                      .arg(QCoreApplication::applicationPid());
-    run(m_cluster, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database), &m_error);
+    run(m_cluster,
+        QStringLiteral("SET client_min_messages = warning; DROP DATABASE IF EXISTS %1")
+            .arg(m_database),
+        &m_error);
     if (!run(m_cluster, QStringLiteral("CREATE DATABASE %1").arg(m_database), &m_error))
         return;
     QString conninfo = m_cluster;

@@ -41,8 +41,11 @@ ServerFixture::Run ServerFixture::run(const QStringList &arguments)
 bool ServerFixture::start(QString *error)
 {
     if (!m_initialised) {
-        const Run init = run(
-            {QStringLiteral("init"), QStringLiteral("--data"), dataDir(), QStringLiteral("--demo")});
+        const Run init = run(QStringList{QStringLiteral("init"),
+                                         QStringLiteral("--data"),
+                                         dataDir(),
+                                         QStringLiteral("--demo")}
+                             + m_initOptions);
         if (init.exitCode != 0) {
             if (error)
                 *error = init.err;

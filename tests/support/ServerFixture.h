@@ -18,6 +18,8 @@ public:
     static QString serverProgram();
 
     bool start(QString *error = nullptr); // init (once) and serve
+    // Options added to "init" before the first start (--postgres CONNINFO).
+    void setInitOptions(const QStringList &options) { m_initOptions = options; }
     // Options added to "serve" from the next start on (--request-timeout …).
     void setServeOptions(const QStringList &options) { m_serveOptions = options; }
     // The server's address space is limited to this many bytes (0: no limit),
@@ -60,6 +62,7 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
     quint16 m_listenPort = 0; // 0: the system picks one
+    QStringList m_initOptions;
     QStringList m_serveOptions;
     qint64 m_addressSpaceLimit = 0;
     bool m_initialised = false;

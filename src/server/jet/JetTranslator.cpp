@@ -1,6 +1,7 @@
 #include "server/jet/JetTranslator.h"
 
 #include "server/jet/JetParser.h"
+#include "server/jet/PostgresGenerator.h"
 #include "server/jet/Schema.h"
 #include "server/jet/SqliteGenerator.h"
 
@@ -36,8 +37,12 @@ std::shared_ptr<const Translation> Translator::translate(const QString &sql)
         return found;
     Parser parser(sql);
     const Statement statement = parser.parseStatement();
-    SqliteGenerator generator(m_schema);
-    auto translation = std::make_shared<const Translation>(generator.generate(statement));
+    std::unique_ptr<Generator> generator;
+    if (m_schema.dialect() == Schema::Dialect::Postgres)
+        generator = std::make_unique<PostgresGenerator>(m_schema);
+    else
+        generator = std::make_unique<SqliteGenerator>(m_schema);
+    auto translation = std::make_shared<const Translation>(generator->generate(statement));
     const qsizetype bytes = bytesOf(sql, *translation);
     if (bytes > CacheBytes / 16)
         return translation;

@@ -46,6 +46,10 @@ public:
     // Changes whenever the schema may have changed, here or through another
     // connection, so that translations made from the old one are dropped.
     virtual quint64 schemaGeneration() = 0;
+
+    // The database the statements are written for.
+    enum class Dialect { Sqlite, Postgres };
+    virtual Dialect dialect() const { return Dialect::Sqlite; }
 };
 
 } // namespace Jet

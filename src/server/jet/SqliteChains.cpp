@@ -63,7 +63,7 @@ SqlExpr SqliteGenerator::logicalChain(const Expr &e, Scope &scope)
 {
     QStringList terms;
     for (const ExprPtr &arg : e.args)
-        terms << expression(arg, scope).sql;
+        terms << condition(arg, scope).sql;
     SqlExpr g;
     g.sql = infixChain(terms,
                        e.op == u"and" ? QStringLiteral(" AND ") : QStringLiteral(" OR "),

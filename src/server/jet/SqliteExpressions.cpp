@@ -23,14 +23,21 @@ QString SqliteGenerator::numberText(double value)
     return WireValue::formatNumber(value);
 }
 
-QString SqliteGenerator::valueSql(const SqlExpr &g)
+QString SqliteGenerator::valueSql(const SqlExpr &g) const
 {
     if (g.predicate)
         return QStringLiteral("(-(%1))").arg(g.sql);
     return g.sql;
 }
 
-SqlExpr SqliteGenerator::asValue(SqlExpr g)
+SqlExpr SqliteGenerator::condition(const ExprPtr &e, Scope &scope)
+{
+    SqlExpr g = expression(e, scope);
+    g.sql = conditionSql(g);
+    return g;
+}
+
+SqlExpr SqliteGenerator::asValue(SqlExpr g) const
 {
     if (g.predicate) {
         g.sql = valueSql(g);
@@ -131,7 +138,7 @@ Q_NEVER_INLINE SqlExpr SqliteGenerator::unaryExpression(const Expr &e, Scope &sc
     SqlExpr a = expression(e.args.at(0), scope);
     if (e.op == u"not") {
         if (a.predicate || a.type == ValueType::Boolean || a.type == ValueType::Null) {
-            g.sql = QStringLiteral("(NOT %1)").arg(a.sql);
+            g.sql = QStringLiteral("(NOT %1)").arg(conditionSql(a));
             g.predicate = true;
             g.type = ValueType::Boolean;
             return g;
@@ -214,14 +221,19 @@ Q_NEVER_INLINE SqlExpr SqliteGenerator::likeExpression(const Expr &e, Scope &sco
     SqlExpr g;
     SqlExpr x = asValue(expression(e.args.at(0), scope));
     SqlExpr pattern = asValue(expression(e.args.at(1), scope));
-    QString subject = x.sql;
-    if (x.type == ValueType::Date)
-        subject = QStringLiteral("jet_cstr(%1, 'd')").arg(x.sql);
-    g.sql = QStringLiteral("(%1 %2LIKE %3)")
-                .arg(subject, e.negated ? QStringLiteral("NOT ") : QString(), pattern.sql);
+    g.sql = likeSql(x, e.negated, pattern);
     g.predicate = true;
     g.type = ValueType::Boolean;
     return g;
+}
+
+QString SqliteGenerator::likeSql(const SqlExpr &x, bool negated, const SqlExpr &pattern) const
+{
+    QString subject = x.sql;
+    if (x.type == ValueType::Date)
+        subject = QStringLiteral("jet_cstr(%1, 'd')").arg(x.sql);
+    return QStringLiteral("(%1 %2LIKE %3)")
+        .arg(subject, negated ? QStringLiteral("NOT ") : QString(), pattern.sql);
 }
 
 Q_NEVER_INLINE SqlExpr SqliteGenerator::isNullExpression(const Expr &e, Scope &scope)
@@ -316,7 +328,7 @@ SqlExpr SqliteGenerator::comparison(const QString &op, SqlExpr a, SqlExpr b, qsi
     return g;
 }
 
-QString SqliteGenerator::textOf(const SqlExpr &g)
+QString SqliteGenerator::textOf(const SqlExpr &g) const
 {
     if (g.type == ValueType::Date || g.type == ValueType::Boolean)
         return QStringLiteral("jet_cstr(%1, %2)").arg(valueSql(g), kindArgument(g.type));

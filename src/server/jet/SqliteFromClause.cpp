@@ -47,7 +47,7 @@ QString SqliteGenerator::joinSql(const TableRefPtr &ref,
         return leafSql.value(ref.get());
     const QString left = joinSql(ref->left, scope, leafSql, true);
     const QString right = joinSql(ref->right, scope, leafSql, false);
-    const SqlExpr on = expression(ref->on, scope);
+    const SqlExpr on = condition(ref->on, scope);
     const QString type = ref->joinType == u"left"    ? QStringLiteral("LEFT JOIN")
                          : ref->joinType == u"right" ? QStringLiteral("RIGHT JOIN")
                                                      : QStringLiteral("INNER JOIN");

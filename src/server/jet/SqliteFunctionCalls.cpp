@@ -134,7 +134,7 @@ SqlExpr SqliteGenerator::functionCall(const Expr &e, Scope &scope)
 
     if (name == u"iif") {
         requireArgs(3, 3);
-        const SqlExpr c = expression(e.args.at(0), scope);
+        const SqlExpr c = condition(e.args.at(0), scope);
         const SqlExpr a = arg(1);
         const SqlExpr b = arg(2);
         g.sql = QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(c.sql, a.sql, b.sql);
@@ -147,7 +147,7 @@ SqlExpr SqliteGenerator::functionCall(const Expr &e, Scope &scope)
         QString sql = QStringLiteral("(CASE");
         ValueType type = ValueType::Null;
         for (qsizetype i = 0; i < argc; i += 2) {
-            const SqlExpr c = expression(e.args.at(i), scope);
+            const SqlExpr c = condition(e.args.at(i), scope);
             const SqlExpr v = arg(i + 1);
             sql += QStringLiteral(" WHEN %1 THEN %2").arg(c.sql, v.sql);
             type = merge(type, v.type);

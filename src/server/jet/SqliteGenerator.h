@@ -18,6 +18,14 @@ public:
     Translation generate(const Statement &statement) override;
 
 private:
+    // Where another database writes the same meaning differently
+    // (PostgresGenerator.h): what it writes for a truth used as a value, a
+    // value used as a truth, a pattern match, and a value as text.
+    virtual QString valueSql(const SqlExpr &g) const;
+    virtual QString conditionSql(const SqlExpr &g) const { return g.sql; }
+    virtual QString likeSql(const SqlExpr &subject, bool negated, const SqlExpr &pattern) const;
+    virtual QString textOf(const SqlExpr &g) const;
+
     // Expressions (SqliteExpressions.cpp)
     SqlExpr expression(const ExprPtr &e, Scope &scope);
     static SqlExpr literal(const Expr &e);
@@ -36,10 +44,10 @@ private:
     SqlExpr toDate(SqlExpr g, qsizetype position);
     SqlExpr convertForColumn(SqlExpr g, FieldType target, qsizetype position);
     static SqlExpr columnReference(const Source &source, const SourceColumn &column);
-    static QString textOf(const SqlExpr &g);
     // The value Jet sees: a comparison selected as a value is -1 or 0.
-    static QString valueSql(const SqlExpr &g);
-    static SqlExpr asValue(SqlExpr g);
+    SqlExpr asValue(SqlExpr g) const;
+    // An expression used as a truth (WHERE, ON, HAVING, And, Or, Not, iif).
+    SqlExpr condition(const ExprPtr &e, Scope &scope);
     static QString quoteString(const QString &text);
     static QString numberText(double value);
     // The kind argument of jet_cstr and jet_format: 'd' a date, 'b' a boolean.
@@ -63,7 +71,7 @@ private:
     // Queries (SqliteQueries.cpp)
     SqlQuery querySql(const Query &q, Scope *outer);
     SqlQuery selectSql(const Select &s, Scope *outer, const QVector<OrderItem> &order);
-    static QString orderTerm(const OrderItem &item, const SqlExpr &g);
+    QString orderTerm(const OrderItem &item, const SqlExpr &g) const;
 
     // FROM clauses (SqliteFromClause.cpp)
     QString fromSql(const QVector<TableRefPtr> &items, Scope &scope, QString *firstTable);
@@ -83,9 +91,11 @@ private:
     // A value as it is written into a column: converted to the column's type
     // and, where the column cannot take every value of that type, checked.
     SqlExpr written(const SqlExpr &value, const SchemaColumn &column, qsizetype position);
-    static QString columnDefinition(const ColumnDef &def, qsizetype position, bool singleKey);
+    QString columnDefinition(const ColumnDef &def, qsizetype position, bool singleKey) const;
     // The column type as SQLite declares it; text compares in Chinese order without regard to case.
-    static QString declaredType(const ColumnType &type);
+    virtual QString declaredType(const ColumnType &type) const;
+    // What follows the type of a column the database numbers itself.
+    virtual QString autoIncrementSql() const;
 };
 
 } // namespace Jet

@@ -8,7 +8,7 @@
 
 namespace Jet {
 
-QString SqliteGenerator::orderTerm(const OrderItem &item, const SqlExpr &g)
+QString SqliteGenerator::orderTerm(const OrderItem &item, const SqlExpr &g) const
 {
     QString term = valueSql(g);
     if (g.type == ValueType::Text && !g.column)
@@ -107,7 +107,7 @@ SqlQuery SqliteGenerator::selectSql(const Select &s, Scope *outer, const QVector
     scope.aliasesFirst = false;
     scope.aliasesVisible = false; // Jet reads a name in WHERE as a field, never as an alias
     if (s.where)
-        tail += QStringLiteral(" WHERE ") + expression(s.where, scope).sql;
+        tail += QStringLiteral(" WHERE ") + condition(s.where, scope).sql;
     scope.aliasesVisible = true;
     if (!s.groupBy.isEmpty()) {
         QStringList terms;
@@ -120,7 +120,7 @@ SqlQuery SqliteGenerator::selectSql(const Select &s, Scope *outer, const QVector
         tail += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
     }
     if (s.having)
-        tail += QStringLiteral(" HAVING ") + expression(s.having, scope).sql;
+        tail += QStringLiteral(" HAVING ") + condition(s.having, scope).sql;
 
     QStringList orderTerms;
     for (const OrderItem &item : order) {
@@ -146,10 +146,11 @@ SqlQuery SqliteGenerator::selectSql(const Select &s, Scope *outer, const QVector
     if (orderTerms.isEmpty()) {
         result.sql = head + selectList.join(QStringLiteral(", ")) + tail;
         if (s.topPercent)
-            result.sql
-                = QStringLiteral(
-                      "SELECT * FROM (%1) LIMIT (SELECT (count(*) * %2 + 99) / 100 FROM (%1))")
-                      .arg(result.sql, QString::number(s.top)); // one pass: the SQL may hold "%2"
+            result.sql = QStringLiteral("SELECT * FROM (%1) AS \"__jet_top\" LIMIT (SELECT "
+                                        "(count(*) * %2 + 99) / 100 "
+                                        "FROM (%1) AS \"__jet_all\")")
+                             .arg(result.sql,
+                                  QString::number(s.top)); // one pass: the SQL may hold "%2"
         else
             result.sql += QStringLiteral(" LIMIT %1").arg(s.top);
         return result;
@@ -166,16 +167,16 @@ SqlQuery SqliteGenerator::selectSql(const Select &s, Scope *outer, const QVector
         counted = QStringLiteral(", count(*) OVER () AS \"__jet_count\"");
         limit = QStringLiteral("((\"__jet_count\" * %1 + 99) / 100)").arg(s.top);
     }
-    result.sql
-        = QStringLiteral(
-              "SELECT %1 FROM (%2%3, %4%5%6) WHERE \"__jet_rank\" <= %7 ORDER BY \"__jet_rank\"")
-              .arg(names.join(QStringLiteral(", ")),
-                   head,
-                   selectList.join(QStringLiteral(", ")),
-                   window,
-                   counted,
-                   tail,
-                   limit);
+    result.sql = QStringLiteral(
+                     "SELECT %1 FROM (%2%3, %4%5%6) AS \"__jet_ranked\" WHERE \"__jet_rank\" <= %7 "
+                     "ORDER BY \"__jet_rank\"")
+                     .arg(names.join(QStringLiteral(", ")),
+                          head,
+                          selectList.join(QStringLiteral(", ")),
+                          window,
+                          counted,
+                          tail,
+                          limit);
     return result;
 }
 
@@ -189,7 +190,7 @@ SqlQuery SqliteGenerator::querySql(const Query &q, Scope *outer)
     for (const auto &branch : q.branches) {
         SqlQuery g = selectSql(*branch, outer, branch->orderBy);
         if (!branch->orderBy.isEmpty() || branch->top >= 0)
-            g.sql = QStringLiteral("SELECT * FROM (%1)").arg(g.sql);
+            g.sql = QStringLiteral("SELECT * FROM (%1) AS \"__jet_branch\"").arg(g.sql);
         if (!branches.isEmpty() && g.columns.size() != branches.first().columns.size())
             throw JetError(QStringLiteral("联合查询中各部分的字段个数不同"), branch->position);
         branches.append(g);
@@ -224,7 +225,8 @@ SqlQuery SqliteGenerator::querySql(const Query &q, Scope *outer)
                              ? QStringLiteral("jet_cstr(%1, 'd') AS %1").arg(name)
                              : name);
             }
-            b.sql = QStringLiteral("SELECT %1 FROM (%2)").arg(list.join(QStringLiteral(", ")), b.sql);
+            b.sql = QStringLiteral("SELECT %1 FROM (%2) AS \"__jet_branch\"")
+                        .arg(list.join(QStringLiteral(", ")), b.sql);
         }
         if (i > 0)
             result.sql += q.unionAll.at(i - 1) ? QStringLiteral(" UNION ALL ")

@@ -10,7 +10,12 @@
 
 namespace Jet {
 
-QString SqliteGenerator::declaredType(const ColumnType &type)
+QString SqliteGenerator::autoIncrementSql() const
+{
+    return QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+}
+
+QString SqliteGenerator::declaredType(const ColumnType &type) const
 {
     switch (type.type) {
     case FieldType::Text:
@@ -38,12 +43,14 @@ QString SqliteGenerator::declaredType(const ColumnType &type)
     return QStringLiteral("BLOB");
 }
 
-QString SqliteGenerator::columnDefinition(const ColumnDef &def, qsizetype position, bool singleKey)
+QString SqliteGenerator::columnDefinition(const ColumnDef &def,
+                                          qsizetype position,
+                                          bool singleKey) const
 {
     const ColumnType type = columnType(def, position);
     QString sql = SqlText::quoteIdentifier(def.name) + QLatin1Char(' ') + declaredType(type);
     if (type.autoIncrement)
-        return sql + QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+        return sql + autoIncrementSql();
     if (def.primaryKey && singleKey)
         sql += QStringLiteral(" PRIMARY KEY");
     if (def.notNull || def.primaryKey)
@@ -235,7 +242,7 @@ Translation SqliteGenerator::deleteStatement(const Statement &s)
     registerLeaves(ref, scope, leafSql);
     t.sql = QStringLiteral("DELETE FROM ") + leafSql.value(ref.get());
     if (s.where)
-        t.sql += QStringLiteral(" WHERE ") + expression(s.where, scope).sql;
+        t.sql += QStringLiteral(" WHERE ") + condition(s.where, scope).sql;
     return t;
 }
 

@@ -1,7 +1,7 @@
 #include "server/store/PostgresDatabase.h"
 
 #include "server/jet/ColumnMessages.h"
-#include "server/store/PostgresTypes.h"
+#include "server/jet/PostgresTypes.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -555,8 +555,30 @@ void PostgresDatabase::checkAccess(const QString &sql)
         request.kind = AccessRequest::Kind::Write;
     else if (word == u"create" || word == u"drop" || word == u"alter")
         request.kind = AccessRequest::Kind::Schema;
+    const auto refuse = [] { throw ServerError(QStringLiteral("没有权限执行这条语句")); };
     if (m_accessCheck(request) == AccessDecision::Deny)
-        throw ServerError(QStringLiteral("没有权限执行这条语句"));
+        refuse();
+    // Column by column: every quoted name of the statement that is a column
+    // of a table the statement may use. PostgreSQL cannot read a column as
+    // Null as SQLite's check can, so what may not be read whole is refused.
+    static const QRegularExpression name(QStringLiteral("\"((?:[^\"]|\"\")+)\""));
+    QSet<QString> asked;
+    for (auto it = name.globalMatch(sql); it.hasNext();) {
+        const QString column
+            = it.next().captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")).toLower();
+        if (asked.contains(column))
+            continue;
+        asked.insert(column);
+        for (const auto &loaded : std::as_const(m_tables)) {
+            if (const TableColumn *c = loaded->info.column(column)) {
+                AccessRequest columnRequest = request;
+                columnRequest.table = loaded->info.name;
+                columnRequest.column = c->name;
+                if (m_accessCheck(columnRequest) != AccessDecision::Allow)
+                    refuse();
+            }
+        }
+    }
 }
 
 std::unique_ptr<ResultCursor> PostgresDatabase::query(const QString &sql, const QVariantList &params)

@@ -57,6 +57,7 @@ public:
 
     const Jet::SchemaTable *describeTable(const QString &name) override;
     quint64 schemaGeneration() override;
+    Dialect dialect() const override { return Dialect::Postgres; }
 
     // The message of a request whose connection to PostgreSQL was lost.
     static QString lostConnectionMessage();

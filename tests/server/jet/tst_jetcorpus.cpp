@@ -1,18 +1,24 @@
 // Every statement form the client sends, run on a fixture account set and
-// compared with the rows Jet returns. The statements, the fixture and the
+// compared with the rows Jet returns; on SQLite, and with QINGSONG_STORE set
+// to "postgres" on PostgreSQL. The statements, the fixture and the
 // expected rows live in tests/server/jet/corpus (see its README).
 #include "JetCorpus.h"
+#include "PostgresScratch.h"
 #include "common/Protocol.h"
+#include "server/AccountStore.h"
 #include "server/DataFolder.h"
 #include "server/ProviderCatalog.h"
 #include "server/Session.h"
 #include "server/SqlCommand.h"
 #include "server/store/Database.h"
+#include "server/store/PostgresCopy.h"
+#include "server/store/PostgresDatabase.h"
 #include "server/store/SqliteDatabase.h"
 
 #include <QCborArray>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,10 +29,12 @@ class tst_JetCorpus : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<PostgresScratch> m_postgres; // outlives the session using it
     std::unique_ptr<DataFolder> m_folder;
     ProviderCatalog m_providers;
     std::unique_ptr<Session> m_session;
     QVector<JetCorpus::Entry> m_entries;
+    QSet<QString> m_pending; // purposes of the entries not yet answered as Jet does on PostgreSQL
 
     QCborMap call(QLatin1StringView op, const QCborMap &args = {})
     {
@@ -81,12 +89,33 @@ private Q_SLOTS:
             QVERIFY(fixture.open(QIODevice::ReadOnly));
             account.executeScript(QString::fromUtf8(fixture.readAll()));
         }
+        // The same account set on PostgreSQL: the same rows must come back.
+        if (qEnvironmentVariable("QINGSONG_STORE") == u"postgres") {
+            m_postgres = std::make_unique<PostgresScratch>(QStringLiteral("jetcorpus"));
+            QVERIFY2(m_postgres->isValid(), qPrintable(m_postgres->error()));
+            const QString file = m_folder->accountPath(QStringLiteral("T01"));
+            {
+                SqliteDatabase source(file);
+                PostgresDatabase target(m_postgres->conninfo());
+                PostgresCopy::fromSqlite(source, target);
+            }
+            QVERIFY(QFile::remove(file));
+            AccountStore::write(m_folder->accountFolder(QStringLiteral("T01")),
+                                AccountStore::fromConninfo(m_postgres->conninfo()));
+            QFile pending(QStringLiteral(JET_CORPUS_DIR "/postgres-pending.txt"));
+            QVERIFY(pending.open(QIODevice::ReadOnly));
+            for (const QString &line : QString::fromUtf8(pending.readAll()).split(u'\n')) {
+                if (!line.startsWith(u'#') && !line.trimmed().isEmpty())
+                    m_pending.insert(line.trimmed());
+            }
+        }
         m_session = std::make_unique<Session>(*m_folder, m_providers);
         m_session->actAsOperator(); // the corpus is about translation, not about who may run it
         QCborMap login;
         login.insert(Key::AccountNo, QStringLiteral("T01"));
         const QCborMap reply = call(Op::ConnectAct, login);
-        QVERIFY(!reply.value(Key::Result).toMap().value(Key::Refused).toBool(true));
+        QVERIFY2(!reply.value(Key::Result).toMap().value(Key::Refused).toBool(true),
+                 qPrintable(reply.value(Key::Error).toString()));
         m_entries = JetCorpus::read(QStringLiteral(JET_CORPUS_DIR "/corpus.txt"));
         QVERIFY(m_entries.size() > 0);
     }
@@ -99,11 +128,11 @@ private Q_SLOTS:
             QTest::addRow("%d line %d: %s", i + 1, e.line, qPrintable(e.purpose.left(60))) << i;
         }
     }
-    void corpus()
+    // What is wrong with the entry's result; empty when it is Jet's.
+    QString verdict(const JetCorpus::Entry &entry)
     {
-        QFETCH(int, index);
-        const JetCorpus::Entry &entry = m_entries.at(index);
-        QVERIFY(call(Op::Begin).value(Key::Ok).toBool());
+        if (!call(Op::Begin).value(Key::Ok).toBool())
+            return QStringLiteral("begin failed");
         bool ok = false;
         QString error;
         QStringList actual = run(entry.jet, &ok, &error);
@@ -111,25 +140,40 @@ private Q_SLOTS:
             actual = run(entry.check, &ok, &error);
         call(Op::Rollback);
         if (entry.error) {
-            QVERIFY2(!ok,
-                     qPrintable(QStringLiteral("Jet refuses this statement, the server ran it:\n")
-                                + entry.jet));
-            QVERIFY2(error.contains(entry.errorWord, Qt::CaseInsensitive),
-                     qPrintable(error + QStringLiteral("\nshould contain: ") + entry.errorWord));
-            return;
+            if (ok)
+                return QStringLiteral("Jet refuses this statement, the server ran it:\n")
+                       + entry.jet;
+            if (!error.contains(entry.errorWord, Qt::CaseInsensitive))
+                return error + QStringLiteral("\nshould contain: ") + entry.errorWord;
+            return {};
         }
-        QVERIFY2(ok, qPrintable(error + QStringLiteral("\n") + entry.jet));
+        if (!ok)
+            return error + QStringLiteral("\n") + entry.jet;
         QStringList expected = entry.expected;
         if (entry.unordered && actual.size() > 1 && expected.size() > 1) {
             std::sort(actual.begin() + 1, actual.end());
             std::sort(expected.begin() + 1, expected.end());
         }
-        if (actual != expected) {
-            qWarning().noquote() << "statement:" << entry.jet;
-            qWarning().noquote() << "expected:\n" + expected.join(QLatin1Char('\n'));
-            qWarning().noquote() << "actual:\n" + actual.join(QLatin1Char('\n'));
+        if (actual == expected)
+            return {};
+        return QStringLiteral("statement: %1\nexpected:\n%2\nactual:\n%3")
+            .arg(entry.jet, expected.join(QLatin1Char('\n')), actual.join(QLatin1Char('\n')));
+    }
+
+    void corpus()
+    {
+        QFETCH(int, index);
+        const JetCorpus::Entry &entry = m_entries.at(index);
+        const QString wrong = verdict(entry);
+        // Entries PostgreSQL does not yet answer as Jet does are listed; one
+        // that comes right must leave the list, so the list stays true.
+        if (m_postgres && m_pending.contains(entry.purpose)) {
+            QVERIFY2(!wrong.isEmpty(),
+                     "answered as Jet does on PostgreSQL now: take it off postgres-pending.txt");
+            QSKIP(
+                qPrintable(QStringLiteral("not yet on PostgreSQL: ") + wrong.section(u'\n', 0, 0)));
         }
-        QCOMPARE(actual, expected);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 

@@ -3,8 +3,8 @@
 // regard to case, a failed statement spoils nothing, writers take turns, and
 // a lost connection is told and made again.
 #include "PostgresScratch.h"
+#include "server/jet/PostgresTypes.h"
 #include "server/store/PostgresDatabase.h"
-#include "server/store/PostgresTypes.h"
 
 #include <QTest>
 #include <thread>

@@ -1,30 +1,45 @@
-#include "server/store/PostgresTypes.h"
+#include "server/jet/PostgresTypes.h"
+
+#include <QFile>
 
 namespace PostgresTypes {
+
+namespace {
+
+QString functions()
+{
+    QFile file(QStringLiteral(":/jet/postgres_functions.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
 
 QString setupScript()
 {
     // Secondary strength: accents count, case does not. Byte, currency,
     // boolean and date-time keep the representation SQLite gives them.
     return QStringLiteral(
-        "DO $$ BEGIN\n"
-        "  IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'zh_nocase') THEN\n"
-        "    CREATE COLLATION zh_nocase (provider = icu, locale = 'zh-u-ks-level2',\n"
-        "                                deterministic = false);\n"
-        "  END IF;\n"
-        "  IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'tinyint') THEN\n"
-        "    CREATE DOMAIN tinyint AS smallint;\n"
-        "  END IF;\n"
-        "  IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'currency') THEN\n"
-        "    CREATE DOMAIN currency AS double precision;\n"
-        "  END IF;\n"
-        "  IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'yesno') THEN\n"
-        "    CREATE DOMAIN yesno AS smallint;\n"
-        "  END IF;\n"
-        "  IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'datetime') THEN\n"
-        "    CREATE DOMAIN datetime AS double precision;\n"
-        "  END IF;\n"
-        "END $$;\n");
+               "DO $$ BEGIN\n"
+               "  IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'zh_nocase') THEN\n"
+               "    CREATE COLLATION zh_nocase (provider = icu, locale = 'zh-u-ks-level2',\n"
+               "                                deterministic = false);\n"
+               "  END IF;\n"
+               "  IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'tinyint') THEN\n"
+               "    CREATE DOMAIN tinyint AS smallint;\n"
+               "  END IF;\n"
+               "  IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'currency') THEN\n"
+               "    CREATE DOMAIN currency AS double precision;\n"
+               "  END IF;\n"
+               "  IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'yesno') THEN\n"
+               "    CREATE DOMAIN yesno AS smallint;\n"
+               "  END IF;\n"
+               "  IF NOT EXISTS (SELECT 1 FROM pg_type WHERE typname = 'datetime') THEN\n"
+               "    CREATE DOMAIN datetime AS double precision;\n"
+               "  END IF;\n"
+               "END $$;\n")
+           + functions();
 }
 
 QString columnType(FieldType type, int size)

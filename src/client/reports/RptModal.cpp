@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -450,26 +451,37 @@ void TFrmRptModal::Run()
 bool TFrmRptModal::RunQuery()
 {
     EnsureCreated();
+    m_lastRun = RunTimes();
     bool loaded = false;
     {
         WaitBoxScope wait(WaitText());
         loaded = Handle([this] {
+            QElapsedTimer timer;
+            timer.start();
             cdsQry->Close();
             cdsQry->SetCommandText(m_sql);
             cdsQry->Open();
-            // The table reads every row through the driver; the query's own
-            // copy goes once the table holds them.
-            mdQry->Close();
+            m_lastRun.queryMs = timer.nsecsElapsed() / 1e6;
+            timer.restart();
             try {
-                mdQry->Open();
+                // Every packet arrives before the table lets go of its rows,
+                // so a connection lost half-way leaves the last result shown.
+                cdsQry->RecordCount();
+                m_lastRun.fetchMs = timer.nsecsElapsed() / 1e6;
+                timer.restart();
+                mdQry->Close();
+                mdQry->Open(); // every row, through the driver
             } catch (...) {
                 cdsQry->Close();
                 throw;
             }
+            // The table holds the rows now; the query's own copy goes.
             cdsQry->Close();
             if (!m_ownColumns)
                 columnsForFields();
             applyRunFormats();
+            m_lastRun.loadMs = timer.nsecsElapsed() / 1e6;
+            m_lastRun.rows = mdQry->RecordCount();
         });
     }
     return loaded;

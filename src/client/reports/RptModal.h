@@ -115,6 +115,16 @@ public:
     bool RunQuery();
     // 统计: composes the report's SQL and calls RunQuery (the base runs Sql() as it is).
     virtual void Run();
+    // How long the last RunQuery took: the statement until its first packet,
+    // the other packets, and the load into the table with the formats.
+    struct RunTimes
+    {
+        double queryMs = 0;
+        double fetchMs = 0;
+        double loadMs = 0;
+        int rows = 0;
+    };
+    RunTimes LastRunTimes() const { return m_lastRun; }
 
     // Stores the title; when the window was opened by a drill-down it runs
     // at once. A subclass may change its caption or columns by the title first.
@@ -206,6 +216,7 @@ private:
     std::unique_ptr<TRptLoader> m_loader;
     QHBoxLayout *m_panelLayout = nullptr;
     QString m_sql;
+    RunTimes m_lastRun;
     QString m_billType;
     bool m_drilledDown = false;
     bool m_created = false;

@@ -12,6 +12,15 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
          + make_interval(secs => round(abs(serial - trunc(serial)) * 86400))
 $$;
 
+-- A date and time of day as a day serial: before 1899-12-30 the time of day
+-- is counted away from zero, as the serial's fraction is read.
+CREATE OR REPLACE FUNCTION jet_serial(t timestamp) RETURNS double precision
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+  SELECT CASE WHEN t::date < date '1899-12-30'
+              THEN (t::date - date '1899-12-30') - extract(epoch FROM t::time) / 86400
+              ELSE (t::date - date '1899-12-30') + extract(epoch FROM t::time) / 86400 END
+$$;
+
 -- / : floating point; Null when dividing by zero.
 CREATE OR REPLACE FUNCTION jet_div(a double precision, b double precision) RETURNS double precision
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
@@ -110,3 +119,108 @@ $$;
 -- CDbl of a number is the number.
 CREATE OR REPLACE FUNCTION jet_cdbl(x double precision) RETURNS double precision
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
+
+-- Format of a number with a pattern of digit placeholders ("0.00", "#,##0.00",
+-- "0"): the number's 15 significant digits rounded to the pattern's fraction
+-- digits, halves away from zero; a "0" placeholder always shows its digit, a
+-- "#" only a significant one; "," groups thousands; a negative number that
+-- rounds to zero shows no minus. Null gives empty text. Other patterns (date
+-- patterns, literal text, sections, %, exponents) are refused by name.
+CREATE OR REPLACE FUNCTION jet_format(x double precision, pattern text, kind text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE SET extra_float_digits = 0 AS $$
+DECLARE
+  -- Compared byte by byte: the caller's text may come with zh_nocase, which
+  -- PostgreSQL refuses for patterns and searches.
+  p text COLLATE "C" := coalesce(pattern, '') COLLATE "C";
+  whole_pattern text COLLATE "C" := split_part(p, '.', 1);
+  fraction_pattern text COLLATE "C" := substr(p, length(split_part(p, '.', 1)) + 2);
+  fraction_digits integer;
+  shown_fraction integer;
+  shown_whole integer;
+  rounded numeric;
+  whole text;
+  fraction text;
+  grouped text := '';
+  i integer;
+BEGIN
+  IF x IS NULL THEN
+    RETURN '';
+  END IF;
+  IF p !~ '^[#0,]*(\.[#0]*)?$' OR p = '' OR kind = 'd' THEN
+    RAISE EXCEPTION USING MESSAGE = format('Format 的格式“%s”在 PostgreSQL 帐套上尚不可用', pattern);
+  END IF;
+  fraction_digits := length(fraction_pattern);
+  shown_fraction := coalesce(length(substring(fraction_pattern FROM '^.*0')), 0);
+  shown_whole := coalesce(length(substring(replace(whole_pattern, ',', '') FROM '0.*$')), 0);
+  rounded := round(abs(x::text::numeric), fraction_digits);
+  whole := trunc(rounded)::text;
+  IF whole = '0' THEN
+    whole := '';
+  END IF;
+  whole := lpad(whole, greatest(length(whole), shown_whole), '0');
+  IF position(',' IN whole_pattern) > 0 THEN
+    FOR i IN 1 .. length(whole) LOOP
+      grouped := grouped || substr(whole, i, 1);
+      IF (length(whole) - i) > 0 AND (length(whole) - i) % 3 = 0 THEN
+        grouped := grouped || ',';
+      END IF;
+    END LOOP;
+    whole := grouped;
+  END IF;
+  fraction := substr(to_char(rounded - trunc(rounded), 'FM0.' || repeat('0', greatest(fraction_digits, 1))), 3);
+  fraction := left(fraction, fraction_digits);
+  WHILE length(fraction) > shown_fraction AND right(fraction, 1) = '0' LOOP
+    fraction := left(fraction, length(fraction) - 1);
+  END LOOP;
+  RETURN CASE WHEN x < 0 AND rounded <> 0 THEN '-' ELSE '' END
+         || whole
+         || CASE WHEN position('.' IN p) > 0 THEN '.' || fraction ELSE '' END;
+END
+$$;
+
+-- Val: the number at the start of a text, blanks anywhere ignored, 0 when
+-- there is none.
+CREATE OR REPLACE FUNCTION jet_val(x text) RETURNS double precision
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  blanks_out text COLLATE "C" := translate(x COLLATE "C", E' \t\n\r', '');
+BEGIN
+  IF left(blanks_out, 1) = '&' THEN
+    RAISE EXCEPTION USING MESSAGE = 'Val 的 &H、&O 数在 PostgreSQL 帐套上尚不可用';
+  END IF;
+  RETURN coalesce(translate(substring(blanks_out
+                            FROM '^[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eEdD][+-]?[0-9]+)?'),
+                            'dD', 'ee')::double precision, 0);
+END
+$$;
+CREATE OR REPLACE FUNCTION jet_val(x double precision) RETURNS double precision
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
+
+-- DateAdd(interval, n, date): n (its whole part) years, quarters, months,
+-- days, weeks, hours, minutes or seconds later; a month's end stays within
+-- its month.
+CREATE OR REPLACE FUNCTION jet_dateadd(unit text, n double precision, serial double precision)
+RETURNS double precision
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  whole bigint := trunc(n);
+  base timestamp := jet_datetime(serial);
+BEGIN
+  IF lower(unit) COLLATE "C" NOT IN ('yyyy', 'q', 'm', 'y', 'd', 'w', 'ww', 'h', 'n', 's')
+     OR abs(n) > 4e9 THEN
+    RAISE EXCEPTION USING MESSAGE = '函数 DateAdd 的参数无效';
+  END IF;
+  RETURN jet_serial(base + CASE lower(unit) COLLATE "C"
+    WHEN 'yyyy' THEN make_interval(years => whole::integer)
+    WHEN 'q' THEN make_interval(months => whole::integer * 3)
+    WHEN 'm' THEN make_interval(months => whole::integer)
+    WHEN 'y' THEN make_interval(days => whole::integer)
+    WHEN 'd' THEN make_interval(days => whole::integer)
+    WHEN 'w' THEN make_interval(days => whole::integer)
+    WHEN 'ww' THEN make_interval(weeks => whole::integer)
+    WHEN 'h' THEN make_interval(hours => whole::integer)
+    WHEN 'n' THEN make_interval(mins => whole::integer)
+    WHEN 's' THEN make_interval(secs => whole)
+  END);
+END
+$$;

@@ -2,6 +2,7 @@
 
 #include "client/data/DataModule.h"
 #include "client/data/DateRanges.h"
+#include "client/ui/DBDateEdit.h"
 #include "client/ui/DBGridEh.h"
 
 #include <QAction>
@@ -17,31 +18,6 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-const QStringList periods = {
-    QStringLiteral("今天"),
-    QStringLiteral("昨天"),
-    QStringLiteral("前天"),
-    QStringLiteral("本周"),
-    QStringLiteral("上周"),
-    QStringLiteral("本月"),
-    QStringLiteral("上月"),
-    QStringLiteral("本年"),
-    QStringLiteral("上年"),
-};
-
-QDateEdit *makePicker(const QString &name, QWidget *parent)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
-}
-
-} // namespace
 
 TfrmComDcrq::TfrmComDcrq(TData &data, TSystemFunctionRight &rights, QWidget *parent)
     : TfrmComDczl(data, rights, parent)
@@ -59,13 +35,13 @@ void TfrmComDcrq::buildDatePanel()
     chkDate->setObjectName(QStringLiteral("chkDate"));
     chkDate->setToolTip(QStringLiteral("是否按选定的日期查看资料 (F2)"));
     chkDate->setChecked(true);
-    dtpBegin = makePicker(QStringLiteral("dtpBegin"), PanelDate);
+    dtpBegin = MakeDatePicker(QStringLiteral("dtpBegin"), PanelDate);
     lblTo = new QLabel(QStringLiteral("至"), PanelDate);
     lblTo->setObjectName(QStringLiteral("lblTo"));
-    dtpEnd = makePicker(QStringLiteral("dtpEnd"), PanelDate);
+    dtpEnd = MakeDatePicker(QStringLiteral("dtpEnd"), PanelDate);
     cbbPeriod = new QComboBox(PanelDate);
     cbbPeriod->setObjectName(QStringLiteral("cbbPeriod"));
-    cbbPeriod->addItems(periods);
+    cbbPeriod->addItems(DateRangePeriods());
     cbbPeriod->setPlaceholderText(QStringLiteral("时段"));
     cbbPeriod->setCurrentIndex(-1);
     row->addWidget(chkDate);

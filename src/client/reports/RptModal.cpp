@@ -11,6 +11,7 @@
 #include "client/reports/RptConditions.h"
 #include "client/reports/RptLoader.h"
 #include "client/security/SystemFunctionRight.h"
+#include "client/ui/DBDateEdit.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/GridExport.h"
@@ -36,27 +37,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QStringList periods = {
-    QStringLiteral("今天"),
-    QStringLiteral("昨天"),
-    QStringLiteral("前天"),
-    QStringLiteral("本周"),
-    QStringLiteral("上周"),
-    QStringLiteral("本月"),
-    QStringLiteral("上月"),
-    QStringLiteral("本年"),
-    QStringLiteral("上年"),
-};
-
-QDateEdit *makePicker(const QString &name, QWidget *parent)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
-}
 
 // A combo that reports its drop-down before the list opens, so that an
 // empty list can be filled first.
@@ -221,13 +201,13 @@ void TFrmRptModal::buildConditionPanel()
     m_panelLayout->setContentsMargins(6, 4, 6, 4);
     lblDate = new QLabel(QStringLiteral("日期："), PanelCondition);
     lblDate->setObjectName(QStringLiteral("lblDate"));
-    dtpFrom = makePicker(QStringLiteral("dtpFrom"), PanelCondition);
+    dtpFrom = MakeDatePicker(QStringLiteral("dtpFrom"), PanelCondition);
     lblTo = new QLabel(QStringLiteral("至"), PanelCondition);
     lblTo->setObjectName(QStringLiteral("lblTo"));
-    dtpTo = makePicker(QStringLiteral("dtpTo"), PanelCondition);
+    dtpTo = MakeDatePicker(QStringLiteral("dtpTo"), PanelCondition);
     cbbPeriod = new QComboBox(PanelCondition);
     cbbPeriod->setObjectName(QStringLiteral("cbbPeriod"));
-    cbbPeriod->addItems(periods);
+    cbbPeriod->addItems(DateRangePeriods());
     cbbPeriod->setPlaceholderText(QStringLiteral("时段"));
     cbbPeriod->setCurrentIndex(-1);
     for (QWidget *widget : {static_cast<QWidget *>(lblDate),

@@ -332,3 +332,25 @@ void DBDateEdit::mousePressEvent(QMouseEvent *event)
     if (!Date().isValid())
         calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
 }
+
+QDateEdit *MakeDatePicker(const QString &name, QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return picker;
+}
+
+QStringList DateRangePeriods()
+{
+    return {QStringLiteral("今天"),
+            QStringLiteral("昨天"),
+            QStringLiteral("前天"),
+            QStringLiteral("本周"),
+            QStringLiteral("上周"),
+            QStringLiteral("本月"),
+            QStringLiteral("上月"),
+            QStringLiteral("本年"),
+            QStringLiteral("上年")};
+}

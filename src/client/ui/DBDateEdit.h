@@ -3,6 +3,7 @@
 #include "client/ui/FieldDataLink.h"
 
 #include <QDateEdit>
+#include <QStringList>
 
 // A date box with a drop-down calendar bound to one field, shown and written
 // as "yyyy-mm-dd" (a time the field holds is kept). A Null date shows an
@@ -69,3 +70,10 @@ private:
     FieldDataLink *m_link;
     bool m_showing = false;
 };
+
+// A date picker of a date panel (bill lists, reports): not bound to a field,
+// named name, "yyyy-MM-dd" with a drop-down calendar.
+QDateEdit *MakeDatePicker(const QString &name, QWidget *parent);
+// The entries of a date panel's 时段 chooser, in order: the periods that
+// DateRangeByName knows.
+QStringList DateRangePeriods();

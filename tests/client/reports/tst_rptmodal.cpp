@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -193,6 +195,37 @@ private Q_SLOTS:
         QCOMPARE(report->dtpFrom->date(), MonthStart(lastMonth));
         QCOMPARE(report->dtpTo->date(), MonthEnd(lastMonth));
         QCOMPARE(report->RowCount(), 0);
+    }
+
+    // The dates a report starts with: day 1 of the month to today, then the
+    // default range of System/SystemSet.ini where it names one.
+    void startingDates_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        const QDate today = QDate::currentDate();
+        QTest::newRow("no settings") << "" << today << today;
+        QTest::newRow("current month") << "ItemIndex=1" << MonthStart(today) << MonthEnd(today);
+        QTest::newRow("last days") << "ItemIndex=2\r\nDay=7" << today.addDays(-7) << today;
+        QTest::newRow("a choice it does not know") << "ItemIndex=9" << MonthStart(today) << today;
+    }
+    void startingDates()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        const QString file = m_home.filePath("System/SystemSet.ini");
+        if (!settings.isEmpty()) {
+            QVERIFY(QDir(m_home.path()).mkpath("System"));
+            QFile ini(file);
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(("[CurrentWork]\r\n" + settings + "\r\n").toUtf8());
+        }
+        auto report = shownReport();
+        QFile::remove(file);
+        QCOMPARE(report->dtpFrom->date(), from);
+        QCOMPARE(report->dtpTo->date(), to);
     }
 
     // The panel's conditions in panel order, then the serial dates.

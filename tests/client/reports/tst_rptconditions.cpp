@@ -93,6 +93,12 @@ private Q_SLOTS:
             << ""
             << " and  (L.ItemType= 0 or L.ItemType In( select ItemType from Pub_ItemType where "
                "ParentCode=0))";
+        QTest::newRow("percent stays text") << "CombVendor"
+                                            << "100%"
+                                            << ""
+                                            << " and K.MC = '100%'";
+        QTest::newRow("long text whole") << "RzButtonEdit_ItemNO" << QString(200, 'A') << ""
+                                         << " and H.BH ='" + QString(200, 'A') + "'";
         QTest::newRow("other names add nothing") << "CombStock"
                                                  << "总仓"
                                                  << ""

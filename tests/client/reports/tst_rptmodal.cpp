@@ -321,6 +321,28 @@ private Q_SLOTS:
         QCOMPARE(columnTexts(*report, "DJBH"), QStringList({"RPT-2", "RPT-3"}));
     }
 
+    // Typed texts go to the server as literals: quotes, "%" and long texts
+    // find what they say and nothing else.
+    void typedTextsRun_data()
+    {
+        QTest::addColumn<QString>("vendor");
+        QTest::addColumn<QStringList>("bills");
+        QTest::newRow("a name") << "宏远食品" << QStringList({"RPT-2", "RPT-3"});
+        QTest::newRow("quotes") << "宏远' or 'a'='a" << QStringList();
+        QTest::newRow("percent") << "%" << QStringList();
+        QTest::newRow("200 characters") << QString(200, QChar(u'远')) << QStringList();
+    }
+    void typedTextsRun()
+    {
+        QFETCH(QString, vendor);
+        QFETCH(QStringList, bills);
+        auto report = shownReport();
+        report->Condition<QComboBox>("CombVendor")->setEditText(vendor);
+        report->aRun->trigger();
+        QVERIFY2(m_messages.messages.isEmpty(), qPrintable(m_messages.texts().join('\n')));
+        QCOMPARE(columnTexts(*report, "DJBH"), bills);
+    }
+
     // The server's message, and the rows of the last run stay.
     void refusedStatementKeepsRows()
     {

@@ -300,6 +300,7 @@ private:
     bool viewIsPlain() const { return !filterActive() && m_sortKeys.isEmpty(); }
     bool accepts(int record);
     bool lessThan(int a, int b) const;
+    void sortView(); // m_view in the order of m_sortKeys
     QVector<SortKey> sortKeysFor(const QString &fields, const QString &descFields) const;
     const IndexDef *findIndex(const QString &name) const;
     void prepareView(); // filter and order bound to the fields, after they change

@@ -1,6 +1,9 @@
 #include "client/data/DataSetInternal.h"
+#include "client/data/TextCollation.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 using namespace DataSetDetail;
 
@@ -32,6 +35,99 @@ bool DataSet::lessThan(int a, int b) const
             return key.descending ? c > 0 : c < 0;
     }
     return false;
+}
+
+namespace {
+
+// A record's value of one sort key, read once for the whole sort: text as a
+// collation key, numbers as numbers; other values are compared as they are.
+struct SortValue
+{
+    enum Kind : quint8 { Null, Integer, Number, Text, Other };
+    const QVariant *raw = nullptr;
+    Kind kind = Null;
+    qlonglong integer = 0;
+    double number = 0;
+    int text = -1; // into the keys of the texts
+
+    static int compare(const SortValue &a,
+                       const SortValue &b,
+                       const std::vector<TextCollation::Key> &texts)
+    {
+        if (a.kind == Null || b.kind == Null)
+            return a.kind == b.kind ? 0 : (a.kind == Null ? -1 : 1);
+        if (a.kind == Text && b.kind == Text)
+            return a.text == b.text
+                       ? 0
+                       : TextCollation::compare(texts[size_t(a.text)], texts[size_t(b.text)]);
+        if (a.kind == Integer && b.kind == Integer)
+            return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+        if ((a.kind == Number || a.kind == Integer) && (b.kind == Number || b.kind == Integer))
+            return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+        return compareValues(*a.raw, *b.raw);
+    }
+};
+
+} // namespace
+
+// The view in the order of the sort keys, stable, as lessThan orders it; each
+// record's key values are read once, which makes a large view sort quickly.
+void DataSet::sortView()
+{
+    const size_t count = size_t(m_view.size());
+    const size_t keys = size_t(m_sortKeys.size());
+    std::vector<SortValue> values(count * keys);
+    std::vector<TextCollation::Key> texts;
+    QHash<QString, int> textIndex; // a text met again shares its key (group columns repeat)
+    for (size_t i = 0; i < count; ++i) {
+        const QVector<QVariant> &record = m_records.at(m_view.at(qsizetype(i)));
+        for (size_t k = 0; k < keys; ++k) {
+            SortValue &value = values[i * keys + k];
+            const QVariant &raw = record.at(m_sortKeys.at(qsizetype(k)).field);
+            value.raw = &raw;
+            const int type = raw.typeId();
+            if (!raw.isValid()) {
+                value.kind = SortValue::Null;
+            } else if (type == QMetaType::QString) {
+                value.kind = SortValue::Text;
+                const QString &text = *static_cast<const QString *>(raw.constData());
+                const auto known = textIndex.constFind(text);
+                if (known != textIndex.cend()) {
+                    value.text = *known;
+                } else {
+                    value.text = int(texts.size());
+                    textIndex.insert(text, value.text);
+                    texts.emplace_back(text);
+                }
+            } else if (type == QMetaType::LongLong) {
+                value.kind = SortValue::Integer;
+                value.integer = *static_cast<const qlonglong *>(raw.constData());
+                value.number = double(value.integer);
+            } else if (isNumberType(type)) {
+                value.kind = SortValue::Number;
+                value.number = raw.toDouble();
+            } else {
+                value.kind = SortValue::Other;
+            }
+        }
+    }
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (size_t k = 0; k < keys; ++k) {
+            const int c = SortValue::compare(values[size_t(a) * keys + k],
+                                             values[size_t(b) * keys + k],
+                                             texts);
+            if (c != 0)
+                return m_sortKeys.at(qsizetype(k)).descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    QVector<int> sorted;
+    sorted.reserve(qsizetype(count));
+    for (int i : order)
+        sorted.append(m_view.at(i));
+    m_view = std::move(sorted);
 }
 
 QVector<DataSet::SortKey> DataSet::sortKeysFor(const QString &fields,
@@ -69,9 +165,7 @@ void DataSet::rebuildView(int keepRecord)
         m_view.append(record);
     }
     if (!m_sortKeys.isEmpty())
-        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
-            return lessThan(a, b);
-        });
+        sortView();
     int at = keepRecord >= 0 ? int(m_view.indexOf(keepRecord)) : -1;
     if (at < 0)
         at = m_view.isEmpty() ? -1 : qBound(0, oldCursor, int(m_view.size()) - 1);

@@ -112,7 +112,11 @@ void GridColumn::SetDisplayFormat(const QString &format)
 
 QString GridColumn::CellText() const
 {
-    const Field *field = GetField();
+    return CellText(GetField());
+}
+
+QString GridColumn::CellText(const Field *field) const
+{
     if (!field)
         return QString();
     if (m_displayFormat.isEmpty() || field->OnGetText())

@@ -82,6 +82,8 @@ public:
     void SetDisplayFormat(const QString &format);
     // The cell text of the field's current value (the record the field reads).
     QString CellText() const;
+    // The same for a field looked up once for many records (GetField()).
+    QString CellText(const Field *field) const;
 
     FooterValueType GetFooterValueType() const { return m_footerValueType; }
     void SetFooterValueType(FooterValueType type);

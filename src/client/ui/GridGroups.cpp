@@ -27,6 +27,9 @@ void GridGroups::build(DataSet &dataSet,
         return;
     const int records = dataSet.RecordCount();
     m_rowOfData.fill(-1, records);
+    QVector<const Field *> levelFields;
+    for (const GridColumn *column : levels)
+        levelFields << column->GetField();
     QVector<const Field *> sumFields;
     for (const GridColumn *column : sums)
         sumFields << column->GetField();
@@ -36,7 +39,7 @@ void GridGroups::build(DataSet &dataSet,
     for (int record = 0; record < records; ++record) {
         const bool read = dataSet.PeekRow(record, [&] {
             for (int level = 0; level < m_levels; ++level)
-                values[level] = levels[level]->CellText();
+                values[level] = levels[level]->CellText(levelFields[level]);
             for (int s = 0; s < sumFields.size(); ++s) {
                 const Field *field = sumFields[s];
                 amounts[s] = field && !field->IsNull() ? field->AsFloat() : 0.0;

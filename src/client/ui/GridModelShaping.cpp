@@ -124,12 +124,31 @@ void GridModel::applyFilter()
             m_ownerFiltered = dataSet->Filtered();
         }
         const auto owner = m_ownerFiltered ? m_ownerFilter : DataSet::FilterRecordHandler();
-        auto handler = [this, owner](DataSet &records) {
+        // The filtered columns with their fields, looked up again only when
+        // the dataset has other fields (opened anew).
+        struct Test
+        {
+            const GridColumn *column;
+            QString needle;
+            const Field *field = nullptr;
+            int index = -1;
+        };
+        auto tests = std::make_shared<QVector<Test>>();
+        for (const auto &column : m_columns) {
+            if (!column->m_filterText.isEmpty())
+                tests->append({column.get(), column->m_filterText});
+        }
+        auto handler = [owner, tests](DataSet &records) {
             if (owner && !owner(records))
                 return false;
-            for (const auto &column : m_columns) {
-                const QString &needle = column->m_filterText;
-                if (!needle.isEmpty() && !column->CellText().contains(needle, Qt::CaseInsensitive))
+            for (Test &test : *tests) {
+                if (!test.field || records.Fields().value(test.index) != test.field
+                    || test.field->FieldName().compare(test.column->FieldName(), Qt::CaseInsensitive)
+                           != 0) {
+                    test.field = test.column->GetField();
+                    test.index = test.field ? test.field->Index() : -1;
+                }
+                if (!test.column->CellText(test.field).contains(test.needle, Qt::CaseInsensitive))
                     return false;
             }
             return true;

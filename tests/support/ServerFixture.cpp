@@ -3,6 +3,7 @@
 #include "common/Protocol.h"
 
 #include <QCborMap>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -41,6 +42,21 @@ ServerFixture::Run ServerFixture::run(const QStringList &arguments)
 bool ServerFixture::start(QString *error)
 {
     if (!m_initialised) {
+        // A test run for the PostgreSQL store (QINGSONG_STORE=postgres, see
+        // tests/CMakeLists.txt) places the demo in a database of its own.
+        if (qEnvironmentVariable("QINGSONG_STORE") == u"postgres"
+            && !m_initOptions.contains(QStringLiteral("--postgres"))) {
+            static int fixtures = 0;
+            m_postgres = std::make_unique<PostgresScratch>(QCoreApplication::applicationName()
+                                                           + QStringLiteral("_")
+                                                           + QString::number(++fixtures));
+            if (!m_postgres->isValid()) {
+                if (error)
+                    *error = m_postgres->error();
+                return false;
+            }
+            m_initOptions << QStringLiteral("--postgres") << m_postgres->conninfo();
+        }
         const Run init = run(QStringList{QStringLiteral("init"),
                                          QStringLiteral("--data"),
                                          dataDir(),

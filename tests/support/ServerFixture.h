@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PostgresScratch.h"
 #include "common/WireClient.h"
 
 #include <QProcess>
@@ -58,6 +59,8 @@ public:
     QString startOutput() const { return m_startOutput; }
 
 private:
+    std::unique_ptr<PostgresScratch>
+        m_postgres; // the database of the demo when the run is for PostgreSQL
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;

@@ -98,6 +98,51 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
+    // Names PostgreSQL keeps for itself, text with backslashes and quotes,
+    // dates far before and after today: written and read back alike.
+    void awkwardNamesAndValuesComeBackAlike_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("names") << "select [User], [Send] from [Order] order by [Select]";
+        QTest::newRow("backslash and quotes")
+            << "select [Select] from [Order] where [User] = 'a\\b''c\"'";
+        QTest::newRow("like over a backslash")
+            << "select [Select] from [Order] where [User] like 'a\\%'";
+        QTest::newRow("dates before 1900 and after 2100")
+            << "select Year([Send]), Month([Send]), [Send] + 1 from [Order] order by [Send]";
+        QTest::newRow("a date compared")
+            << "select [Select] from [Order] where [Send] < #1900-01-01#";
+    }
+    void awkwardNamesAndValuesComeBackAlike()
+    {
+        QFETCH(QString, statement);
+        auto onPostgres = m_postgres.connect(QStringLiteral("001"));
+        auto onSqlite = m_sqlite.connect(QStringLiteral("001"));
+        QVERIFY(onPostgres && onSqlite);
+        const QStringList setup{
+            QStringLiteral(
+                "create table [Order] ([User] text(20), [Send] datetime, [Select] integer)"),
+            QStringLiteral("insert into [Order] values ('a\\b''c\"', #1850-03-01#, 1)"),
+            QStringLiteral("insert into [Order] values ('A\\B', #2150-12-31 23:59:59#, 2)"),
+        };
+        for (WireClient *client : {onPostgres.get(), onSqlite.get()}) {
+            for (const QString &sql : setup) {
+                const auto reply = client->call(Op::Execute, args(QStringLiteral("pTmp"), sql));
+                QVERIFY2(reply.ok, qPrintable(reply.error + QStringLiteral("\n") + sql));
+            }
+        }
+        QString error;
+        const QCborArray expected = rows(*onSqlite, statement, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QCborArray actual = rows(*onPostgres, statement, &error);
+        for (WireClient *client : {onPostgres.get(), onSqlite.get()})
+            client->call(Op::Execute,
+                         args(QStringLiteral("pTmp"), QStringLiteral("drop table [Order]")));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(actual, expected);
+    }
+
     // Only SYS reads or changes the passwords; PostgreSQL cannot read the
     // column as Null, so what names it is refused.
     void passwordsStayWithSys_data()

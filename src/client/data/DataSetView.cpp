@@ -1,5 +1,4 @@
 #include "client/data/DataSetInternal.h"
-#include "client/data/TextCollation.h"
 
 #include <algorithm>
 #include <numeric>
@@ -39,28 +38,22 @@ bool DataSet::lessThan(int a, int b) const
 
 namespace {
 
-// A record's value of one sort key, read once for the whole sort: text as a
-// collation key, numbers as numbers; other values are compared as they are.
+// A record's value of one sort key, read once for the whole sort: numbers as
+// numbers, text as its rank among the texts of that key; other values are
+// compared as they are.
 struct SortValue
 {
     enum Kind : quint8 { Null, Integer, Number, Text, Other };
     const QVariant *raw = nullptr;
     Kind kind = Null;
-    qlonglong integer = 0;
+    qlonglong integer = 0; // an integer's value, or a text's rank
     double number = 0;
-    int text = -1; // into the keys of the texts
 
-    static int compare(const SortValue &a,
-                       const SortValue &b,
-                       const std::vector<TextCollation::Key> &texts)
+    static int compare(const SortValue &a, const SortValue &b)
     {
         if (a.kind == Null || b.kind == Null)
             return a.kind == b.kind ? 0 : (a.kind == Null ? -1 : 1);
-        if (a.kind == Text && b.kind == Text)
-            return a.text == b.text
-                       ? 0
-                       : TextCollation::compare(texts[size_t(a.text)], texts[size_t(b.text)]);
-        if (a.kind == Integer && b.kind == Integer)
+        if ((a.kind == Text && b.kind == Text) || (a.kind == Integer && b.kind == Integer))
             return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
         if ((a.kind == Number || a.kind == Integer) && (b.kind == Number || b.kind == Integer))
             return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
@@ -70,34 +63,36 @@ struct SortValue
 
 } // namespace
 
-// The view in the order of the sort keys, stable, as lessThan orders it; each
-// record's key values are read once, which makes a large view sort quickly.
+// The view in the order of the sort keys, stable, as lessThan orders it. Each
+// record's key values are read once, and each distinct text of a key is put
+// in Chinese order once: the records then compare by numbers alone, which
+// makes a large view sort quickly.
 void DataSet::sortView()
 {
     const size_t count = size_t(m_view.size());
     const size_t keys = size_t(m_sortKeys.size());
     std::vector<SortValue> values(count * keys);
-    std::vector<TextCollation::Key> texts;
-    QHash<QString, int> textIndex; // a text met again shares its key (group columns repeat)
-    for (size_t i = 0; i < count; ++i) {
-        const QVector<QVariant> &record = m_records.at(m_view.at(qsizetype(i)));
-        for (size_t k = 0; k < keys; ++k) {
-            SortValue &value = values[i * keys + k];
+    for (size_t k = 0; k < keys; ++k) {
+        QHash<QString, int> distinct; // a text's place in texts
+        QVector<const QString *> texts;
+        for (size_t i = 0; i < count; ++i) {
+            const QVector<QVariant> &record = m_records.at(m_view.at(qsizetype(i)));
             const QVariant &raw = record.at(m_sortKeys.at(qsizetype(k)).field);
+            SortValue &value = values[i * keys + k];
             value.raw = &raw;
             const int type = raw.typeId();
             if (!raw.isValid()) {
                 value.kind = SortValue::Null;
             } else if (type == QMetaType::QString) {
-                value.kind = SortValue::Text;
                 const QString &text = *static_cast<const QString *>(raw.constData());
-                const auto known = textIndex.constFind(text);
-                if (known != textIndex.cend()) {
-                    value.text = *known;
+                value.kind = SortValue::Text;
+                const auto known = distinct.constFind(text);
+                if (known != distinct.cend()) {
+                    value.integer = *known;
                 } else {
-                    value.text = int(texts.size());
-                    textIndex.insert(text, value.text);
-                    texts.emplace_back(text);
+                    value.integer = texts.size();
+                    distinct.insert(text, int(texts.size()));
+                    texts.append(&text);
                 }
             } else if (type == QMetaType::LongLong) {
                 value.kind = SortValue::Integer;
@@ -110,14 +105,29 @@ void DataSet::sortView()
                 value.kind = SortValue::Other;
             }
         }
+        // Ranks of the distinct texts; texts that compare equal share one.
+        QVector<int> byOrder(texts.size());
+        std::iota(byOrder.begin(), byOrder.end(), 0);
+        std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) {
+            return compareText(*texts[a], *texts[b]) < 0;
+        });
+        QVector<int> rank(texts.size());
+        for (qsizetype r = 0; r < byOrder.size(); ++r) {
+            const bool same = r > 0 && compareText(*texts[byOrder[r - 1]], *texts[byOrder[r]]) == 0;
+            rank[byOrder[r]] = same ? rank[byOrder[r - 1]] : int(r);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            SortValue &value = values[i * keys + k];
+            if (value.kind == SortValue::Text)
+                value.integer = rank[value.integer];
+        }
     }
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         for (size_t k = 0; k < keys; ++k) {
             const int c = SortValue::compare(values[size_t(a) * keys + k],
-                                             values[size_t(b) * keys + k],
-                                             texts);
+                                             values[size_t(b) * keys + k]);
             if (c != 0)
                 return m_sortKeys.at(qsizetype(k)).descending ? c > 0 : c < 0;
         }

@@ -66,20 +66,4 @@ int compare(QStringView a, QStringView b)
     return folded;
 }
 
-Key::Key(const QString &text)
-    : m_text(text)
-    , m_collated(collator().sortKey(text))
-{}
-
-int compare(const Key &a, const Key &b)
-{
-    const int folded = compareFolded(a.m_text, b.m_text);
-    if (folded == 0)
-        return 0;
-    const int collated = a.m_collated.compare(b.m_collated);
-    if (collated != 0)
-        return collated < 0 ? -1 : 1;
-    return folded;
-}
-
 } // namespace TextCollation

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QCollatorSortKey>
-#include <QString>
 #include <QStringView>
 
 // The order of text in the client, the same as the server's: Chinese order as
@@ -14,21 +12,6 @@ namespace TextCollation {
 // equal otherwise (a full-width "Ａ" beside "A") keep the order of their
 // code points, so that they never fall together.
 int compare(QStringView a, QStringView b);
-
-// A text made ready to be compared many times, as when many records are put
-// in order: compare(Key(a), Key(b)) gives what compare(a, b) gives, without
-// asking the collator again.
-class Key
-{
-public:
-    explicit Key(const QString &text);
-
-private:
-    friend int compare(const Key &a, const Key &b);
-    QString m_text;
-    QCollatorSortKey m_collated;
-};
-int compare(const Key &a, const Key &b);
 
 // One UTF-16 unit with its letter case folded, as compare folds it.
 char16_t foldCase(char16_t c);

@@ -170,7 +170,7 @@ public:
     // one already. The titles show the direction and, with several keys,
     // each one's place. Takes the place of SortOnTitleClick.
     bool MultiSortOnTitleClick() const { return m_multiSort; }
-    void SetMultiSortOnTitleClick(bool multi) { m_multiSort = multi; }
+    void SetMultiSortOnTitleClick(bool multi);
     QVector<GridSortKey> SortKeys() const;
     // Keys whose field the dataset lacks are dropped.
     void SetSortKeys(const QVector<GridSortKey> &keys);

@@ -42,6 +42,12 @@ QLineEdit *TDBGridEh::FilterEditor(int column) const
     return m_header->filterEdit(column);
 }
 
+void TDBGridEh::SetMultiSortOnTitleClick(bool multi)
+{
+    m_multiSort = multi;
+    applyColumns(); // titles make room for the order markers
+}
+
 QVector<GridSortKey> TDBGridEh::SortKeys() const
 {
     return m_model->sortKeys();

@@ -7,6 +7,7 @@
 #include "client/data/MessageService.h"
 
 #include <memory>
+#include <optional>
 
 BillAudit::BillAudit(TData &data,
                      const TBillContext &bill,
@@ -20,11 +21,35 @@ BillAudit::BillAudit(TData &data,
 
 BillOutcome BillAudit::Audit(bool confirm)
 {
+    return audit(confirm, true);
+}
+
+BillOutcome BillAudit::AuditInTransaction()
+{
+    return audit(false, false);
+}
+
+void BillAudit::rollBackHeld(bool ownTransaction)
+{
+    if (ownTransaction)
+        return;
+    try {
+        m_data.cn.Rollback();
+    } catch (const DataError &) {
+        // the connection is gone; the server has rolled back already
+    }
+}
+
+BillOutcome BillAudit::audit(bool confirm, bool ownTransaction)
+{
     DataSet *header = m_bill.Header;
-    if (!header->Active() || header->IsEmpty())
+    if (!header->Active() || header->IsEmpty()) {
+        rollBackHeld(ownTransaction);
         return BillOutcome::Stopped;
+    }
     const int level = header->FieldByName(QStringLiteral("uFlag"))->AsInteger();
     if (level >= m_settings.AuditLevels) {
+        rollBackHeld(ownTransaction);
         m_messages.information(QStringLiteral("本单据已经审核"));
         return BillOutcome::Stopped;
     }
@@ -36,7 +61,7 @@ BillOutcome BillAudit::Audit(bool confirm)
                != MessageService::Button::Yes)
         return BillOutcome::Stopped;
     const bool last = level + 1 == m_settings.AuditLevels;
-    return change(level + 1, last, false, last ? 1 : 0);
+    return change(level + 1, last, false, last ? 1 : 0, ownTransaction);
 }
 
 BillOutcome BillAudit::UnAudit()
@@ -56,15 +81,18 @@ BillOutcome BillAudit::UnAudit()
         != MessageService::Button::Yes)
         return BillOutcome::Stopped;
     // Only a fully audited bill consumed its source lots.
-    return change(0, false, true, level >= m_settings.AuditLevels ? -1 : 0);
+    return change(0, false, true, level >= m_settings.AuditLevels ? -1 : 0, true);
 }
 
-BillOutcome BillAudit::change(int level, bool post, bool unpost, int sourceLotSign)
+BillOutcome BillAudit::change(
+    int level, bool post, bool unpost, int sourceLotSign, bool ownTransaction)
 {
     DataSet *header = m_bill.Header;
     const QString billNo = header->FieldByName(QStringLiteral("DJBH"))->AsString();
     try {
-        TransactionScope transaction(m_data.cn);
+        std::optional<TransactionScope> transaction;
+        if (ownTransaction)
+            transaction.emplace(m_data.cn);
         BillGuard::EnsureUnchanged(m_data, m_bill, false);
         QuietReconcile quiet(header);
         header->Edit();
@@ -75,7 +103,11 @@ BillOutcome BillAudit::change(int level, bool post, bool unpost, int sourceLotSi
                 name->SetAsString(m_settings.UserName);
         }
         header->Post();
-        if (header->ApplyUpdates(0, DataSet::ApplyLog::Keep) > 0)
+        // Inside the caller's transaction the change is merged at once (see
+        // AuditInTransaction); alone it waits for the commit.
+        if (header->ApplyUpdates(0,
+                                 ownTransaction ? DataSet::ApplyLog::Keep : DataSet::ApplyLog::Merge)
+            > 0)
             throw DataError(header->updateErrorMessage());
 
         QStringList statements;
@@ -92,9 +124,11 @@ BillOutcome BillAudit::change(int level, bool post, bool unpost, int sourceLotSi
             scratch->SetCommandText(statement);
             scratch->Execute();
         }
-        transaction.Commit();
+        if (transaction)
+            transaction->Commit();
     } catch (const std::exception &e) {
         // The server undid it all: the header goes back to its level.
+        rollBackHeld(ownTransaction);
         if (header->State() != DataSetState::Browse)
             header->Cancel();
         header->RevertRecord();

@@ -31,8 +31,17 @@ public:
     BillOutcome Audit(bool confirm = true);
     BillOutcome UnAudit();
 
+    // One audit level, without the question, inside a server transaction
+    // the caller holds (the till finishes a sale with its save, audit,
+    // posting and points in one). The header's change is merged at once; a
+    // refusal rolls the caller's transaction back before the user is told,
+    // and the caller puts the header back from its restore point.
+    BillOutcome AuditInTransaction();
+
 private:
-    BillOutcome change(int level, bool post, bool unpost, int sourceLotSign);
+    BillOutcome audit(bool confirm, bool ownTransaction);
+    BillOutcome change(int level, bool post, bool unpost, int sourceLotSign, bool ownTransaction);
+    void rollBackHeld(bool ownTransaction);
 
     TData &m_data;
     TBillContext m_bill;

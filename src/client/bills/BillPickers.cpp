@@ -58,6 +58,18 @@ bool PickItems(TData &data,
     return picker.Selected;
 }
 
+QString ChooseItem(TData &data,
+                   TSystemFunctionRight &rights,
+                   const QString &searchText,
+                   QWidget *parent)
+{
+    TfrmSelectItem picker(data, rights, parent);
+    picker.SetChooseOne(true);
+    picker.SetSearchText(searchText);
+    ModalService::showModal(&picker);
+    return picker.Selected ? picker.SelectedBH : QString();
+}
+
 int ReferSourceBill(TData &data,
                     TSystemFunctionRight &rights,
                     const TBillContext &bill,

@@ -32,6 +32,14 @@ bool PickItems(TData &data,
                const QString &cellText,
                QWidget *parent);
 
+// The item picker in its choose-one mode ("添加到单据" and "全添到单据"
+// hidden), for the till's code box: the chosen item's code, empty when none
+// was chosen. searchText is what the box held.
+QString ChooseItem(TData &data,
+                   TSystemFunctionRight &rights,
+                   const QString &searchText,
+                   QWidget *parent);
+
 // The reference dialog of the bill's kind: refuses without a partner where
 // the kind references orders ("请先录入供应商资料。", focus to partnerEdit);
 // the number of lines copied into the bill (0: none, or refused).

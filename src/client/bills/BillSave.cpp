@@ -12,6 +12,7 @@
 
 #include <QRegularExpression>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -223,6 +224,17 @@ void BillSave::writeLocalFile()
 
 BillOutcome BillSave::Execute()
 {
+    const BillOutcome prepared = Prepare();
+    return prepared == BillOutcome::Done ? send(true) : prepared;
+}
+
+BillOutcome BillSave::SendInTransaction()
+{
+    return send(false);
+}
+
+BillOutcome BillSave::Prepare()
+{
     DataSet *header = m_bill.Header;
     DataSet *lines = m_bill.Lines;
     const bool documents = isWindow(m_bill, "frmXssk") || isWindow(m_bill, "frmCgfk");
@@ -254,7 +266,13 @@ BillOutcome BillSave::Execute()
         m_messages.error(e.message());
         return BillOutcome::Failed;
     }
+    return BillOutcome::Done;
+}
 
+BillOutcome BillSave::send(bool ownTransaction)
+{
+    DataSet *header = m_bill.Header;
+    DataSet *lines = m_bill.Lines;
     enum class Stage { Before, Lines, Header, Commit };
     Stage stage = Stage::Before;
     const QVariant keyBefore = header->FieldByName(QStringLiteral("ID"))->Value();
@@ -262,8 +280,15 @@ BillOutcome BillSave::Execute()
     QString failure;
     bool failed = false;
     bool told = false; // a handler has told the user already
+    // Inside the caller's transaction the logs are merged as soon as the
+    // server took them: the caller's next applies (the audit) must not send
+    // them again, and its restore points bring them back after a rollback.
+    const DataSet::ApplyLog log = ownTransaction ? DataSet::ApplyLog::Keep
+                                                 : DataSet::ApplyLog::Merge;
     try {
-        TransactionScope transaction(m_data.cn);
+        std::optional<TransactionScope> transaction;
+        if (ownTransaction)
+            transaction.emplace(m_data.cn);
         BillGuard::EnsureUnchanged(m_data, m_bill, true);
         QuietReconcile quietLines(lines);
         QuietReconcile quietHeader(header);
@@ -287,7 +312,7 @@ BillOutcome BillSave::Execute()
         MxBeforeApplyUpdates();
 
         stage = Stage::Lines;
-        if (lines->ApplyUpdates(0, DataSet::ApplyLog::Keep) > 0) {
+        if (lines->ApplyUpdates(0, log) > 0) {
             QString reason; // the server's word on the first line it refused
             ForEachLine(lines, [&] {
                 if (reason.isEmpty())
@@ -296,10 +321,11 @@ BillOutcome BillSave::Execute()
             throw DataError(reason);
         }
         stage = Stage::Header;
-        if (header->ApplyUpdates(0, DataSet::ApplyLog::Keep) > 0)
+        if (header->ApplyUpdates(0, log) > 0)
             throw DataError(header->updateErrorMessage());
         stage = Stage::Commit;
-        transaction.Commit();
+        if (transaction)
+            transaction->Commit();
     } catch (const AbortError &) {
         failed = told = true;
     } catch (const DataError &e) {
@@ -307,8 +333,17 @@ BillOutcome BillSave::Execute()
         failure = e.message();
     }
     // Leaving the scope without its commit rolled the transaction back:
-    // nothing of this save is on the server, and both logs are whole.
+    // nothing of this save is on the server, and both logs are whole. The
+    // caller's transaction is rolled back here, before the user is told, so
+    // no message box waits while the server holds the write lock.
     if (failed) {
+        if (!ownTransaction) {
+            try {
+                m_data.cn.Rollback();
+            } catch (const DataError &) {
+                // the connection is gone; the server has rolled back already
+            }
+        }
         restoreNumber(keyBefore);
         if (stage != Stage::Before)
             writeLocalFile();

@@ -36,6 +36,18 @@ public:
 
     BillOutcome Execute();
 
+    // For a caller that makes the save one part of a server transaction of
+    // its own (the till's checkout: save, audit, posting and points). Prepare
+    // runs the checks and the local steps, before the caller begins its
+    // transaction, so no question waits while the server holds the write
+    // lock; SendInTransaction then draws the number and sends the lines and
+    // the header inside it, merging both logs at once. A failure rolls the
+    // caller's transaction back before the user is told; the caller, having
+    // taken restore points of both datasets after Prepare, puts them back
+    // whenever its transaction does not commit.
+    BillOutcome Prepare();
+    BillOutcome SendInTransaction();
+
     // The steps, in the order Execute runs them.
     void RemoveBlankLines();
     // MxBeforeApplyUpdates_RefeSequence: false when a line has no item code
@@ -53,6 +65,7 @@ public:
     bool DrewNumber() const { return m_drewNumber; }
 
 private:
+    BillOutcome send(bool ownTransaction);
     bool checkTypedNumber();
     void restoreNumber(const QVariant &id);
     void writeLocalFile();

@@ -6,6 +6,7 @@
 #include "client/ui/FrmRoot.h"
 #include "client/ui/GridPrinter.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
@@ -278,6 +279,9 @@ protected:
     // The statement a kind's IniRecord sets on the detail set before the
     // base reloads it; kinds give their line query here.
     virtual QString LineQuery(qint64 headerId) const;
+    // The server's date-time a new line's RECID is made of; asked of the
+    // server for every line unless a kind knows it already.
+    virtual QDateTime LineStampTime() const;
     // Sets a line field in every line (remembers the line, freezes the grid,
     // edits, sets, posts and goes back).
     void SetAllLines(const QString &fieldName, const QVariant &value);

@@ -312,6 +312,11 @@ void TfrmComDj::MxBeforeInsert(DataSet &dataSet)
         Abort();
 }
 
+QDateTime TfrmComDj::LineStampTime() const
+{
+    return m_data.GetServerDateTime();
+}
+
 void TfrmComDj::MxOnNewRecord(DataSet &dataSet)
 {
     for (Field *field : dataSet.Fields()) {
@@ -332,7 +337,7 @@ void TfrmComDj::MxOnNewRecord(DataSet &dataSet)
                                                                          : strMxSequenceField))
         sequence->SetValue(lineNumber);
     if (Field *recId = dataSet.FindField(QStringLiteral("RECID")))
-        recId->SetAsString(BillRules::LineRecId(m_data.GetServerDateTime(), lineNumber));
+        recId->SetAsString(BillRules::LineRecId(LineStampTime(), lineNumber));
 }
 
 void TfrmComDj::MxAfterInsert(DataSet &dataSet)
@@ -449,11 +454,14 @@ void TfrmComDj::FillLineFromItem(const QString &code)
     const auto price = [&](BillRules::PriceSource source) -> QVariant {
         if (source == BillRules::PriceSource::MovingAverage) {
             DataSet *scratch = m_data.GetTmpDataSet();
-            const double cost = StockLedger::MovingAverageCost(m_data,
-                                                               itemId,
-                                                               date,
-                                                               warehouse,
-                                                               scratch);
+            // The item's JJ, read above, is the fallback: no second request.
+            const double cost
+                = StockLedger::MovingAverageCost(m_data,
+                                                 itemId,
+                                                 date,
+                                                 warehouse,
+                                                 scratch,
+                                                 item->FieldByName(QStringLiteral("JJ"))->AsFloat());
             scratch->Close();
             return cost;
         }

@@ -199,6 +199,27 @@ public:
     // rows inserted since are left out. Values in field order.
     QVector<QVector<QVariant>> OriginalRows();
 
+    // The rows with their change log and the current row, as they stand (an
+    // edit in progress is posted first). Work that applies and merges its
+    // changes inside a server transaction the caller holds takes one before
+    // it starts: when the transaction is rolled back, Restore puts the
+    // dataset back with its changes pending, so they can be sent again.
+    struct RestorePoint
+    {
+        quint64 generation = 0; // of the rows it was taken from
+        int record = -1;
+        QVector<QVector<QVariant>> records;
+        QVector<quint8> status;
+        QHash<int, QVector<QVariant>> originals;
+        QHash<int, QString> errors;
+        QVector<int> log;
+        QVector<int> order;
+    };
+    RestorePoint TakeRestorePoint();
+    // Cancels an edit in progress and goes back to the point; a point taken
+    // before the dataset was opened again throws DataError.
+    void Restore(const RestorePoint &point);
+
     DataSetEvents &Events() { return m_events; }
 
     // Data sources hear nothing while disabled (the calls nest) and one

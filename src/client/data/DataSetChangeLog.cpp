@@ -241,3 +241,27 @@ QVector<QVector<QVariant>> DataSet::OriginalRows()
     }
     return rows;
 }
+
+DataSet::RestorePoint DataSet::TakeRestorePoint()
+{
+    checkActive();
+    checkBrowseMode();
+    fetchAll();
+    return {m_generation, currentRecord(), m_records, m_status, m_originals, m_errors, m_log, m_order};
+}
+
+void DataSet::Restore(const RestorePoint &point)
+{
+    checkActive();
+    if (point.generation != m_generation)
+        throw DataError(QStringLiteral("数据集 %1 已重新打开，无法恢复").arg(name()));
+    Cancel();
+    m_records = point.records;
+    m_status = point.status;
+    m_originals = point.originals;
+    m_errors = point.errors;
+    m_log = point.log;
+    m_order = point.order;
+    rebuildView(point.record);
+    rowsChanged();
+}

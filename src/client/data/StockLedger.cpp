@@ -7,6 +7,7 @@
 #include "common/WireValue.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 namespace StockLedger {
 
@@ -84,11 +85,14 @@ double StockQuantity(TData &data,
     });
 }
 
-double MovingAverageCost(TData &data,
+namespace {
+
+double movingAverageCost(TData &data,
                          const QString &item,
                          const QString &dateText,
                          const QString &warehouse,
-                         DataSet *dataSet)
+                         DataSet *dataSet,
+                         std::optional<double> purchasePrice)
 {
     return orZero("MovingAverageCost", [&]() -> double {
         if (dateText.isEmpty())
@@ -101,11 +105,34 @@ double MovingAverageCost(TData &data,
                 + itemKey + QStringLiteral(" and RQ <= ") + dayEnd(dateText)
                 + QStringLiteral(" and CKID = ") + key(warehouse, QStringLiteral("仓库")));
         if (cost == 0)
-            cost = firstNumber(data,
-                               dataSet,
-                               QStringLiteral(" select JJ from hp where id=") + itemKey);
+            cost = purchasePrice
+                       ? *purchasePrice
+                       : firstNumber(data,
+                                     dataSet,
+                                     QStringLiteral(" select JJ from hp where id=") + itemKey);
         return RoundTo(cost, 2);
     });
+}
+
+} // namespace
+
+double MovingAverageCost(TData &data,
+                         const QString &item,
+                         const QString &dateText,
+                         const QString &warehouse,
+                         DataSet *dataSet)
+{
+    return movingAverageCost(data, item, dateText, warehouse, dataSet, std::nullopt);
+}
+
+double MovingAverageCost(TData &data,
+                         const QString &item,
+                         const QString &dateText,
+                         const QString &warehouse,
+                         DataSet *dataSet,
+                         double purchasePrice)
+{
+    return movingAverageCost(data, item, dateText, warehouse, dataSet, purchasePrice);
 }
 
 double fifoWalk(const QVector<Layer> &layers, double consumed, double quantity)

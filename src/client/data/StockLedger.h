@@ -27,6 +27,14 @@ double MovingAverageCost(TData &data,
                          const QString &dateText,
                          const QString &warehouse,
                          DataSet *dataSet);
+// The same for a caller that has read the item's JJ already: the fallback
+// takes it instead of asking the server again.
+double MovingAverageCost(TData &data,
+                         const QString &item,
+                         const QString &dateText,
+                         const QString &warehouse,
+                         DataSet *dataSet,
+                         double purchasePrice);
 
 // First-in-first-out price of quantity taken out: the oldest receipt layers not
 // yet consumed by requisitions and sales; rounded to 2 decimals; JJ unrounded

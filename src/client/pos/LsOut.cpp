@@ -1,8 +1,9 @@
 #include "client/pos/LsOut.h"
 
-#include "client/bills/BillAudit.h"
 #include "client/bills/BillDelete.h"
+#include "client/bills/BillPickers.h"
 #include "client/bills/BillSettings.h"
+#include "client/data/AppConfig.h"
 #include "client/data/BillNumbers.h"
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
@@ -14,7 +15,9 @@
 #include "client/pos/FrmModify.h"
 #include "client/pos/FrmQd.h"
 #include "client/pos/FrmZk.h"
+#include "client/pos/SaleFinish.h"
 #include "client/pos/Vip.h"
+#include "client/pos/XiaoPiaoPrint.h"
 #include "client/ui/DBComboBox.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
@@ -24,6 +27,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -137,6 +141,14 @@ void TfrmLsOut::buildStrips()
     QFont big = edtCode->font();
     big.setPixelSize(22);
     edtCode->setFont(big);
+    // The ellipsis of the code box: the item picker, whose choice goes in as if typed.
+    btnCodeHelp = new QPushButton(QStringLiteral("..."), PanelCode);
+    btnCodeHelp->setObjectName(QStringLiteral("btnCodeHelp"));
+    btnCodeHelp->setFocusPolicy(Qt::NoFocus);
+    btnCodeHelp->setFixedWidth(36);
+    connect(btnCodeHelp, &QPushButton::clicked, this, [this] {
+        Handle([this] { openItemPicker(); });
+    });
     btnCash2 = new QPushButton(QStringLiteral("收款F9"), PanelCode);
     btnCash2->setObjectName(QStringLiteral("btnCash2"));
     btnCash2->setFocusPolicy(Qt::NoFocus);
@@ -151,6 +163,7 @@ void TfrmLsOut::buildStrips()
     lblTotal->setMinimumWidth(160);
     bottom->addWidget(codeLabel);
     bottom->addWidget(edtCode, 1);
+    bottom->addWidget(btnCodeHelp);
     bottom->addWidget(btnCash2);
     bottom->addSpacing(20);
     bottom->addWidget(totalLabel);
@@ -190,6 +203,7 @@ void TfrmLsOut::buildStrips()
     btnDeleteLine = key("btnDeleteLine", QStringLiteral("删除单品F7"), &TfrmLsOut::DeleteLine);
     btnDeleteBill = key("btnDeleteBill", QStringLiteral("删除整单F8"), &TfrmLsOut::DeleteBill);
     btnCash = key("btnCash", QStringLiteral("收款F9"), &TfrmLsOut::TakePayment);
+    btnReprint = key("btnReprint", QStringLiteral("重打小票F10"), &TfrmLsOut::ReprintReceipt);
     right->addStretch(1);
     connect(btnCash2, &QPushButton::clicked, this, [this] { Handle([this] { TakePayment(); }); });
     middle->addWidget(PanelRight);
@@ -307,6 +321,9 @@ bool TfrmLsOut::FormKeyDown(QKeyEvent *event)
     case Qt::Key_F9:
         btnCash->click();
         return true;
+    case Qt::Key_F10:
+        btnReprint->click();
+        return true;
     default:
         return false;
     }
@@ -325,12 +342,21 @@ void TfrmLsOut::ZbOnNewRecord(DataSet &dataSet)
     if (id->AsInteger() == 0)
         id->SetValue(BillKeyFromNo(NextBillNo(Data(), QStringLiteral("LS"), month, scratch)));
     dataSet.FieldByName(QStringLiteral("RQ"))->SetAsDateTime(now);
+    m_saleStart = now;
+    m_saleClock.start();
     dataSet.FieldByName(QStringLiteral("YWY"))->SetAsString(Rights().UserName());
     dataSet.FieldByName(QStringLiteral("CZY"))->SetAsString(Rights().UserName());
     dataSet.FieldByName(QStringLiteral("VIPID"))->SetValue(1);
     dataSet.FieldByName(QStringLiteral("DJBH"))
         ->SetAsString(NextBillNo(Data(), QStringLiteral("PS"), month, scratch));
     dataSet.FieldByName(QStringLiteral("KHID"))->SetValue(0);
+}
+
+QDateTime TfrmLsOut::LineStampTime() const
+{
+    if (m_saleStart.isValid() && m_saleClock.isValid())
+        return m_saleStart.addMSecs(m_saleClock.elapsed());
+    return TfrmComDj::LineStampTime(); // a recalled sale
 }
 
 void TfrmLsOut::sMxDataChange(Field *field)
@@ -373,6 +399,8 @@ void TfrmLsOut::LoadBill(qint64 id)
     if (!header)
         return;
     SetCanSave(false);
+    m_saleStart = QDateTime();
+    m_saleClock.invalidate();
     m_scrollSuspended = true;
     const auto resume = qScopeGuard([this] { m_scrollSuspended = false; });
     header->Close();
@@ -442,6 +470,19 @@ void TfrmLsOut::AddItem(const QString &code)
     backToCode();
 }
 
+void TfrmLsOut::openItemPicker()
+{
+    if (FView)
+        return;
+    const QString code = BillPickers::ChooseItem(Data(), Rights(), edtCode->text(), this);
+    if (code.isEmpty()) {
+        backToCode();
+        return;
+    }
+    edtCode->setText(code);
+    AddItem(code);
+}
+
 void TfrmLsOut::ChooseVip()
 {
     DataSet *header = HeaderSet();
@@ -479,7 +520,7 @@ void TfrmLsOut::HoldBill()
     if (header->State() == DataSetState::Browse)
         header->Edit();
     header->FieldByName(QStringLiteral("BillType"))->SetAsString(QStringLiteral("1"));
-    if (finish(true))
+    if (hold())
         lblTotal->setText(QStringLiteral("0.0"));
     backToCode();
 }
@@ -584,30 +625,40 @@ void TfrmLsOut::TakePayment()
         return;
     // The member's points grow by what the sale comes to, not by the money
     // handed over (the change goes back).
-    const QString member = HeaderSet()->FieldByName(QStringLiteral("VIPID"))->AsString();
     const double total = RoundTo(Checkout::ReadNumber(lblTotal->text()), 2);
-    if (!finish(false))
+    if (!DBGrid1->UpdateData())
         return;
-    if (!member.isEmpty() && member != u"0")
-        Data().ExecSQL(QStringLiteral(" update VIP set iBPile=iBPile+") + ShortestDecimal(total)
-                       + QStringLiteral(" where ID=") + member);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    TSaleFinish sale(Data(), Context(), TBillSettings::From(Rights()), MessageService::instance());
+    sale.MxBeforeApplyUpdates = [this] { MxBeforeApplyUpdates(*DetailSet()); };
+    if (sale.Execute(total) != BillOutcome::Done)
+        return; // the sale stays on screen, nothing of it stored
+    SetCanSave(false);
+    // The sale is stored: the stored lines must leave the screen, or the
+    // next F9 would send them again. A connection lost right after the
+    // commit fails one call; the next makes it again.
+    try {
+        LoadBill(0);
+    } catch (const DataError &) {
+        LoadBill(0);
+    }
     lblTotal->setText(QStringLiteral("0.0"));
 }
 
-bool TfrmLsOut::finish(bool hold)
+void TfrmLsOut::ReprintReceipt()
+{
+    const auto back = qScopeGuard([this] { backToCode(); });
+    // The last receipt as print.text keeps it, whatever is on screen now.
+    if (!TXiaoPiaoPrint::Reprint(AppConfig(Data().programFolder()).sysConfigPath()))
+        MessageService::instance().information(QStringLiteral("没有可以重打的小票！"));
+}
+
+bool TfrmLsOut::hold()
 {
     if (!SaveBill())
         return false;
     SetCanSave(false);
-    if (!hold) {
-        const BillOutcome audited = BillAudit(Data(),
-                                              Context(),
-                                              TBillSettings::From(Rights()),
-                                              MessageService::instance())
-                                        .Audit(false);
-        if (audited != BillOutcome::Done)
-            return false;
-    }
     LoadBill(0);
     return true;
 }

@@ -2,6 +2,9 @@
 
 #include "client/bills/ComDj.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+
 class DBLookupCombo;
 class QLabel;
 class QLineEdit;
@@ -12,8 +15,10 @@ class QPushButton;
 // an item code and presses Enter; every Enter adds a line of quantity 1.
 // F3 holds the sale, F4 recalls a held one, F5 changes the current line, F6
 // discounts the whole bill, F7 and F8 delete a line or the bill, F9 takes the
-// payment, saves, audits and posts the sale and starts the next one. Every
-// key but F4 does nothing while the bill has no lines.
+// payment, saves, audits and posts the sale (with the member's points, in
+// one server transaction) and starts the next one; F10 prints the last
+// receipt again. Every key but F4 and F10 does nothing while the bill has no
+// lines.
 //
 // A held sale is saved with BillType "1" and neither audited nor posted: it
 // is neither paid nor out of the shop until F9 finishes it after a recall.
@@ -40,13 +45,14 @@ public:
     // --- the bottom strip
     QFrame *PanelCode = nullptr;
     QLineEdit *edtCode = nullptr;
-    QPushButton *btnCash2 = nullptr; // 收款F9
+    QPushButton *btnCodeHelp = nullptr; // the code box's ellipsis: the item picker
+    QPushButton *btnCash2 = nullptr;    // 收款F9
     QLabel *lblTotal = nullptr;
     // --- the right strip
     QFrame *PanelRight = nullptr;
     QPushButton *btnLock = nullptr, *btnHold = nullptr, *btnRecall = nullptr,
                 *btnModifyLine = nullptr, *btnDiscount = nullptr, *btnDeleteLine = nullptr,
-                *btnDeleteBill = nullptr, *btnCash = nullptr;
+                *btnDeleteBill = nullptr, *btnCash = nullptr, *btnReprint = nullptr;
 
     // The discount factor new lines take: the company's default, or the member's.
     double CurrentDiscount() const { return m_discount; }
@@ -64,6 +70,8 @@ public:
     void DeleteLine();   // F7
     void DeleteBill();   // F8
     void TakePayment();  // F9
+    // F10: the last receipt again, from print.text; also without a bill.
+    void ReprintReceipt();
     void RefreshTotal();
 
     void FormShow() override;
@@ -73,15 +81,20 @@ public:
 
 protected:
     QString LineQuery(qint64 headerId) const override;
+    // The server's time the sale began at, moved on by this computer's clock
+    // since: a scan asks the server nothing for its line's RECID.
+    QDateTime LineStampTime() const override;
 
 private:
     void buildStrips();
     void buildColumns();
     void openItemPicker();
     bool hasLines() const;
-    // Saves the sale; a sale that is not held is then audited once.
-    bool finish(bool hold);
+    // F3's save of a held sale (not audited) and the empty window after it.
+    bool hold();
     void backToCode();
 
     double m_discount = 1;
+    QDateTime m_saleStart; // the server's date-time when the sale on screen began
+    QElapsedTimer m_saleClock;
 };

@@ -648,6 +648,51 @@ private Q_SLOTS:
         d.CancelUpdates();
     }
 
+    // Work that merges its applies inside a transaction the caller holds:
+    // after the rollback the restore point gives the dataset its pending
+    // changes back, and they go again; a later change is dropped with it.
+    void restorePointAfterRollback()
+    {
+        DataSet d;
+        d.SetConnection(&m_data->cn);
+        d.SetProviderName(QStringLiteral("pT_Log"));
+        d.Open();
+        d.Append();
+        d.FieldByName(QStringLiteral("ID"))->SetAsInteger(8);
+        d.FieldByName(QStringLiteral("MC"))->SetAsString(QStringLiteral("头"));
+        d.Post();
+        const DataSet::RestorePoint before = d.TakeRestorePoint();
+        {
+            TransactionScope scope(m_data->cn);
+            QCOMPARE(d.ApplyUpdates(0), 0);
+            d.Edit();
+            d.FieldByName(QStringLiteral("MC"))->SetAsString(QStringLiteral("审过"));
+            d.Post();
+            QCOMPARE(d.ApplyUpdates(0), 0); // a second apply of the same row
+            QCOMPARE(d.ChangeCount(), 0);
+        }
+        d.Restore(before);
+        QCOMPARE(d.ChangeCount(), 1);
+        QCOMPARE(d.UpdateStatus(), RecordStatus::Inserted);
+        QCOMPARE(d.FieldByName(QStringLiteral("MC"))->AsString(), QStringLiteral("头"));
+        const auto stored = [this] {
+            DataSet *scratch = m_data->GetTmpDataSet();
+            const bool read = m_data->OpenSQL(scratch,
+                                              QStringLiteral("select MC from T_Log where ID = 8"),
+                                              true);
+            const QString name = read && !scratch->IsEmpty() ? scratch->Fields().at(0)->AsString()
+                                                             : QStringLiteral("(none)");
+            scratch->Close();
+            return name;
+        };
+        QCOMPARE(stored(), QStringLiteral("(none)"));
+        QCOMPARE(d.ApplyUpdates(0), 0);
+        QCOMPARE(stored(), QStringLiteral("头"));
+        d.Close();
+        d.Open();
+        QVERIFY_THROWS_EXCEPTION(DataError, d.Restore(before)); // rows read again
+    }
+
     void localFileRoundTrip()
     {
         DataSet *kh = m_data->dataSet(QStringLiteral("Kh"));

@@ -7,6 +7,7 @@
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
+#include "client/masterdata/SelectItem.h"
 #include "client/pos/FrmCash.h"
 #include "client/pos/FrmModify.h"
 #include "client/pos/FrmQd.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +74,21 @@ private:
             typed->btnOK->click();
             return typed->result();
         });
+    }
+
+    static constexpr int CheckoutRequestsCovered = 30;
+
+    // The member button and Enter on the member with this ID.
+    void chooseMember(int id)
+    {
+        ModalService::script([id](QDialog *dialog) {
+            auto *list = dialog->findChild<TfrmVip *>();
+            if (!list || !list->ListDataSet->Locate(QStringLiteral("ID"), id))
+                return int(QDialog::Rejected);
+            QTest::keyClick(list->DBGrid1->view(), Qt::Key_Return); // Enter picks the row
+            return dialog->result();
+        });
+        m_till->btnVIP->click();
     }
 
     void setAuditLevels(int levels)
@@ -167,6 +184,26 @@ private Q_SLOTS:
         QVERIFY(header()->FieldByName(QStringLiteral("ID"))->AsInteger() != 0);
     }
 
+    // Once the sale has begun, a scan of an item with moving-average costing
+    // asks the server three things: the item by its code, the item for the
+    // bill window's lookup, and the average. The line's RECID comes from the
+    // server's time at the start of the sale, not from another request.
+    void requestsPerScan()
+    {
+        scan(QStringLiteral("0001"));
+        const qint64 before = m_data->cn.RequestCount();
+        scan(QStringLiteral("0005"));
+        QCOMPARE(m_data->cn.RequestCount() - before, 3);
+        QCOMPARE(lines()->FieldByName(QStringLiteral("CBDJ"))->AsFloat(), 8.6);
+        const QString recId = lines()->FieldByName(QStringLiteral("RECID"))->AsString();
+        const QDateTime began = header()->FieldByName(QStringLiteral("RQ"))->AsDateTime();
+        const QDateTime stamped = QDateTime::fromString(recId.section(u'_', 0, 0),
+                                                        QStringLiteral("yyyyMMddHHmmss"));
+        QVERIFY2(stamped >= began.addSecs(-1) && stamped <= m_data->GetServerDateTime(),
+                 qPrintable(recId));
+        QCOMPARE(recId.section(u'_', 1), QStringLiteral("2"));
+    }
+
     void unknownCode_data()
     {
         QTest::addColumn<QString>("code");
@@ -182,6 +219,49 @@ private Q_SLOTS:
         QCOMPARE(m_till->edtCode->text(), code);
         QVERIFY(header()->IsEmpty()); // no sale started, no number drawn
         QCOMPARE(value(QStringLiteral("select count(*) from MaxBillNo")).toInt(), 0);
+    }
+
+    // The ellipsis of the code box: the item picker in its choose-one mode;
+    // the chosen code goes in as if typed; cancelled, nothing is added.
+    void pickerChoosesAnItem_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("选中退出") << true;
+        QTest::newRow("取消") << false;
+    }
+    void pickerChoosesAnItem()
+    {
+        QFETCH(bool, choose);
+        scan(QStringLiteral("0001"));
+        bool chooseOne = false;
+        ModalService::script([choose, &chooseOne](QDialog *dialog) {
+            auto *picker = qobject_cast<TfrmSelectItem *>(dialog);
+            if (!picker || !picker->dsList->DataSet()->Locate(QStringLiteral("BH"), "0005"))
+                return int(QDialog::Rejected);
+            chooseOne = !picker->btnAddToBill->isVisible() && !picker->btnAddAll->isVisible();
+            if (choose)
+                QTest::keyClick(picker->DBGrid1->view(), Qt::Key_Return);
+            else
+                picker->btnCancel->click();
+            return picker->result();
+        });
+        m_till->btnCodeHelp->click();
+        QCOMPARE(ModalService::shown().size(), 1);
+        QVERIFY(chooseOne);
+        QCOMPARE(m_messages.texts().join(u'|'), QString());
+        QCOMPARE(lines()->RecordCount(), choose ? 2 : 1);
+        QCOMPARE(m_till->TotalText(), choose ? QStringLiteral("21.4") : QStringLiteral("8.9"));
+        QVERIFY(m_till->edtCode->text().isEmpty());
+        if (choose)
+            QCOMPARE(lines()->FieldByName(QStringLiteral("aBH"))->AsString(),
+                     QStringLiteral("0005"));
+    }
+
+    void reprintWithoutReceipt()
+    {
+        QFile::remove(QDir(m_home.path()).filePath(QStringLiteral("print.text")));
+        press(Qt::Key_F10);
+        QCOMPARE(m_messages.texts().join(u'|'), QStringLiteral("没有可以重打的小票！"));
     }
 
     void emptyCodeDoesNothing()
@@ -258,14 +338,7 @@ private Q_SLOTS:
                                         .toDouble();
         scan(QStringLiteral("0005"));
         scan(QStringLiteral("0001"));
-        ModalService::script([](QDialog *dialog) {
-            auto *list = dialog->findChild<TfrmVip *>();
-            if (!list || !list->ListDataSet->Locate(QStringLiteral("ID"), 4))
-                return int(QDialog::Rejected);
-            QTest::keyClick(list->DBGrid1->view(), Qt::Key_Return); // Enter picks the row
-            return dialog->result();
-        });
-        m_till->btnVIP->click();
+        chooseMember(4);
         QCOMPARE(m_till->lblVIPName->text(), QStringLiteral("张敏"));
         QCOMPARE(m_till->CurrentDiscount(), 0.88);
         const auto discounts = [this] {
@@ -314,39 +387,68 @@ private Q_SLOTS:
         m_messages.clear();
     }
 
-    // The connection lost after each request of F9 in turn: the sale is
-    // either finished whole or left on screen with no ledger rows and no
-    // points, and the next F9 finishes it.
+    // The connection lost after each request of F9 in turn (more rows than
+    // F9 makes requests): the save, the audit with its posting and the
+    // points are one transaction, so the sale is either finished whole or
+    // nothing of it is stored and it stays on screen, and the next F9
+    // finishes it.
     void lostConnectionAtCheckout_data()
     {
         QTest::addColumn<int>("k");
-        for (int k = 1; k <= 12; ++k)
+        for (int k = 1; k <= CheckoutRequestsCovered; ++k)
             QTest::newRow(qPrintable(QStringLiteral("after request %1").arg(k))) << k;
     }
     void lostConnectionAtCheckout()
     {
         QFETCH(int, k);
+        exec(QStringLiteral("update VIPLevel set ZK = 0.8 where ID = 3"));
         scan(QStringLiteral("0005"));
+        scan(QStringLiteral("0001"));
+        chooseMember(4);
+        const double points = value(QStringLiteral("select iBPile from VIP where ID=4")).toDouble();
+        const auto count = [this](const char *sql) { return value(QLatin1String(sql)).toInt(); };
         answer<TFrmCash>();
         m_data->cn.SetCloseAfterRequest(m_data->cn.RequestCount() + k);
         press(Qt::Key_F9);
         m_data->cn.SetCloseAfterRequest(0);
-        const auto count = [this](const char *sql) { return value(QLatin1String(sql)).toInt(); };
         if (lines()->RecordCount() > 0) {
-            QCOMPARE(count("select count(*) from Inv_ItemList"), 0);
-            QCOMPARE(count("select count(*) from LSKDZB where uFlag <> 0"), 0);
-            QCOMPARE(value(QStringLiteral("select iBPile from VIP where ID=1")).toDouble(), 0.0);
             QVERIFY(!m_messages.texts().isEmpty());
+            QCOMPARE(lines()->RecordCount(), 2);
+            QCOMPARE(m_till->TotalText(), QStringLiteral("17.12"));
+            QCOMPARE(count("select count(*) from LSKDZB"), 0);
+            QCOMPARE(count("select count(*) from LSKD"), 0);
+            QCOMPARE(count("select count(*) from Inv_ItemList"), 0);
+            QCOMPARE(value(QStringLiteral("select iBPile from VIP where ID=4")).toDouble(), points);
+            m_messages.clear();
             answer<TFrmCash>();
             press(Qt::Key_F9);
+            QCOMPARE(m_messages.texts().join(u'|'), QString());
         }
         QCOMPARE(lines()->RecordCount(), 0);
         QCOMPARE(m_till->TotalText(), QStringLiteral("0.0"));
         QCOMPARE(count("select count(*) from LSKDZB"), 1);
         QCOMPARE(count("select uFlag from LSKDZB"), 1);
-        QCOMPARE(count("select count(*) from Inv_ItemList"), 1);
-        QCOMPARE(value(QStringLiteral("select iBPile from VIP where ID=1")).toDouble(), 12.5);
+        QCOMPARE(count("select count(*) from LSKD"), 2);
+        QCOMPARE(count("select count(*) from Inv_ItemList"), 2);
+        QCOMPARE(value(QStringLiteral("select iBPile from VIP where ID=4")).toDouble(),
+                 points + 17.12);
         m_messages.clear();
+        exec(QStringLiteral("update VIPLevel set ZK = 0.9 where ID = 3"));
+    }
+
+    // F9 of a member's sale makes fewer requests than the cut test covers.
+    void checkoutRequests()
+    {
+        scan(QStringLiteral("0005"));
+        scan(QStringLiteral("0001"));
+        chooseMember(4);
+        answer<TFrmCash>();
+        const qint64 before = m_data->cn.RequestCount();
+        press(Qt::Key_F9);
+        const qint64 requests = m_data->cn.RequestCount() - before;
+        QCOMPARE(m_messages.texts().join(u'|'), QString());
+        QCOMPARE(m_till->TotalText(), QStringLiteral("0.0"));
+        QVERIFY2(requests < CheckoutRequestsCovered, qPrintable(QString::number(requests)));
     }
 
     void changeLine()

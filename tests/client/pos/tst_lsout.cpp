@@ -636,6 +636,52 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_till.get()));
         QVERIFY(m_till->grab().save(QDir(folder).filePath(QStringLiteral("lsout.png"))));
     }
+
+    // A cashier's sale for a person to look at: a member, a hold and a
+    // recall, the tender dialog with 100 handed over, the till after F9.
+    void screenshotCashierRun()
+    {
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+        m_till->setFont(QApplication::font());
+        m_till->resize(1180, 640);
+        for (const char *code : {"0005", "0001", "0029"})
+            scan(QLatin1String(code));
+        chooseMember(4);
+        m_messages.answers = {Button::Yes};
+        press(Qt::Key_F3);
+        ModalService::script([](QDialog *dialog) {
+            auto *recall = qobject_cast<TFrmQd *>(dialog);
+            if (!recall)
+                return int(QDialog::Rejected);
+            recall->Pick();
+            return recall->result();
+        });
+        press(Qt::Key_F4);
+        scan(QStringLiteral("0012"));
+        QCoreApplication::processEvents();
+        QVERIFY(m_till->grab().save(QDir(folder).filePath(QStringLiteral("lsout-recalled.png"))));
+        ModalService::script([folder](QDialog *dialog) {
+            auto *cash = qobject_cast<TFrmCash *>(dialog);
+            if (!cash)
+                return int(QDialog::Rejected);
+            cash->setFont(QApplication::font());
+            cash->edtSS->selectAll();
+            QTest::keyClicks(cash->edtSS, QStringLiteral("200"));
+            QTest::keyClick(cash->edtSS, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            cash->grab().save(QDir(folder).filePath(QStringLiteral("tender.png")));
+            cash->btnOK->click();
+            return cash->result();
+        });
+        press(Qt::Key_F9);
+        QCOMPARE(m_messages.texts().join(u'|'), QStringLiteral("确实要挂单吗？"));
+        QCOMPARE(m_till->TotalText(), QStringLiteral("0.0"));
+        QVERIFY(m_till->grab().save(QDir(folder).filePath(QStringLiteral("lsout-after.png"))));
+        m_messages.clear();
+    }
 };
 
 QTEST_MAIN(tst_LsOut)

@@ -41,6 +41,9 @@ namespace {
 // A record's value of one sort key, read once for the whole sort: numbers as
 // numbers, text as its rank among the texts of that key; other values are
 // compared as they are.
+// Records read before deciding whether a text key repeats enough to be ranked.
+constexpr size_t RankProbe = 1024;
+
 struct SortValue
 {
     enum Kind : quint8 { Null, Integer, Number, Text, Other };
@@ -64,9 +67,9 @@ struct SortValue
 } // namespace
 
 // The view in the order of the sort keys, stable, as lessThan orders it. Each
-// record's key values are read once, and each distinct text of a key is put
-// in Chinese order once: the records then compare by numbers alone, which
-// makes a large view sort quickly.
+// record's key values are read once, and the distinct texts of a key whose
+// texts repeat are put in Chinese order once: the records then compare by
+// numbers alone, which makes a large view sort quickly.
 void DataSet::sortView()
 {
     const size_t count = size_t(m_view.size());
@@ -75,7 +78,18 @@ void DataSet::sortView()
     for (size_t k = 0; k < keys; ++k) {
         QHash<QString, int> distinct; // a text's place in texts
         QVector<const QString *> texts;
+        bool ranked = true;
         for (size_t i = 0; i < count; ++i) {
+            // Texts that are mostly different (names, codes) compare as they
+            // are; texts that repeat (categories, warehouses) are ranked once.
+            if (ranked && i == RankProbe && texts.size() > qsizetype(RankProbe / 4)) {
+                ranked = false;
+                for (size_t j = 0; j < i; ++j) {
+                    SortValue &earlier = values[j * keys + k];
+                    if (earlier.kind == SortValue::Text)
+                        earlier.kind = SortValue::Other;
+                }
+            }
             const QVector<QVariant> &record = m_records.at(m_view.at(qsizetype(i)));
             const QVariant &raw = record.at(m_sortKeys.at(qsizetype(k)).field);
             SortValue &value = values[i * keys + k];
@@ -83,6 +97,8 @@ void DataSet::sortView()
             const int type = raw.typeId();
             if (!raw.isValid()) {
                 value.kind = SortValue::Null;
+            } else if (type == QMetaType::QString && !ranked) {
+                value.kind = SortValue::Other;
             } else if (type == QMetaType::QString) {
                 const QString &text = *static_cast<const QString *>(raw.constData());
                 value.kind = SortValue::Text;
@@ -104,6 +120,14 @@ void DataSet::sortView()
             } else {
                 value.kind = SortValue::Other;
             }
+        }
+        if (!ranked || texts.size() > qsizetype(count / 4)) {
+            for (size_t i = 0; i < count; ++i) {
+                SortValue &value = values[i * keys + k];
+                if (value.kind == SortValue::Text)
+                    value.kind = SortValue::Other;
+            }
+            continue;
         }
         // Ranks of the distinct texts; texts that compare equal share one.
         QVector<int> byOrder(texts.size());

@@ -203,7 +203,7 @@ QString CashSummary(int auditLevels, QDate from, QDate to, const QString &type, 
                           "0, J.JEC)) as JED  from ZH Z left join (")
                       + j + QStringLiteral(") J on Z.ID = J.ZHID");
     QString where = QStringLiteral(" where JEA <> 0 or JEB <> 0 or JEC <> 0 or JED <> 0 ");
-    if (account > 0)
+    if (account != 0)
         where = QStringLiteral(" where (JEA <> 0 or JEB <> 0 or JEC <> 0 or JED <> 0) and ID = ")
                 + QString::number(account) + QStringLiteral(" ");
     return QStringLiteral(" select *  from (") + b + QStringLiteral(") B ") + where

@@ -28,9 +28,9 @@ QString AccountFlow(int auditLevels, int account, QDate from, QDate to)
     // The transfers name their accounts ZRZHID and ZCZHID; ZHID is only
     // their select-list alias, which a where clause cannot see.
     const auto test = [&](const char *accountColumn) {
-        return account > 0 ? dates + QStringLiteral(" and ") + QLatin1String(accountColumn)
-                                 + QStringLiteral(" = ") + QString::number(account)
-                           : dates;
+        return account != 0 ? dates + QStringLiteral(" and ") + QLatin1String(accountColumn)
+                                  + QStringLiteral(" = ") + QString::number(account)
+                            : dates;
     };
     const QString a = levels(auditLevels);
     // Every bill is counted at the last audit level, as in the other views;

@@ -15,6 +15,7 @@
 #include "client/data/MessageService.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <QVector>
@@ -212,5 +213,121 @@ public:
                 return 0;
         }
         return h->FieldByName(QStringLiteral("ID"))->AsFloat();
+    }
+
+    // A purchase receipt from supplier 1 into warehouse 1 of one line.
+    qint64 receipt(QDate date,
+                   int item,
+                   double quantity,
+                   double price,
+                   int audits = 1,
+                   const QVariantMap &extra = {})
+    {
+        QVariantMap header{{QStringLiteral("GYSID"), 1},
+                           {QStringLiteral("CKID"), 1},
+                           {QStringLiteral("CGLX"), 2}};
+        header.insert(extra);
+        return post(PurchaseReceiptBill,
+                    date,
+                    header,
+                    {{{QStringLiteral("HPID"), item},
+                      {QStringLiteral("SL"), quantity},
+                      {QStringLiteral("DJ"), price}}},
+                    audits);
+    }
+
+    // A sales delivery to customer 1 (unless extra says otherwise) of one line.
+    qint64 delivery(QDate date, const QVariantMap &line, const QVariantMap &extra = {})
+    {
+        QVariantMap header{{QStringLiteral("KHID"), 1},
+                           {QStringLiteral("CKID"), 1},
+                           {QStringLiteral("XSLX"), 2}};
+        header.insert(extra);
+        return post(SalesDeliveryBill, date, header, {line}, 1);
+    }
+
+    // A retail sale of one line to a member, audited audits times; the till
+    // stamps it with its time of day.
+    qint64 retail(QDate date, int member, const QVariantMap &line, int audits)
+    {
+        return post(RetailBill,
+                    date,
+                    {{QStringLiteral("VIPID"), member},
+                     {QStringLiteral("CKID"), 1},
+                     {QStringLiteral("RQ"), QDateTime(date, QTime(18, 30), Qt::UTC)}},
+                    {line},
+                    audits);
+    }
+
+    // The bills of the report tests, each year a story of its own, with one
+    // audit level:
+    // 2024  item 0001 at purchase price 3: 10 received in January, 5 at 2.20
+    //       in February and 4 issued at cost 2 in it; in March 2 of item 0005
+    //       to customer 2 at 10 less 10 %, cost 6.
+    // 2020  on 6 May an expense of 30 (办公费, account 1) and an income of 50
+    //       (利息收入, account 2).
+    // 2019  on 4 April a delivery and a member's retail sale of item 0003; on
+    //       9 September retail sales (not audited) of item 0004 to the walk-in
+    //       record and to member 2.
+    // 2018  items 0011 to 0013 with minimum 10 and maximum 100 get 5, 120, 50.
+    // 2017  account 1 pays 7 for a receipt on 5 July and moves 5 to account 2
+    //       on the 15th; account 2 receives 20 for a delivery on the 20th.
+    bool postScenario()
+    {
+        const auto line = [](int item, double quantity, double price) {
+            return QVariantMap{{QStringLiteral("HPID"), item},
+                               {QStringLiteral("SL"), quantity},
+                               {QStringLiteral("DJ"), price}};
+        };
+        auto issue = line(1, 4, 5);
+        issue.insert(QStringLiteral("CBDJ"), 2);
+        auto sale = line(5, 2, 10);
+        sale.insert(
+            {{QStringLiteral("NZK"), 0.9}, {QStringLiteral("NSL"), 0}, {QStringLiteral("CBDJ"), 6}});
+        auto memberSale = line(4, 2, 12);
+        memberSale.insert(QStringLiteral("NZK"), 0.5);
+        auto transferred = line(2, 2, 10);
+        transferred.insert(QStringLiteral("CBDJ"), 6);
+        const QVariantMap paidFromCash{{QStringLiteral("XFJE"), 7},
+                                       {QStringLiteral("ZHID"), 1},
+                                       {QStringLiteral("SFKFSID"), 1}};
+        const QVariantMap intoBank{{QStringLiteral("XSJE"), 20},
+                                   {QStringLiteral("ZHID"), 2},
+                                   {QStringLiteral("SFKFSID"), 2}};
+        return setAuditLevels(1)
+               && data->ExecSQL(QStringLiteral("update HP set JJ = 3 where ID = 1"))
+               && receipt(QDate(2024, 1, 10), 1, 10, 3) && receipt(QDate(2024, 2, 5), 1, 5, 2.2)
+               && delivery(QDate(2024, 2, 20), issue)
+               && delivery(QDate(2024, 3, 12), sale, {{QStringLiteral("KHID"), 2}})
+               && post(ExpenseBill,
+                       QDate(2020, 5, 6),
+                       {{QStringLiteral("GYSID"), 1},
+                        {QStringLiteral("ZHID"), 1},
+                        {QStringLiteral("SFKFSID"), 1},
+                        {QStringLiteral("JSR"), QStringLiteral("王芳")}},
+                       {{{QStringLiteral("SRZCLBID"), 3},
+                         {QStringLiteral("JE"), 30},
+                         {QStringLiteral("ZY"), QStringLiteral("纸")}}},
+                       1)
+               && post(OtherIncomeBill,
+                       QDate(2020, 5, 6),
+                       {{QStringLiteral("KHID"), 1},
+                        {QStringLiteral("ZHID"), 2},
+                        {QStringLiteral("SFKFSID"), 2}},
+                       {{{QStringLiteral("SRZCLBID"), 1}, {QStringLiteral("JE"), 50}}},
+                       1)
+               && delivery(QDate(2019, 4, 4), line(3, 1, 4))
+               && retail(QDate(2019, 4, 4), 2, line(3, 1, 4), 1)
+               && retail(QDate(2019, 9, 9), 1, memberSale, 0)
+               && retail(QDate(2019, 9, 9), 2, memberSale, 0)
+               && data->ExecSQL(
+                   QStringLiteral("update HP set SX = 10, XX = 100 where ID in (11, 12, 13)"))
+               && receipt(QDate(2018, 1, 1), 11, 5, 1) && receipt(QDate(2018, 1, 1), 12, 120, 1)
+               && receipt(QDate(2018, 1, 1), 13, 50, 1)
+               && receipt(QDate(2017, 7, 5), 2, 1, 7, 1, paidFromCash)
+               && data->ExecSQL(
+                   QStringLiteral("insert into YHCKQK (ID, RQ, ZCZHID, ZRZHID, JE, BZ) values (1, "
+                                  "#2017-07-15#, 1, 2, 5, 'O''Brien')"))
+               && delivery(QDate(2017, 7, 20), transferred, intoBank);
     }
 };

@@ -59,50 +59,11 @@ private:
         return panel + DateRangeCondition(false, QDate(), to);
     }
 
-    qint64 receipt(QDate date,
-                   int item,
-                   double quantity,
-                   double price,
-                   int audits = 1,
-                   const QVariantMap &extra = {})
-    {
-        QVariantMap header{{QStringLiteral("GYSID"), 1},
-                           {QStringLiteral("CKID"), 1},
-                           {QStringLiteral("CGLX"), 2}};
-        header.insert(extra);
-        return s.post(PurchaseReceiptBill,
-                      date,
-                      header,
-                      {{{QStringLiteral("HPID"), item},
-                        {QStringLiteral("SL"), quantity},
-                        {QStringLiteral("DJ"), price}}},
-                      audits);
-    }
-
-    qint64 delivery(QDate date, const QVariantMap &line, const QVariantMap &extra = {})
-    {
-        QVariantMap header{{QStringLiteral("KHID"), 1},
-                           {QStringLiteral("CKID"), 1},
-                           {QStringLiteral("XSLX"), 2}};
-        header.insert(extra);
-        return s.post(SalesDeliveryBill, date, header, {line}, 1);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(s.start());
-        QVERIFY(s.setAuditLevels(1));
-        // Item 0001 at purchase price 3: 10 before February, 5 received at
-        // 2.20 and 4 issued at cost 2 in it.
-        QVERIFY(s.data->ExecSQL(QStringLiteral("update HP set JJ = 3 where ID = 1")));
-        QVERIFY(receipt(QDate(2024, 1, 10), 1, 10, 3));
-        QVERIFY(receipt(QDate(2024, 2, 5), 1, 5, 2.2));
-        QVERIFY(delivery(QDate(2024, 2, 20),
-                         {{QStringLiteral("HPID"), 1},
-                          {QStringLiteral("SL"), 4},
-                          {QStringLiteral("DJ"), 5},
-                          {QStringLiteral("CBDJ"), 2}}));
+        QVERIFY(s.postScenario());
     }
 
     void stockSummaryFigures()
@@ -146,14 +107,6 @@ private Q_SLOTS:
 
     void grossProfit()
     {
-        QVERIFY(delivery(QDate(2024, 3, 12),
-                         {{QStringLiteral("HPID"), 5},
-                          {QStringLiteral("SL"), 2},
-                          {QStringLiteral("DJ"), 10},
-                          {QStringLiteral("NZK"), 0.9},
-                          {QStringLiteral("NSL"), 0},
-                          {QStringLiteral("CBDJ"), 6}},
-                         {{QStringLiteral("KHID"), 2}}));
         const QString march = DateRangeCondition(true, QDate(2024, 3, 1), QDate(2024, 3, 31));
         QCOMPARE(rows(ReportSql::GrossProfitSummary(1, march), {"KHID", "JEA", "JE_JJ", "JE_ML"}),
                  QStringList{"2|18|12|6"});
@@ -179,14 +132,14 @@ private Q_SLOTS:
         QFETCH(int, expected);
         QVERIFY(s.setAuditLevels(3));
         const QDate day(2022, 6, audits);
-        const qint64 id = receipt(day,
-                                  7,
-                                  3,
-                                  4,
-                                  audits,
-                                  {{QStringLiteral("XFJE"), 12},
-                                   {QStringLiteral("ZHID"), 1},
-                                   {QStringLiteral("SFKFSID"), 1}});
+        const qint64 id = s.receipt(day,
+                                    7,
+                                    3,
+                                    4,
+                                    audits,
+                                    {{QStringLiteral("XFJE"), 12},
+                                     {QStringLiteral("ZHID"), 1},
+                                     {QStringLiteral("SFKFSID"), 1}});
         QVERIFY(s.setAuditLevels(1));
         QVERIFY(id);
         const QString period = DateRangeCondition(true, day, day);
@@ -200,9 +153,8 @@ private Q_SLOTS:
                  expected ? QStringList{QString::number(id)} : QStringList());
     }
 
-    // Account 1 pays 7 for a receipt before the period and 5 into account 2
-    // in it; account 2 receives 20 for a delivery. Each report runs for one
-    // account, the transfers filtered by their own account columns.
+    // Each report runs for one account, the transfers filtered by their own
+    // account columns (the 2017 story of ReportBills).
     void cashReports_data()
     {
         QTest::addColumn<int>("account");
@@ -219,27 +171,6 @@ private Q_SLOTS:
         QFETCH(int, account);
         QFETCH(QStringList, summary);
         QFETCH(QStringList, detail);
-        if (qstrcmp(QTest::currentDataTag(), "cash") == 0) {
-            QVERIFY(receipt(QDate(2017, 7, 5),
-                            2,
-                            1,
-                            7,
-                            1,
-                            {{QStringLiteral("XFJE"), 7},
-                             {QStringLiteral("ZHID"), 1},
-                             {QStringLiteral("SFKFSID"), 1}}));
-            QVERIFY(s.data->ExecSQL(QStringLiteral(
-                "insert into YHCKQK (ID, RQ, ZCZHID, ZRZHID, JE, BZ) values (1, #2017-07-15#, 1, "
-                "2, 5, 'O''Brien')")));
-            QVERIFY(delivery(QDate(2017, 7, 20),
-                             {{QStringLiteral("HPID"), 2},
-                              {QStringLiteral("SL"), 2},
-                              {QStringLiteral("DJ"), 10},
-                              {QStringLiteral("CBDJ"), 6}},
-                             {{QStringLiteral("XSJE"), 20},
-                              {QStringLiteral("ZHID"), 2},
-                              {QStringLiteral("SFKFSID"), 2}}));
-        }
         const QDate from(2017, 7, 10);
         const QDate to(2017, 7, 31);
         QCOMPARE(rows(ReportSql::CashSummary(1, from, to, QString(), account),
@@ -259,23 +190,6 @@ private Q_SLOTS:
     void incomeAndExpense()
     {
         const QDate day(2020, 5, 6);
-        QVERIFY(s.post(ExpenseBill,
-                       day,
-                       {{QStringLiteral("GYSID"), 1},
-                        {QStringLiteral("ZHID"), 1},
-                        {QStringLiteral("SFKFSID"), 1},
-                        {QStringLiteral("JSR"), QStringLiteral("王芳")}},
-                       {{{QStringLiteral("SRZCLBID"), 3},
-                         {QStringLiteral("JE"), 30},
-                         {QStringLiteral("ZY"), QStringLiteral("纸")}}},
-                       1));
-        QVERIFY(s.post(OtherIncomeBill,
-                       day,
-                       {{QStringLiteral("KHID"), 1},
-                        {QStringLiteral("ZHID"), 2},
-                        {QStringLiteral("SFKFSID"), 2}},
-                       {{{QStringLiteral("SRZCLBID"), 1}, {QStringLiteral("JE"), 50}}},
-                       1));
         QCOMPARE(sorted(rows(ReportSql::IncomeExpenseSummary(1, 0, day, day, QString()),
                              {"LX", "MC", "JEA", "JEB"})),
                  (QStringList{"其它收入|利息收入|0|50", "费用开支|办公费|30|0"}));
@@ -308,39 +222,17 @@ private Q_SLOTS:
         QFETCH(int, form);
         QFETCH(QStringList, kinds);
         const QDate day(2019, 4, 4);
-        if (form == 0) {
-            QVERIFY(delivery(day, {{QStringLiteral("HPID"), 3}, {QStringLiteral("SL"), 1}}));
-            QVERIFY(s.post(RetailBill,
-                           day,
-                           {{QStringLiteral("VIPID"), 2}, {QStringLiteral("CKID"), 1}},
-                           {{{QStringLiteral("HPID"), 3},
-                             {QStringLiteral("SL"), 1},
-                             {QStringLiteral("DJ"), 4}}},
-                           1));
-        }
         const QString sql = QStringLiteral("select LX from (")
                             + ReportViews::SalesLines(form, 1, DateRangeCondition(true, day, day))
                             + QStringLiteral(") M order by LX desc");
         QCOMPARE(rows(sql, {"LX"}), kinds);
     }
 
-    // Sales to the walk-in record never show; a member's do.
+    // Sales to the walk-in record never show; a member's do, also when made
+    // late in the day of the to-date.
     void memberConsumption()
     {
         const QDate day(2019, 9, 9);
-        for (int member : {1, 2}) {
-            QVERIFY(s.post(RetailBill,
-                           day,
-                           // The till stamps a sale with its time of day.
-                           {{QStringLiteral("VIPID"), member},
-                            {QStringLiteral("CKID"), 1},
-                            {QStringLiteral("RQ"), QDateTime(day, QTime(18, 30), Qt::UTC)}},
-                           {{{QStringLiteral("HPID"), 4},
-                             {QStringLiteral("SL"), 2},
-                             {QStringLiteral("DJ"), 12},
-                             {QStringLiteral("NZK"), 0.5}}},
-                           0));
-        }
         const QStringList fields{"VIPName", "BH", "XSJE", "CBJE", "XSMLJE"};
         QCOMPARE(rows(ReportSql::MemberConsumption(day, day, QString(), QString()), fields),
                  QStringList{"王秀英|0004|12|19.6|-7.6"});
@@ -355,11 +247,6 @@ private Q_SLOTS:
     // Minimum 10, maximum 100: a stock of 5 is short, 120 is over, 50 is fine.
     void stockAlarm()
     {
-        QVERIFY(s.data->ExecSQL(
-            QStringLiteral("update HP set SX = 10, XX = 100 where ID in (11, 12, 13)")));
-        QVERIFY(receipt(QDate(2018, 1, 1), 11, 5, 1));
-        QVERIFY(receipt(QDate(2018, 1, 1), 12, 120, 1));
-        QVERIFY(receipt(QDate(2018, 1, 1), 13, 50, 1));
         QStringList found = rows(ReportSql::StockAlarm(QString()), {"BH", "Qty"});
         found = found.filter(QRegularExpression(QStringLiteral("^001[123]\\|")));
         QCOMPARE(found, (QStringList{"0011|5", "0012|120"}));

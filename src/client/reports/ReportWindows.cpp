@@ -1,5 +1,6 @@
 #include "client/reports/ReportWindows.h"
 
+#include "client/reports/ReportCatalogue.h"
 #include "client/reports/RptModal.h"
 #include "client/workspace/WindowFactory.h"
 #include "client/workspace/Workspace.h"
@@ -21,4 +22,6 @@ void RegisterReportWindows(TWorkspace &workspace)
 {
     // The bare window, for a report composed elsewhere.
     registerReport<TFrmRptModal>(workspace, QStringLiteral("TFrmRptModal"));
+    // The reports of the catalogue, which the menus and the tiles open.
+    RegisterReportCatalogue(workspace);
 }

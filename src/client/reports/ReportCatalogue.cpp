@@ -7,13 +7,11 @@
 #include "client/reports/RptSales.h"
 #include "client/reports/RptStock.h"
 #include "client/security/SystemFunctionRight.h"
-#include "client/ui/DBGridEh.h"
 #include "client/workspace/WindowFactory.h"
 #include "client/workspace/Workspace.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QPalette>
 
 namespace {
 
@@ -75,8 +73,7 @@ void HideZero(const TFrmRptModal &window,
         if (value.toString() != QLatin1String("0"))
             return;
     }
-    style.text = style.background.isValid() ? style.background
-                                            : window.DBGridEh1->palette().color(QPalette::Base);
+    style.textInBackground = true;
 }
 
 QString PanelConditions(const TFrmRptModal &window)

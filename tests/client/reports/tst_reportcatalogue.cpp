@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -91,7 +92,7 @@ private:
     }
     static bool hidden(TFrmRptModal &window, int row, const QString &field)
     {
-        return style(window, row, field).text == window.DBGridEh1->palette().color(QPalette::Base);
+        return style(window, row, field).textInBackground;
     }
     // The bill number shown by the bill window a double-click opens.
     QStringList openedBills(TFrmRptModal &window, int row)
@@ -450,6 +451,38 @@ private Q_SLOTS:
             QVERIFY(s.setAuditLevels(1));
             m_rights.LoadSettings(*s.data);
         }
+    }
+
+    // The stock summary with its two-level titles and footers, and the
+    // alarm's colours, for a person to look at.
+    void screenshot_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("stock summary") << "TFrmRPTCkkcHz"
+                                       << "stock-summary.png";
+        QTest::newRow("alarm") << "TFrmRPTCkkcBj"
+                               << "stock-alarm.png";
+    }
+    void screenshot()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(QString, file);
+        const QString folder = qEnvironmentVariable("QINGSONG_UI_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("QINGSONG_UI_SHOTS names no folder");
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+        std::unique_ptr<QWidget> made(WindowFactory::Create(windowClass));
+        auto *window = qobject_cast<TFrmRptModal *>(made.get());
+        QVERIFY(window);
+        window->resize(1280, 420);
+        window->show();
+        window->EnsureCreated();
+        window->dtpFrom->setDate(QDate(2024, 2, 1));
+        window->dtpTo->setDate(QDate(2024, 2, 29));
+        window->aRun->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->grab().save(QDir(folder).filePath(file)));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "client/reports/ReportCatalogue.h"
 #include "client/reports/RptModal.h"
+#include "client/reports/StaticMonth.h"
 #include "client/workspace/WindowFactory.h"
 #include "client/workspace/Workspace.h"
 
@@ -24,4 +25,12 @@ void RegisterReportWindows(TWorkspace &workspace)
     registerReport<TFrmRptModal>(workspace, QStringLiteral("TFrmRptModal"));
     // The reports of the catalogue, which the menus and the tiles open.
     RegisterReportCatalogue(workspace);
+    // 月采购分析表 and 货品月采购分析表: the analysis titled 年采购量分析.
+    WindowFactory::Register(QStringLiteral("TFrm_Static_Month"), [&workspace]() -> QWidget * {
+        if (!workspace.Data())
+            return nullptr;
+        auto *window = new TFrm_Static_Month(workspace);
+        window->SetBillType(QStringLiteral("年采购量分析"));
+        return window;
+    });
 }

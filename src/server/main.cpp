@@ -14,6 +14,7 @@
 #include <QNetworkInterface>
 #include <QTextStream>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -146,6 +147,14 @@ int serve(const DataFolder &folder, const QString &listen, int port, const Serve
 
 int main(int argc, char *argv[])
 {
+    // Every connection has a thread of its own, and by default each thread
+    // that allocates may get a heap arena of its own, reserving 64 MB of
+    // address space apiece. On a machine with little memory (or under a
+    // bounded address space) those reservations, not what is held, would make
+    // a request fail; two arenas keep the server's size close to what it
+    // holds. (A MALLOC_ARENA_MAX in the environment still wins.)
+    if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qingsong-server"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(ProductInfo::Version));

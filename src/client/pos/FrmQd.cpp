@@ -61,6 +61,9 @@ void TFrmQd::showEvent(QShowEvent *event)
         held->Close();
         held->SetCommandText(HeldBillsStatement());
         held->Open();
+        // The sale's number is a key, not an amount: no thousands separators.
+        if (Field *id = held->FindField(QStringLiteral("ID")))
+            id->SetDisplayFormat(QStringLiteral("0"));
     });
     DBGrid1->view()->setFocus(Qt::OtherFocusReason);
 }

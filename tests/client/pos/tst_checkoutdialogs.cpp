@@ -433,6 +433,8 @@ private Q_SLOTS:
         QCOMPARE(qd.DBGrid1->Column(1)->Title(), QStringLiteral("日期"));
         for (int i = 0; i < downs; ++i)
             press(Qt::Key_Down);
+        // The number reads as it is kept, without separators.
+        QCOMPARE(m_data->Tmp->FieldByName(QStringLiteral("ID"))->DisplayText(), billID);
         press(Qt::Key_Return);
         QCOMPARE(qd.result(), int(QDialog::Accepted));
         QCOMPARE(qd.BillID(), billID);

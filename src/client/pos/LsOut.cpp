@@ -283,9 +283,11 @@ void TfrmLsOut::FormShow()
     pTitle->setEnabled(!FView);
     pStatus->hide();
 
-    // The till fills the main window's area.
+    // The till fills the main window's area, from its top left corner: a
+    // frame left where the area cascades new windows would push the right
+    // strip past the edge.
     if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && frame->mdiArea())
-        frame->resize(frame->mdiArea()->viewport()->size());
+        frame->setGeometry(QRect(QPoint(0, 0), frame->mdiArea()->viewport()->size()));
     RefreshTotal();
     if (!FView)
         backToCode();

@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -561,6 +563,25 @@ private Q_SLOTS:
             list.close();
         }
         m_till = std::make_unique<TfrmLsOut>(*m_data, m_rights);
+        m_till->show();
+    }
+
+    void fillsTheWorkAreaFromItsCorner()
+    {
+        // Opened where the work area cascades new windows, the till still
+        // keeps its right strip inside the area.
+        m_till->close();
+        m_till.reset();
+        QMdiArea area;
+        area.resize(1200, 700);
+        area.show();
+        m_till = std::make_unique<TfrmLsOut>(*m_data, m_rights);
+        QMdiSubWindow *frame = area.addSubWindow(m_till.get());
+        frame->move(80, 30);
+        frame->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(frame->geometry(), QRect(QPoint(0, 0), area.viewport()->size()));
+        area.removeSubWindow(m_till.get());
         m_till->show();
     }
 

@@ -1,8 +1,12 @@
 #include "server/BillCheck.h"
 
+#include "server/AccountStore.h"
 #include "server/DataFolder.h"
-#include "server/store/SqliteDatabase.h"
+#include "server/jet/JetError.h"
+#include "server/jet/JetTranslator.h"
+#include "server/store/Database.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QTextStream>
@@ -41,49 +45,55 @@ constexpr Kind kinds[] = {
 
 // What the audit of a bill posts, as rows (DJBH, code, flag, item, line,
 // quantity, warehouse), one select per posting rule. ":levels" is the
-// company's number of audit levels; only fully audited bills are read.
+// company's number of audit levels; only fully audited bills are read. The
+// statements are Jet's, translated for the account set's store like a
+// client's, so they mean the same on SQLite and on PostgreSQL; a bill's kind
+// is told by its number's prefix ("like 'CS%'": letters without regard to
+// case, as Jet compares them).
 const char *const expectedRows[] = {
     // purchase receipt and return, sales, retail sales, requisitions, returns
-    "select M.DJBH, 'CS', 1, D.HPID, D.HH, D.SL, M.CKID from CGSHZB M join CGSH D on M.ID=D.ZBID"
-    " where M.uFlag>=:levels and substr(M.DJBH,1,2)='CS'",
-    "select M.DJBH, 'CT', -1, D.HPID, D.HH, D.SL, M.CKID from CGTHZB M join CGTH D on M.ID=D.ZBID"
-    " where M.uFlag>=:levels and substr(M.DJBH,1,2)='CT'",
-    "select M.DJBH, 'PS', -1, D.HPID, D.HH, D.SL, M.CKID from LSKDZB M join LSKD D on M.ID=D.ZBID"
-    " where M.uFlag>=:levels and substr(M.DJBH,1,2)='PS'",
-    "select M.DJBH, 'XS', -1, D.HPID, D.HH, D.SL, M.CKID from XSKDZB M join XSKD D on M.ID=D.ZBID"
-    " where M.uFlag>=:levels and substr(M.DJBH,1,2)='XS'",
-    "select M.DJBH, 'XT', 1, D.HPID, D.HH, D.SL, M.CKID from XSTHZB M join XSTH D on M.ID=D.ZBID"
-    " where M.uFlag>=:levels and substr(M.DJBH,1,2)='XT'",
-    "select M.DJBH, substr(M.DJBH,1,2), -1, D.HPID, D.HH, D.SL, M.CKID from LLZB M join LL D"
-    " on M.ID=D.ZBID where M.uFlag>=:levels and substr(M.DJBH,1,2) in ('LL','LS','LW')",
-    "select M.DJBH, 'TL', 1, D.HPID, D.HH, D.SL, M.CKID from TLZB M join TL D on M.ID=D.ZBID"
-    " where M.uFlag>=:levels and substr(M.DJBH,1,2)='TL'",
+    "select M.DJBH, 'CS', 1, D.HPID, D.HH, D.SL, M.CKID from CGSHZB M inner join CGSH D"
+    " on M.ID=D.ZBID where M.uFlag>=:levels and M.DJBH like 'CS%'",
+    "select M.DJBH, 'CT', -1, D.HPID, D.HH, D.SL, M.CKID from CGTHZB M inner join CGTH D"
+    " on M.ID=D.ZBID where M.uFlag>=:levels and M.DJBH like 'CT%'",
+    "select M.DJBH, 'PS', -1, D.HPID, D.HH, D.SL, M.CKID from LSKDZB M inner join LSKD D"
+    " on M.ID=D.ZBID where M.uFlag>=:levels and M.DJBH like 'PS%'",
+    "select M.DJBH, 'XS', -1, D.HPID, D.HH, D.SL, M.CKID from XSKDZB M inner join XSKD D"
+    " on M.ID=D.ZBID where M.uFlag>=:levels and M.DJBH like 'XS%'",
+    "select M.DJBH, 'XT', 1, D.HPID, D.HH, D.SL, M.CKID from XSTHZB M inner join XSTH D"
+    " on M.ID=D.ZBID where M.uFlag>=:levels and M.DJBH like 'XT%'",
+    "select M.DJBH, iif(M.DJBH like 'LS%', 'LS', iif(M.DJBH like 'LW%', 'LW', 'LL')), -1,"
+    " D.HPID, D.HH, D.SL, M.CKID from LLZB M inner join LL D on M.ID=D.ZBID"
+    " where M.uFlag>=:levels and (M.DJBH like 'LL%' or M.DJBH like 'LS%' or M.DJBH like 'LW%')",
+    "select M.DJBH, 'TL', 1, D.HPID, D.HH, D.SL, M.CKID from TLZB M inner join TL D"
+    " on M.ID=D.ZBID where M.uFlag>=:levels and M.DJBH like 'TL%'",
     // stock counts post counted minus book quantity, adjustments the quantity
-    "select M.DJBH, M.BillType, 1, D.HPID, D.HH,"
-    " case when M.BillType='KCPD' then D.SL-D.KCSL else D.SL end, M.CKID"
-    " from KCPDZB M join KCPD D on M.ID=D.ZBID where M.uFlag>=:levels"
-    " and substr(M.DJBH,1,2)='PD' and coalesce(M.BZ,'')<>'期初导入'"
-    " and (case when M.BillType='KCPD' then D.SL-D.KCSL else D.SL end)<>0",
+    "select M.DJBH, M.BillType, 1, D.HPID, D.HH, iif(M.BillType='KCPD', D.SL-D.KCSL, D.SL),"
+    " M.CKID from KCPDZB M inner join KCPD D on M.ID=D.ZBID where M.uFlag>=:levels"
+    " and M.DJBH like 'PD%' and Nz(M.BZ,'')<>'期初导入'"
+    " and iif(M.BillType='KCPD', D.SL-D.KCSL, D.SL)<>0",
     // product receipts
-    "select M.DJBH, case when substr(M.DJBH,1,2)<>'CP' then substr(M.DJBH,1,2)"
-    " when upper(M.BillType) in ('SJ','WJ') then upper(M.BillType) else 'CJ' end, 1,"
-    " D.HPID, D.HH, D.SL, M.CKID from CPJCZB M join CPJC D on M.ID=D.ZBID"
-    " where M.uFlag>=:levels and substr(M.DJBH,1,2) in ('CJ','SJ','WJ','CP')",
+    "select M.DJBH, iif(M.DJBH like 'CJ%', 'CJ', iif(M.DJBH like 'SJ%', 'SJ',"
+    " iif(M.DJBH like 'WJ%', 'WJ', iif(M.BillType in ('SJ','WJ'), M.BillType, 'CJ')))), 1,"
+    " D.HPID, D.HH, D.SL, M.CKID from CPJCZB M inner join CPJC D on M.ID=D.ZBID"
+    " where M.uFlag>=:levels and (M.DJBH like 'CJ%' or M.DJBH like 'SJ%'"
+    " or M.DJBH like 'WJ%' or M.DJBH like 'CP%')",
     // transfers: into the destination, out of the source
-    "select M.DJBH, M.DBTYPE, 1, D.HPID, D.HH, D.SL, M.DRCID from CKDBZB M join CKDB D"
-    " on M.ID=D.ZBID where M.uFlag>=:levels and substr(M.DJBH,1,2)='DB'",
-    "select M.DJBH, M.DBTYPE, -1, D.HPID, D.HH, D.SL, M.DCCID from CKDBZB M join CKDB D"
-    " on M.ID=D.ZBID where M.uFlag>=:levels and substr(M.DJBH,1,2)='DB'",
+    "select M.DJBH, M.DBTYPE, 1, D.HPID, D.HH, D.SL, M.DRCID from CKDBZB M inner join CKDB D"
+    " on M.ID=D.ZBID where M.uFlag>=:levels and M.DJBH like 'DB%'",
+    "select M.DJBH, M.DBTYPE, -1, D.HPID, D.HH, D.SL, M.DCCID from CKDBZB M inner join CKDB D"
+    " on M.ID=D.ZBID where M.uFlag>=:levels and M.DJBH like 'DB%'",
     // other stock changes, by the change type's in-flag
-    "select M.DJBH, 'QB', case when L.RKL<>0 then 1 else -1 end, D.HPID, D.HH, D.SL, M.CKID"
-    " from QTKCBDZB M join QTKCBD D on M.ID=D.ZBID join QTKCBDLX L on M.QTKCBDLXID=L.ID"
-    " where M.uFlag>=:levels and substr(M.DJBH,1,2)='QB'",
+    "select M.DJBH, 'QB', iif(L.RKL<>0, 1, -1), D.HPID, D.HH, D.SL, M.CKID"
+    " from (QTKCBDZB M inner join QTKCBD D on M.ID=D.ZBID)"
+    " inner join QTKCBDLX L on M.QTKCBDLXID=L.ID"
+    " where M.uFlag>=:levels and M.DJBH like 'QB%'",
     // assemblies and splits: the assembled item, then its parts
-    "select DJBH, BillType, case when upper(BillType)='HPCF' then -1 else 1 end, HPID, 1, SL, CKID"
-    " from CKZZZB where uFlag>=:levels and substr(DJBH,1,2)='ZZ'",
-    "select M.DJBH, M.BillType, case when upper(M.BillType)='HPCF' then 1 else -1 end, D.HPID,"
-    " D.HH, D.SL, M.CKID from CKZZZB M join CKZZ D on M.ID=D.ZBID"
-    " where M.uFlag>=:levels and substr(M.DJBH,1,2)='ZZ'",
+    "select DJBH, BillType, iif(BillType='HPCF', -1, 1), HPID, 1, SL, CKID"
+    " from CKZZZB where uFlag>=:levels and DJBH like 'ZZ%'",
+    "select M.DJBH, M.BillType, iif(M.BillType='HPCF', 1, -1), D.HPID,"
+    " D.HH, D.SL, M.CKID from CKZZZB M inner join CKZZ D on M.ID=D.ZBID"
+    " where M.uFlag>=:levels and M.DJBH like 'ZZ%'",
 };
 
 QString text(const QVariant &value)
@@ -95,10 +105,17 @@ QString text(const QVariant &value)
     return value.toString();
 }
 
-QVector<QVariantList> rows(Database &db, const QString &sql, const QVariantList &params = {})
+// The rows of a Jet statement, translated for the store.
+QVector<QVariantList> rows(Database &db, const QString &sql)
 {
     QVector<QVariantList> result;
-    auto cursor = db.query(sql, params);
+    std::shared_ptr<const Jet::Translation> translation;
+    try {
+        translation = Jet::Translator(db).translate(sql);
+    } catch (const JetError &error) {
+        throw ServerError(QStringLiteral("%1\n%2").arg(error.message(), sql));
+    }
+    auto cursor = db.query(translation->sql);
     const int columns = int(cursor->columns().size());
     while (cursor->next()) {
         QVariantList row;
@@ -165,13 +182,14 @@ QStringList checkBills(Database &db)
         }
         for (const QVariantList &row :
              rows(db,
-                  QStringLiteral("select M.DJBH, D.HH, count(*) from %1 D join %2 M on M.ID=D.ZBID"
+                  QStringLiteral("select M.DJBH, D.HH, count(*) from %1 D inner join %2 M"
+                                 " on M.ID=D.ZBID"
                                  " group by M.DJBH, D.HH having count(*)>1 order by M.DJBH, D.HH")
                       .arg(lines, header)))
             findings << QStringLiteral("%1：单据 %2 的行号 %3 出现 %4 次")
                             .arg(lines, text(row.value(0)), text(row.value(1)), text(row.value(2)));
         for (const QVariantList &row :
-             rows(db, QStringLiteral("select DJBH, uFlag, coalesce(BZ,'') from %1").arg(header))) {
+             rows(db, QStringLiteral("select DJBH, uFlag, Nz(BZ,'') from %1").arg(header))) {
             const QString number = row.value(0).toString().toUpper();
             if (number.isEmpty())
                 continue;
@@ -249,14 +267,17 @@ int runCheckCommand(const DataFolder &folder,
                     QTextStream &err)
 {
     if (!DataFolder::isValidAccountNo(accountNo)
-        || !QFileInfo::exists(folder.accountPath(accountNo))) {
+        || (!QFileInfo::exists(folder.accountPath(accountNo))
+            && !QFileInfo::exists(
+                QDir(folder.accountFolder(accountNo))
+                    .filePath(QString::fromLatin1(AccountStore::DescriptorFile))))) {
         err << QStringLiteral("帐套 %1 不存在或无法打开").arg(accountNo) << Qt::endl;
         return 2;
     }
     QStringList findings;
     try {
-        SqliteDatabase db(folder.accountPath(accountNo));
-        findings = checkBills(db);
+        const std::unique_ptr<Database> db = AccountStore::open(folder, accountNo);
+        findings = checkBills(*db);
     } catch (const ServerError &error) {
         err << QStringLiteral("帐套 %1 无法检查：%2").arg(accountNo, error.message()) << Qt::endl;
         return 2;

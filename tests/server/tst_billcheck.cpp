@@ -44,11 +44,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        const auto init = ServerFixture::run({QStringLiteral("init"),
-                                              QStringLiteral("--data"),
-                                              m_server.dataDir(),
-                                              QStringLiteral("--demo")});
-        QVERIFY2(init.exitCode == 0, qPrintable(init.err));
+        QString error;
+        QVERIFY2(m_server.initialise(&error), qPrintable(error));
     }
 
     void demoIsConsistent()

@@ -39,7 +39,7 @@ ServerFixture::Run ServerFixture::run(const QStringList &arguments)
     return result;
 }
 
-bool ServerFixture::start(QString *error)
+bool ServerFixture::initialise(QString *error)
 {
     if (!m_initialised) {
         // A test run for the PostgreSQL store (QINGSONG_STORE=postgres, see
@@ -69,6 +69,13 @@ bool ServerFixture::start(QString *error)
         }
         m_initialised = true;
     }
+    return true;
+}
+
+bool ServerFixture::start(QString *error)
+{
+    if (!initialise(error))
+        return false;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     // A pipe nobody reads would stop the server once it filled up.
     m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")), QIODevice::Append);

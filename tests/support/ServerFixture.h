@@ -19,6 +19,8 @@ public:
     static QString serverProgram();
 
     bool start(QString *error = nullptr); // init (once) and serve
+    // "init --demo" (once) without serving: on PostgreSQL when the run is for it.
+    bool initialise(QString *error = nullptr);
     // Options added to "init" before the first start (--postgres CONNINFO).
     void setInitOptions(const QStringList &options) { m_initOptions = options; }
     // Options added to "serve" from the next start on (--request-timeout …).

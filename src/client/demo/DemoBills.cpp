@@ -289,11 +289,14 @@ const QStringList &billTables()
     return tables;
 }
 
-// Enters the script. Messages of the windows are recorded here; a question
-// is answered Yes only where the script expects one.
+// Enters the script. What the windows say is recorded in messages; anything
+// a step does not expect (a refusal, a question) is reported as a problem of
+// that bill, which is then left as far as it got.
 class Entry
 {
 public:
+    RecordingMessageService messages;
+
     Entry(TData &data, TSystemFunctionRight &rights, Outcome &outcome)
         : m_data(data)
         , m_rights(rights)
@@ -311,9 +314,6 @@ private:
     TData &m_data;
     TSystemFunctionRight &m_rights;
     Outcome &m_outcome;
-
-public:
-    RecordingMessageService m_messages;
 };
 
 QVariant Entry::read(const QString &sql)
@@ -329,10 +329,10 @@ QVariant Entry::read(const QString &sql)
 // What was said since the last step against what the step says when all goes well.
 bool Entry::expect(const QString &what, const QStringList &texts)
 {
-    const QStringList said = m_messages.texts();
+    const QStringList said = messages.texts();
     const QStringList dialogs = ModalService::unexpected();
-    m_messages.clear();
-    m_messages.answers.clear();
+    messages.clear();
+    messages.answers.clear();
     ModalService::reset();
     if (said == texts && dialogs.isEmpty())
         return true;
@@ -466,7 +466,7 @@ void Entry::enter(const Bill &bill, const QDate &today)
     }
     ++m_outcome.bills;
     for (int level = 1; level <= bill.audits; ++level) {
-        m_messages.answers = {Button::Yes};
+        messages.answers = {Button::Yes};
         window->aAudit->trigger();
         if (!expect(what + QStringLiteral("审核"), {QStringLiteral("确定要审核此单据吗?")}))
             return;
@@ -500,16 +500,16 @@ void Entry::sell(const QStringList &codes, bool postToo)
         if (headers->IsEmpty()) {
             m_outcome.problems << what + QStringLiteral("：找不到刚收款的单据");
         } else {
-            BillAudit(m_data, till.Context(), TBillSettings::From(m_rights), m_messages).Audit(false);
+            BillAudit(m_data, till.Context(), TBillSettings::From(m_rights), messages).Audit(false);
             expect(what + QStringLiteral("审核"), {});
         }
         till.LoadBill(0);
     }
     if (sold)
         ++m_outcome.bills;
-    m_messages.answers = {Button::No}; // nothing is left on screen to keep
+    messages.answers = {Button::No}; // nothing is left on screen to keep
     till.close();
-    m_messages.clear();
+    messages.clear();
 }
 
 } // namespace
@@ -534,7 +534,7 @@ Outcome Make(TData &data)
     const bool callerScripted = ModalService::isScripted();
     TSystemFunctionRight rights;
     Entry entry(data, rights, outcome);
-    MessageService::install(&entry.m_messages);
+    MessageService::install(&entry.messages);
     ModalService::setScripted(true);
     ModalService::reset();
     const auto restore = qScopeGuard([&] {

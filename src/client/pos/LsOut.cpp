@@ -636,16 +636,21 @@ void TfrmLsOut::TakePayment()
     sale.MxBeforeApplyUpdates = [this] { MxBeforeApplyUpdates(*DetailSet()); };
     if (sale.Execute(total) != BillOutcome::Done)
         return; // the sale stays on screen, nothing of it stored
+    clearStoredSale();
+    lblTotal->setText(QStringLiteral("0.0"));
+}
+
+void TfrmLsOut::clearStoredSale()
+{
     SetCanSave(false);
-    // The sale is stored: the stored lines must leave the screen, or the
-    // next F9 would send them again. A connection lost right after the
-    // commit fails one call; the next makes it again.
+    // The sale is stored: its lines must leave the screen, or the next F3 or
+    // F9 would send them again. A connection lost right after the commit
+    // fails one call; the next makes it again.
     try {
         LoadBill(0);
     } catch (const DataError &) {
         LoadBill(0);
     }
-    lblTotal->setText(QStringLiteral("0.0"));
 }
 
 void TfrmLsOut::ReprintReceipt()
@@ -660,7 +665,6 @@ bool TfrmLsOut::hold()
 {
     if (!SaveBill())
         return false;
-    SetCanSave(false);
-    LoadBill(0);
+    clearStoredSale();
     return true;
 }

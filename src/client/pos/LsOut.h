@@ -92,6 +92,7 @@ private:
     bool hasLines() const;
     // F3's save of a held sale (not audited) and the empty window after it.
     bool hold();
+    void clearStoredSale();
     void backToCode();
 
     double m_discount = 1;

@@ -453,6 +453,39 @@ private Q_SLOTS:
         QVERIFY2(requests < CheckoutRequestsCovered, qPrintable(QString::number(requests)));
     }
 
+    // F3 (six requests) with the connection cut after each of them: either
+    // nothing is held and the sale stays on screen, or the held sale leaves
+    // the screen; a second F3 never holds it twice.
+    void lostConnectionAtHold_data()
+    {
+        QTest::addColumn<int>("k");
+        for (int k = 1; k <= 7; ++k)
+            QTest::newRow(qPrintable(QStringLiteral("after request %1").arg(k))) << k;
+    }
+    void lostConnectionAtHold()
+    {
+        QFETCH(int, k);
+        scan(QStringLiteral("0005"));
+        scan(QStringLiteral("0001"));
+        const auto count = [this](const char *sql) { return value(QLatin1String(sql)).toInt(); };
+        m_messages.answers = {Button::Yes};
+        m_data->cn.SetCloseAfterRequest(m_data->cn.RequestCount() + k);
+        press(Qt::Key_F3);
+        m_data->cn.SetCloseAfterRequest(0);
+        if (lines()->RecordCount() > 0) {
+            QCOMPARE(count("select count(*) from LSKDZB"), 0);
+            m_messages.clear();
+            m_messages.answers = {Button::Yes};
+            press(Qt::Key_F3);
+            QCOMPARE(m_messages.texts().join(u'|'), QStringLiteral("确实要挂单吗？"));
+        }
+        QCOMPARE(lines()->RecordCount(), 0);
+        QCOMPARE(m_till->TotalText(), QStringLiteral("0.0"));
+        QCOMPARE(count("select count(*) from LSKDZB where BillType='1'"), 1);
+        QCOMPARE(count("select count(*) from LSKD"), 2);
+        m_messages.clear();
+    }
+
     void changeLine()
     {
         scan(QStringLiteral("0005"));

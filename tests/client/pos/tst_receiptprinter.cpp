@@ -4,6 +4,7 @@
 // cannot be opened; a printer holding the line with XOFF, and a cable pulled
 // mid-receipt, told to the cashier, who sends the receipt again; receipts
 // queued in order; the last receipt sent again from print.text.
+#include "SerialCable.h"
 #include "client/data/DataSet.h"
 #include "client/data/MessageService.h"
 #include "client/pos/ReceiptPrinter.h"
@@ -11,8 +12,6 @@
 #include "client/pos/XiaoPiaoPrint.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,8 +47,7 @@ class tst_ReceiptPrinter : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    QProcess m_socat;
-    QSerialPort m_far; // the printer's end of the cable
+    SerialCable m_cable;
     AnsweringMessages m_messages;
     DataSet m_lines;
 
@@ -66,51 +64,6 @@ private:
                 .arg(escPos ? 1 : 0)
                 .arg(com)
                 .toUtf8());
-    }
-
-    bool startCable()
-    {
-        m_socat.setReadChannel(QProcess::StandardError);
-        m_socat.start(
-            QStringLiteral("socat"),
-            {QStringLiteral("-d"),
-             QStringLiteral("-d"),
-             QStringLiteral("pty,raw,echo=0,link=%1").arg(m_dir.filePath(QStringLiteral("ttyA"))),
-             QStringLiteral("pty,raw,echo=0,link=%1").arg(m_dir.filePath(QStringLiteral("ttyB")))});
-        QByteArray said;
-        while (!said.contains("starting data transfer loop")) {
-            if (!m_socat.waitForReadyRead(10000))
-                return false;
-            said += m_socat.readAllStandardError();
-        }
-        m_far.setPortName(m_dir.filePath(QStringLiteral("ttyB")));
-        if (!m_far.open(QIODevice::ReadWrite)) {
-            qWarning() << "far end:" << m_far.errorString();
-            return false;
-        }
-        return true;
-    }
-
-    void stopCable()
-    {
-        m_far.close();
-        m_socat.kill();
-        m_socat.waitForFinished();
-    }
-
-    // What arrives at the far end until it holds `size` bytes or nothing
-    // more comes for a while; the printer goes on sending meanwhile.
-    QByteArray readFar(int size)
-    {
-        QByteArray bytes;
-        int quiet = 0;
-        while (bytes.size() < size && quiet < 2000) {
-            QTest::qWait(10);
-            const QByteArray more = m_far.readAll();
-            quiet = more.isEmpty() ? quiet + 10 : 0;
-            bytes += more;
-        }
-        return bytes;
     }
 
 private Q_SLOTS:
@@ -133,12 +86,12 @@ private Q_SLOTS:
         m_messages.clear();
         m_messages.answer = nullptr;
         TReceiptPrinter::instance().SetDrainTimeout(10000);
-        QVERIFY(startCable());
+        QVERIFY2(m_cable.start(m_dir.path()), qPrintable(m_cable.error()));
     }
     void cleanup()
     {
         QTRY_VERIFY(!TReceiptPrinter::instance().Busy());
-        stopCable();
+        m_cable.stop();
     }
     void cleanupTestCase() { MessageService::install(nullptr); }
 
@@ -169,16 +122,16 @@ private Q_SLOTS:
     void bytesOnTheLine()
     {
         QFETCH(bool, escPos);
-        writeSettings(m_dir.filePath(QStringLiteral("ttyA")), escPos);
+        writeSettings(m_cable.nearEnd(), escPos);
         TXiaoPiaoPrint receipt(&m_lines, settingsPath());
-        QCOMPARE(receipt.PortName(), m_dir.filePath(QStringLiteral("ttyA"))); // the first com line
+        QCOMPARE(receipt.PortName(), m_cable.nearEnd()); // the first com line
         QCOMPARE(receipt.FooterLines(), QStringList{QStringLiteral("谢谢惠顾")});
         QSignalSpy done(&TReceiptPrinter::instance(), &TReceiptPrinter::receiptDone);
         QVERIFY(receipt.Print());
         const QByteArray body = joined(receipt.Composed());
         const QByteArray expected = escPos ? Receipt::EscPosStart() + body + Receipt::EscPosEnd()
                                            : body;
-        QCOMPARE(readFar(expected.size()), expected);
+        QCOMPARE(m_cable.read(expected.size()), expected);
         QTRY_COMPARE(done.size(), 1);
         QCOMPARE(done.first().first().toBool(), true);
         QVERIFY(body.contains("            11.25*2.00    22.50\n"));
@@ -205,23 +158,23 @@ private Q_SLOTS:
 
     void printerHoldsTheLine()
     {
-        writeSettings(m_dir.filePath(QStringLiteral("ttyA")));
+        writeSettings(m_cable.nearEnd());
         TReceiptPrinter::instance().SetDrainTimeout(300);
         // Once the first line is out the printer says XOFF; when the cashier
         // is asked, it says XON again and the cashier sends the receipt again.
         m_messages.answer = [this](const MessageService::Message &) {
-            m_far.write("\x11");
-            m_far.waitForBytesWritten(1000);
+            m_cable.farEnd().write("\x11");
+            m_cable.farEnd().waitForBytesWritten(1000);
             return MessageService::Button::Retry;
         };
         QSignalSpy done(&TReceiptPrinter::instance(), &TReceiptPrinter::receiptDone);
         TReceiptPrinter::instance().SetLineInterval(50);
         TXiaoPiaoPrint receipt(&m_lines, settingsPath());
         receipt.Print();
-        QTRY_VERIFY(m_far.bytesAvailable() > 0);
-        m_far.write("\x13");
-        QVERIFY(m_far.waitForBytesWritten(1000));
-        QByteArray arrived = m_far.readAll();
+        QTRY_VERIFY(m_cable.farEnd().bytesAvailable() > 0);
+        m_cable.farEnd().write("\x13");
+        QVERIFY(m_cable.farEnd().waitForBytesWritten(1000));
+        QByteArray arrived = m_cable.farEnd().readAll();
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
         TReceiptPrinter::instance().SetLineInterval(5);
         QCOMPARE(done.first().first().toBool(), true);
@@ -229,32 +182,32 @@ private Q_SLOTS:
         QVERIFY(m_messages.texts().first().startsWith(QStringLiteral("小票打印失败：")));
         // whatever got out before the XOFF, the whole receipt follows it
         const QByteArray body = joined(receipt.Composed());
-        arrived += readFar(1 << 20);
+        arrived += m_cable.read(1 << 20);
         QVERIFY(arrived.size() > body.size()); // part of it twice
         QVERIFY(arrived.endsWith(body));
     }
 
     void cablePulledMidReceipt()
     {
-        writeSettings(m_dir.filePath(QStringLiteral("ttyA")));
+        writeSettings(m_cable.nearEnd());
         TReceiptPrinter::instance().SetLineInterval(50);
         TReceiptPrinter::instance().SetDrainTimeout(500);
         QSignalSpy done(&TReceiptPrinter::instance(), &TReceiptPrinter::receiptDone);
         TXiaoPiaoPrint receipt(&m_lines, settingsPath());
         receipt.Print();
-        QTRY_VERIFY(m_far.bytesAvailable() > 0); // the first lines are out
-        stopCable();
+        QTRY_VERIFY(m_cable.farEnd().bytesAvailable() > 0); // the first lines are out
+        m_cable.stop();
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
         TReceiptPrinter::instance().SetLineInterval(5);
         QCOMPARE(done.first().first().toBool(), false); // given up: the default answer
         QCOMPARE(m_messages.texts().size(), 1);
         QVERIFY(m_messages.texts().first().startsWith(QStringLiteral("小票打印失败：")));
-        QVERIFY(startCable()); // for cleanup
+        QVERIFY2(m_cable.start(m_dir.path()), qPrintable(m_cable.error())); // for cleanup
     }
 
     void queuedInOrderAndReprinted()
     {
-        writeSettings(m_dir.filePath(QStringLiteral("ttyA")));
+        writeSettings(m_cable.nearEnd());
         QSignalSpy done(&TReceiptPrinter::instance(), &TReceiptPrinter::receiptDone);
         TXiaoPiaoPrint first(&m_lines, settingsPath());
         first.Print();
@@ -268,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(TXiaoPiaoPrint::Reprint(settingsPath())); // the last one, again
         const QByteArray expected = joined(first.Composed()) + joined(second.Composed())
                                     + joined(second.Composed());
-        QCOMPARE(readFar(expected.size()), expected);
+        QCOMPARE(m_cable.read(expected.size()), expected);
         QTRY_COMPARE(done.size(), 3);
     }
 };

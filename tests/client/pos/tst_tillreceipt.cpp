@@ -3,6 +3,7 @@
 // for byte with the receipt written out here; F10 sends the same bytes
 // again; an item scanned while the receipt still prints starts the next bill.
 #include "ClientFixture.h"
+#include "SerialCable.h"
 #include "ServerFixture.h"
 #include "client/data/DataModule.h"
 #include "client/data/MessageService.h"
@@ -17,9 +18,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QSerialPort>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,8 +68,7 @@ private:
     TSystemFunctionRight m_rights;
     RecordingMessageService m_messages;
     std::unique_ptr<TfrmLsOut> m_till;
-    QProcess m_socat;
-    QSerialPort m_far; // the printer's end of the cable
+    SerialCable m_cable;
 
     DataSet *header() const { return m_data->dataSet(QStringLiteral("Lskdzb")); }
     DataSet *lines() const { return m_data->dataSet(QStringLiteral("Lskd")); }
@@ -99,41 +97,6 @@ private:
         return ticked;
     }
 
-    bool startCable()
-    {
-        m_socat.setReadChannel(QProcess::StandardError);
-        m_socat.start(
-            QStringLiteral("socat"),
-            {QStringLiteral("-d"),
-             QStringLiteral("-d"),
-             QStringLiteral("pty,raw,echo=0,link=%1").arg(m_home.filePath(QStringLiteral("ttyA"))),
-             QStringLiteral("pty,raw,echo=0,link=%1").arg(m_home.filePath(QStringLiteral("ttyB")))});
-        QByteArray said;
-        while (!said.contains("starting data transfer loop")) {
-            if (!m_socat.waitForReadyRead(10000))
-                return false;
-            said += m_socat.readAllStandardError();
-        }
-        m_far.setPortName(m_home.filePath(QStringLiteral("ttyB")));
-        return m_far.open(QIODevice::ReadWrite);
-    }
-
-    // What arrives at the far end until it holds size bytes or nothing more
-    // comes for a while.
-    QByteArray readFar(int size)
-    {
-        QByteArray bytes;
-        int quiet = 0;
-        while (bytes.size() < size && quiet < 2000) {
-            QTest::qWait(10);
-            const QByteArray more = m_far.readAll();
-            quiet = more.isEmpty() ? quiet + 10 : 0;
-            bytes += more;
-        }
-        QTest::qWait(50);
-        return bytes + m_far.readAll(); // nothing more may follow
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -150,12 +113,12 @@ private Q_SLOTS:
                          QStringLiteral("(1)"));
         m_rights.SetDataModule(m_data.get());
         m_rights.LoadRights(*m_data);
-        QVERIFY(startCable());
+        QVERIFY2(m_cable.start(m_home.path()), qPrintable(m_cable.error()));
         QFile ini(m_home.filePath(QStringLiteral("SysConfig.ini")));
         QVERIFY(ini.open(QIODevice::Append));
         ini.write(QStringLiteral("[pos_title]\r\n青松超市\r\n[pos_root]\r\n谢谢惠顾=1\r\n"
                                  "[xiaopiao]\r\nprint=1\r\n[port]\r\ncom=%1\r\n")
-                      .arg(m_home.filePath(QStringLiteral("ttyA")))
+                      .arg(m_cable.nearEnd())
                       .toUtf8());
         ini.close();
         TXiaoPiaoPrint::SetClock([] { return QDateTime(QDate(2026, 3, 9), QTime(8, 5, 7)); });
@@ -163,9 +126,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        m_far.close();
-        m_socat.kill();
-        m_socat.waitForFinished();
+        m_cable.stop();
         TXiaoPiaoPrint::SetClock(nullptr);
         m_data.reset();
         ModalService::setScripted(false);
@@ -187,7 +148,7 @@ private Q_SLOTS:
         m_messages.answers = {Button::No}; // a sale left on screen is dropped
         m_till->close();
         m_till.reset();
-        m_far.readAll();
+        m_cable.farEnd().readAll();
         QCOMPARE(ModalService::unexpected(), QStringList());
     }
 
@@ -214,7 +175,7 @@ private Q_SLOTS:
         const QByteArray expected = expectedReceipt(QStringLiteral("11.25*2.00  "),
                                                     QStringLiteral("22.50"));
         QVERIFY(expected.contains("            11.25*2.00    22.50\n"));
-        QCOMPARE(readFar(expected.size()), expected);
+        QCOMPARE(m_cable.read(expected.size()), expected);
         QFile saved(printText());
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), expected);
@@ -223,7 +184,7 @@ private Q_SLOTS:
         // F10 on the empty till: the same bytes once more.
         press(Qt::Key_F10);
         QCOMPARE(m_messages.texts().join(u'|'), QString());
-        QCOMPARE(readFar(expected.size()), expected);
+        QCOMPARE(m_cable.read(expected.size()), expected);
         QVERIFY(m_till->btnReprint->isVisible());
         QCOMPARE(m_till->btnReprint->text(), QStringLiteral("重打小票F10"));
     }
@@ -246,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(m_till->TotalText(), QStringLiteral("8.9"));
         const QByteArray expected = expectedReceipt(QStringLiteral("12.50*1.00  "),
                                                     QStringLiteral("12.50"));
-        QCOMPARE(readFar(expected.size()), expected);
+        QCOMPARE(m_cable.read(expected.size()), expected);
     }
 };
 

@@ -168,21 +168,22 @@ void Generator::qualifyDuplicateNames(QVector<SelectedColumn> &items)
     }
 }
 
-Generator::UnionTypes Generator::unionTypes(const QVector<SqlQuery> &branches)
+Generator::UnionTypes Generator::unionTypes(const QVector<SqlQuery> &branches, bool numbersAsText)
 {
     const qsizetype width = branches.first().columns.size();
     UnionTypes result;
     result.types = QVector<ValueType>(width, ValueType::Null);
-    result.textAndDate = QVector<bool>(width, false);
+    result.asText = QVector<bool>(width, false);
     for (qsizetype c = 0; c < width; ++c) {
-        bool hasText = false, hasDate = false;
+        bool hasText = false, hasOther = false;
         for (const SqlQuery &b : branches) {
-            result.types[c] = merge(result.types[c], b.columns[c].type);
-            hasText = hasText || b.columns[c].type == ValueType::Text;
-            hasDate = hasDate || b.columns[c].type == ValueType::Date;
+            const ValueType type = b.columns[c].type;
+            result.types[c] = merge(result.types[c], type);
+            hasText = hasText || type == ValueType::Text;
+            hasOther = hasOther || type == ValueType::Date || (numbersAsText && isNumeric(type));
         }
-        result.textAndDate[c] = hasText && hasDate;
-        if (result.textAndDate[c])
+        result.asText[c] = hasText && hasOther;
+        if (result.asText[c])
             result.types[c] = ValueType::Text;
     }
     return result;

@@ -60,13 +60,14 @@ protected:
     // Two plain columns of the same name are told apart by their source.
     static void qualifyDuplicateNames(QVector<SelectedColumn> &items);
 
-    // The type of each column of a union; where text meets dates, text.
+    // The type of each column of a union; where text meets dates (and, when
+    // numbersAsText, numbers and truths), text.
     struct UnionTypes
     {
         QVector<ValueType> types;
-        QVector<bool> textAndDate; // the column mixes text and dates
+        QVector<bool> asText; // the column mixes text with values written as text
     };
-    static UnionTypes unionTypes(const QVector<SqlQuery> &branches);
+    static UnionTypes unionTypes(const QVector<SqlQuery> &branches, bool numbersAsText);
     // The 1-based column an ORDER BY term of a union names.
     static int unionOrderColumn(const OrderItem &item, const QVector<QueryColumn> &columns);
 

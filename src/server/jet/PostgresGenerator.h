@@ -16,7 +16,9 @@ namespace Jet {
 // - the column types are those of PostgresTypes.h;
 // - the jet_* functions are SQL functions made in every account set
 //   (schema/postgres_functions.sql), each taking and giving the types Jet's
-//   function does.
+//   function does;
+// - a union's column holds one type: where text meets numbers, the numbers
+//   are written as text.
 class PostgresGenerator : public SqliteGenerator
 {
 public:
@@ -27,6 +29,7 @@ private:
     QString conditionSql(const SqlExpr &g) const override;
     QString likeSql(const SqlExpr &subject, bool negated, const SqlExpr &pattern) const override;
     QString textOf(const SqlExpr &g) const override;
+    bool unionNumbersAsText() const override { return true; }
     QString declaredType(const ColumnType &type) const override;
     QString autoIncrementSql() const override;
 };

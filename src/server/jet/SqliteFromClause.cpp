@@ -27,7 +27,16 @@ void SqliteGenerator::registerLeaves(const TableRefPtr &ref,
                                  + SqlText::quoteIdentifier(ref->alias));
     } else {
         // A derived table sees the enclosing query's scope, not its siblings.
-        const SqlQuery sub = querySql(*ref->query, scope.outer);
+        const bool wasInDerivedTable = m_inDerivedTable;
+        m_inDerivedTable = true;
+        SqlQuery sub;
+        try {
+            sub = querySql(*ref->query, scope.outer);
+        } catch (...) {
+            m_inDerivedTable = wasInDerivedTable;
+            throw;
+        }
+        m_inDerivedTable = wasInDerivedTable;
         source.name = ref->alias.isEmpty() ? derivedTableName() : ref->alias;
         for (const QueryColumn &c : sub.columns)
             source.columns.append({c.name, c.type, c.fieldType});

@@ -25,6 +25,10 @@ private:
     virtual QString conditionSql(const SqlExpr &g) const { return g.sql; }
     virtual QString likeSql(const SqlExpr &subject, bool negated, const SqlExpr &pattern) const;
     virtual QString textOf(const SqlExpr &g) const;
+    // Whether numbers and truths meeting text in a union's column are written
+    // as text: a database whose columns hold one type each needs it; SQLite
+    // keeps each value as it is and the column shows them alike.
+    virtual bool unionNumbersAsText() const { return false; }
 
     // Expressions (SqliteExpressions.cpp)
     SqlExpr expression(const ExprPtr &e, Scope &scope);
@@ -96,6 +100,8 @@ private:
     virtual QString declaredType(const ColumnType &type) const;
     // What follows the type of a column the database numbers itself.
     virtual QString autoIncrementSql() const;
+
+    bool m_inDerivedTable = false; // generating a query of a FROM clause
 };
 
 } // namespace Jet

@@ -4,6 +4,7 @@
 #include "common/SqlText.h"
 #include "server/jet/JetError.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace Jet {
@@ -87,13 +88,21 @@ SqlQuery SqliteGenerator::selectSql(const Select &s, Scope *outer, const QVector
     qualifyDuplicateNames(items);
 
     QStringList selectList;
+    QSet<QString> namesTaken;
     for (const SelectedColumn &item : std::as_const(items)) {
         QString sql = item.expr.sql;
         // Rows that differ only in the case of their text are the same row to Jet,
         // and a query that selects from this one compares its text as a column's.
         if (item.expr.type == ValueType::Text && !item.expr.column)
             sql += QLatin1StringView(CollateText);
-        selectList << sql + QStringLiteral(" AS ") + SqlText::quoteIdentifier(item.name);
+        // A name a derived table gives twice means its first column to the
+        // query around it (Jet's and SQLite's reading); PostgreSQL would call
+        // it ambiguous, so the later ones are named apart there.
+        QString sqlName = item.name;
+        if (m_inDerivedTable && namesTaken.contains(item.name.toLower()))
+            sqlName = QStringLiteral("__jet_repeated_%1").arg(selectList.size());
+        namesTaken.insert(item.name.toLower());
+        selectList << sql + QStringLiteral(" AS ") + SqlText::quoteIdentifier(sqlName);
         QueryColumn column;
         column.name = item.name;
         column.type = item.expr.type;
@@ -197,32 +206,29 @@ SqlQuery SqliteGenerator::querySql(const Query &q, Scope *outer)
     }
     // Column types across the branches; text and dates meet as text.
     const qsizetype width = branches.first().columns.size();
-    QVector<ValueType> types(width, ValueType::Null);
-    QVector<bool> textAndDate(width, false);
-    for (qsizetype c = 0; c < width; ++c) {
-        bool hasText = false, hasDate = false;
-        for (const SqlQuery &b : std::as_const(branches)) {
-            types[c] = merge(types[c], b.columns[c].type);
-            hasText = hasText || b.columns[c].type == ValueType::Text;
-            hasDate = hasDate || b.columns[c].type == ValueType::Date;
-        }
-        textAndDate[c] = hasText && hasDate;
-        if (textAndDate[c])
-            types[c] = ValueType::Text;
-    }
+    const UnionTypes union_ = unionTypes(branches, unionNumbersAsText());
+    const QVector<ValueType> &types = union_.types;
+    auto writtenAsText = [&](qsizetype c, ValueType type) {
+        return union_.asText[c] && type != ValueType::Text && type != ValueType::Null;
+    };
     SqlQuery result;
     result.firstTable = branches.first().firstTable;
     for (qsizetype i = 0; i < branches.size(); ++i) {
         SqlQuery &b = branches[i];
         bool convert = false;
         for (qsizetype c = 0; c < width; ++c)
-            convert = convert || (textAndDate[c] && b.columns[c].type == ValueType::Date);
+            convert = convert || writtenAsText(c, b.columns[c].type);
         if (convert) {
             QStringList list;
             for (qsizetype c = 0; c < width; ++c) {
                 const QString name = SqlText::quoteIdentifier(b.columns[c].name);
-                list << ((textAndDate[c] && b.columns[c].type == ValueType::Date)
-                             ? QStringLiteral("jet_cstr(%1, 'd') AS %1").arg(name)
+                const ValueType type = b.columns[c].type;
+                // A truth shows as the number Jet keeps, -1 or 0.
+                list << (writtenAsText(c, type)
+                             ? QStringLiteral("jet_cstr(%1, %2) AS %1")
+                                   .arg(name,
+                                        type == ValueType::Date ? QStringLiteral("'d'")
+                                                                : QStringLiteral("''"))
                              : name);
             }
             b.sql = QStringLiteral("SELECT %1 FROM (%2) AS \"__jet_branch\"")
@@ -244,22 +250,7 @@ SqlQuery SqliteGenerator::querySql(const Query &q, Scope *outer)
     if (!q.orderBy.isEmpty()) {
         QStringList terms;
         for (const OrderItem &item : q.orderBy) {
-            int ordinal = -1;
-            if (item.expr->kind == Expr::Number) {
-                ordinal = int(item.expr->number);
-            } else if (item.expr->kind == Expr::Column) {
-                for (qsizetype c = 0; c < width; ++c) {
-                    if (sameName(result.columns[c].name, item.expr->text)
-                        || sameName(result.columns[c].name,
-                                    item.expr->qualifier + QLatin1Char('.') + item.expr->text)) {
-                        ordinal = int(c) + 1;
-                        break;
-                    }
-                }
-            }
-            if (ordinal < 1 || ordinal > width)
-                throw JetError(QStringLiteral("联合查询的 ORDER BY 只能用查询结果中的字段"),
-                               item.expr->position);
+            const int ordinal = unionOrderColumn(item, result.columns);
             QString term = QString::number(ordinal);
             if (types[ordinal - 1] == ValueType::Text)
                 term += QLatin1StringView(CollateText);

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace Protocol;
 
 class tst_JetCorpus : public QObject
@@ -128,6 +130,34 @@ private Q_SLOTS:
             QTest::addRow("%d line %d: %s", i + 1, e.line, qPrintable(e.purpose.left(60))) << i;
         }
     }
+    // Rows alike, a number in them allowed to differ in its last binary
+    // digits: SQL leaves open the order in which an aggregate adds its rows,
+    // and floating-point sums taken in another order round differently
+    // (PostgreSQL's hash joins hand rows on in another order than SQLite's loops).
+    static bool sameRows(const QStringList &actual, const QStringList &expected)
+    {
+        if (actual.size() != expected.size())
+            return false;
+        for (qsizetype r = 0; r < actual.size(); ++r) {
+            if (actual.at(r) == expected.at(r))
+                continue;
+            const QStringList a = actual.at(r).split(u'\t');
+            const QStringList e = expected.at(r).split(u'\t');
+            if (r == 0 || a.size() != e.size())
+                return false;
+            for (qsizetype c = 0; c < a.size(); ++c) {
+                bool aNumber = false, eNumber = false;
+                const double x = a.at(c).toDouble(&aNumber);
+                const double y = e.at(c).toDouble(&eNumber);
+                if (a.at(c) != e.at(c)
+                    && (!aNumber || !eNumber
+                        || std::abs(x - y) > 1e-14 * std::max(std::abs(x), std::abs(y))))
+                    return false;
+            }
+        }
+        return true;
+    }
+
     // What is wrong with the entry's result; empty when it is Jet's.
     QString verdict(const JetCorpus::Entry &entry)
     {
@@ -154,7 +184,7 @@ private Q_SLOTS:
             std::sort(actual.begin() + 1, actual.end());
             std::sort(expected.begin() + 1, expected.end());
         }
-        if (actual == expected)
+        if (sameRows(actual, expected))
             return {};
         return QStringLiteral("statement: %1\nexpected:\n%2\nactual:\n%3")
             .arg(entry.jet, expected.join(QLatin1Char('\n')), actual.join(QLatin1Char('\n')));

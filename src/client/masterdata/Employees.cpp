@@ -7,6 +7,7 @@
 #include "client/masterdata/EmployeeEdit.h"
 #include "client/masterdata/ListPicture.h"
 #include "client/security/SystemFunctionRight.h"
+#include "client/ui/ActivationWatcher.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/DBImage.h"
 #include "client/ui/DBTreeView.h"
@@ -15,10 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QScreen>
 #include <QTableView>
 #include <QToolBar>
@@ -88,6 +87,9 @@ TfrmEemployee::TfrmEemployee(TData &data, TSystemFunctionRight &rights, QWidget 
     SetTag(aSearch, 1); // 查找 stays disabled
     aSearch->setEnabled(false);
     cdsTree->SetProviderName(QStringLiteral("pBm"));
+    auto *activation = new ActivationWatcher(this);
+    connect(activation, &ActivationWatcher::activated, this, &TfrmEemployee::ListActivated);
+    connect(activation, &ActivationWatcher::deactivated, this, &TfrmEemployee::ListDeactivated);
 }
 
 TfrmEemployee::~TfrmEemployee()
@@ -237,38 +239,6 @@ TFrmShowPic *TfrmEemployee::PictureWindow() const
 DBImage *TfrmEemployee::PictureImage() const
 {
     return m_pictureWindow ? m_pictureWindow->Image : nullptr;
-}
-
-void TfrmEemployee::showEvent(QShowEvent *event)
-{
-    TfrmComJbzl::showEvent(event);
-    // Inside the main window the frame tells when the list is activated.
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && !m_watchingFrame) {
-        m_watchingFrame = true;
-        connect(frame,
-                &QMdiSubWindow::windowStateChanged,
-                this,
-                [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
-                    if (newState.testFlag(Qt::WindowActive) && !oldState.testFlag(Qt::WindowActive))
-                        ListActivated();
-                    else if (!newState.testFlag(Qt::WindowActive)
-                             && oldState.testFlag(Qt::WindowActive))
-                        ListDeactivated();
-                });
-        if (frame->windowState().testFlag(Qt::WindowActive))
-            ListActivated();
-    }
-}
-
-void TfrmEemployee::changeEvent(QEvent *event)
-{
-    TfrmComJbzl::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || qobject_cast<QMdiSubWindow *>(parentWidget()))
-        return;
-    if (isActiveWindow())
-        ListActivated();
-    else
-        ListDeactivated();
 }
 
 void TfrmEemployee::ListActivated()

@@ -56,13 +56,10 @@ protected:
     // The employee's pictures go with it.
     bool DeleteDependentRows() override;
     void LoadEditForm(const QString &mode) override;
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void showCurrentPicture();
 
     std::unique_ptr<TPictureStore> m_pictures;
     QPointer<TFrmShowPic> m_pictureWindow;
-    bool m_watchingFrame = false;
 };

@@ -6,16 +6,15 @@
 #include "client/data/SocketConnection.h"
 #include "client/reports/StaticMonthSql.h"
 #include "client/security/SystemFunctionRight.h"
+#include "client/ui/ActivationWatcher.h"
 #include "client/ui/DBGridEh.h"
 #include "client/ui/GridColumn.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 
 namespace {
 
@@ -72,6 +71,10 @@ TFrm_Static_Month::TFrm_Static_Month(TWorkspace &workspace, QWidget *parent)
     AddColumn(QStringLiteral("AllAmount"), QStringLiteral("金额|总金额"), true, true);
     DBGridEh1->SetAutoFitColWidths(true);
     Activated();
+    connect(new ActivationWatcher(this),
+            &ActivationWatcher::activated,
+            this,
+            &TFrm_Static_Month::Activated);
 }
 
 void TFrm_Static_Month::SetBillType(const QString &title)
@@ -119,28 +122,4 @@ void TFrm_Static_Month::Run()
 void TFrm_Static_Month::Activated()
 {
     edtYear->setText(QStringLiteral("%1").arg(QDate::currentDate().year(), 4, 10, QLatin1Char('0')));
-}
-
-void TFrm_Static_Month::showEvent(QShowEvent *event)
-{
-    TFrmRptModal::showEvent(event);
-    // Inside the main window's work area the frame tells when it becomes active.
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && !m_watchingFrame) {
-        m_watchingFrame = true;
-        connect(frame,
-                &QMdiSubWindow::windowStateChanged,
-                this,
-                [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
-                    if (newState.testFlag(Qt::WindowActive) && !oldState.testFlag(Qt::WindowActive))
-                        Activated();
-                });
-    }
-}
-
-void TFrm_Static_Month::changeEvent(QEvent *event)
-{
-    TFrmRptModal::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()
-        && !qobject_cast<QMdiSubWindow *>(parentWidget()))
-        Activated();
 }

@@ -30,11 +30,4 @@ public:
 
     // The window became active: the year goes back to the current one.
     void Activated();
-
-protected:
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_watchingFrame = false;
 };

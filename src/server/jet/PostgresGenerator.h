@@ -30,6 +30,12 @@ private:
     QString likeSql(const SqlExpr &subject, bool negated, const SqlExpr &pattern) const override;
     QString textOf(const SqlExpr &g) const override;
     bool unionNumbersAsText() const override { return true; }
+    // Function calls (PostgresFunctionCalls.cpp): each argument converted to
+    // the type the jet_ function takes.
+    QString functionSql(const QString &name,
+                        const QString &sqlName,
+                        const QVector<SqlExpr> &args) const override;
+    QString argumentSql(const SqlExpr &a, char kind, const char *jetName) const;
     QString declaredType(const ColumnType &type) const override;
     QString autoIncrementSql() const override;
 };

@@ -8,10 +8,17 @@ namespace {
 
 QString functions()
 {
-    QFile file(QStringLiteral(":/jet/postgres_functions.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
+    QString script;
+    for (const char *name : {"postgres_functions.sql",
+                             "postgres_number_functions.sql",
+                             "postgres_text_functions.sql",
+                             "postgres_date_functions.sql",
+                             "postgres_format_functions.sql"}) {
+        QFile file(QStringLiteral(":/jet/") + QLatin1StringView(name));
+        if (file.open(QIODevice::ReadOnly))
+            script += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+    }
+    return script;
 }
 
 } // namespace

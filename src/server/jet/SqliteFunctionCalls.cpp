@@ -82,6 +82,16 @@ const FunctionSpec *findPlain(const QString &name)
 
 } // namespace
 
+QString SqliteGenerator::functionSql(const QString &,
+                                     const QString &sqlName,
+                                     const QVector<SqlExpr> &args) const
+{
+    QStringList parts;
+    for (const SqlExpr &a : args)
+        parts << a.sql;
+    return QStringLiteral("%1(%2)").arg(sqlName, parts.join(QStringLiteral(", ")));
+}
+
 SqlExpr SqliteGenerator::functionCall(const Expr &e, Scope &scope)
 {
     const QString name = e.text.toLower();
@@ -158,15 +168,14 @@ SqlExpr SqliteGenerator::functionCall(const Expr &e, Scope &scope)
     }
     if (name == u"choose") {
         requireArgs(2, -1);
-        QStringList parts;
+        QVector<SqlExpr> args;
         ValueType type = ValueType::Null;
         for (qsizetype i = 0; i < argc; ++i) {
-            const SqlExpr a = arg(i);
-            parts << a.sql;
+            args << arg(i);
             if (i > 0)
-                type = merge(type, a.type);
+                type = merge(type, args.last().type);
         }
-        g.sql = QStringLiteral("jet_choose(%1)").arg(parts.join(QStringLiteral(", ")));
+        g.sql = functionSql(name, QStringLiteral("jet_choose"), args);
         g.type = type;
         return g;
     }
@@ -183,9 +192,10 @@ SqlExpr SqliteGenerator::functionCall(const Expr &e, Scope &scope)
         SqlExpr b;
         b.sql = QStringLiteral("''");
         b.type = ValueType::Text;
+        b.stringLiteral = true;
         if (argc > 1)
             b = arg(1);
-        g.sql = QStringLiteral("coalesce(%1, %2)").arg(a.sql, b.sql);
+        g.sql = functionSql(name, QStringLiteral("coalesce"), {a, b});
         g.type = argc > 1 ? merge(a.type, b.type) : a.type;
         return g;
     }
@@ -207,7 +217,7 @@ SqlExpr SqliteGenerator::functionCall(const Expr &e, Scope &scope)
     if (name == u"int" || name == u"fix") {
         requireArgs(1, 1);
         const SqlExpr a = arg(0);
-        g.sql = QStringLiteral("jet_%1(%2)").arg(name, a.sql);
+        g.sql = functionSql(name, QStringLiteral("jet_") + name, {a});
         g.type = a.type == ValueType::Date      ? ValueType::Date
                  : a.type == ValueType::Integer ? ValueType::Integer
                                                 : ValueType::Float;
@@ -215,17 +225,12 @@ SqlExpr SqliteGenerator::functionCall(const Expr &e, Scope &scope)
     }
     if (const FunctionSpec *plain = findPlain(name)) {
         requireArgs(plain->minArgs, plain->maxArgs);
-        QStringList parts;
-        ValueType first = ValueType::Unknown;
-        for (qsizetype i = 0; i < argc; ++i) {
-            const SqlExpr a = arg(i);
-            if (i == 0)
-                first = a.type;
-            parts << a.sql;
-        }
-        g.sql = QStringLiteral("%1(%2)").arg(QLatin1StringView(plain->sqlName),
-                                             parts.join(QStringLiteral(", ")));
-        g.type = plain->result == ValueType::Unknown ? first : plain->result;
+        QVector<SqlExpr> args;
+        for (qsizetype i = 0; i < argc; ++i)
+            args << arg(i);
+        g.sql = functionSql(name, QLatin1StringView(plain->sqlName), args);
+        g.type = plain->result == ValueType::Unknown && !args.isEmpty() ? args.first().type
+                                                                        : plain->result;
         return g;
     }
     throw JetError(QStringLiteral("表达式中有未定义的函数“%1”").arg(e.text), e.position);

@@ -17,6 +17,13 @@ public:
 
     Translation generate(const Statement &statement) override;
 
+protected:
+    // The call of a function of the dialect (name: Jet's, in lower case) by
+    // the function sqlName of the database, its arguments as generated.
+    virtual QString functionSql(const QString &name,
+                                const QString &sqlName,
+                                const QVector<SqlExpr> &args) const;
+
 private:
     // Where another database writes the same meaning differently
     // (PostgresGenerator.h): what it writes for a truth used as a value, a

@@ -120,13 +120,13 @@ $$;
 CREATE OR REPLACE FUNCTION jet_cdbl(x double precision) RETURNS double precision
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
 
--- Format of a number with a pattern of digit placeholders ("0.00", "#,##0.00",
--- "0"): the number's 15 significant digits rounded to the pattern's fraction
+-- A number with a pattern of digit placeholders ("0.00", "#,##0.00", "0"):
+-- the number's 15 significant digits rounded to the pattern's fraction
 -- digits, halves away from zero; a "0" placeholder always shows its digit, a
 -- "#" only a significant one; "," groups thousands; a negative number that
--- rounds to zero shows no minus. Null gives empty text. Other patterns (date
--- patterns, literal text, sections, %, exponents) are refused by name.
-CREATE OR REPLACE FUNCTION jet_format(x double precision, pattern text, kind text) RETURNS text
+-- rounds to zero shows no minus. Other number patterns (literal text,
+-- sections, %, exponents) are refused by name.
+CREATE OR REPLACE FUNCTION jet_format_number(x double precision, pattern text) RETURNS text
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE SET extra_float_digits = 0 AS $$
 DECLARE
   -- Compared byte by byte: the caller's text may come with zh_nocase, which
@@ -143,10 +143,7 @@ DECLARE
   grouped text := '';
   i integer;
 BEGIN
-  IF x IS NULL THEN
-    RETURN '';
-  END IF;
-  IF p !~ '^[#0,]*(\.[#0]*)?$' OR p = '' OR kind = 'd' THEN
+  IF p !~ '^[#0,]*(\.[#0]*)?$' OR p = '' THEN
     RAISE EXCEPTION USING MESSAGE = format('Format 的格式“%s”在 PostgreSQL 帐套上尚不可用', pattern);
   END IF;
   fraction_digits := length(fraction_pattern);

@@ -456,3 +456,24 @@ INSERT INTO Act_VXSys (CompanyCode, AccountNo, AccountName, CompanyName) VALUES 
 INSERT INTO Act_VXSys (CompanyCode, AccountNo, AccountName, CompanyName) VALUES ('VX', 'A02', '分店帐套', '青松商贸天津分店');
 INSERT INTO VersionInfor (sName, sVersion, sFileName, pict) VALUES ('QS', '1.0.1', 'VxClient.exe', NULL);
 INSERT INTO VersionInfor (sName, sVersion, sFileName, pict) VALUES ('QS', '0.9.8', 'VxClient_old.exe', NULL);
+
+------------------------------------------------------------------------------
+-- Values at the edges, for the entries of the built-in functions: Null,
+-- empty text, negative numbers, halves, dates before 1900 (1850-06-15
+-- 18:00 is -18095.75: the fraction counts the time of day away from zero)
+-- and after 2100, Chinese text.
+------------------------------------------------------------------------------
+
+CREATE TABLE JetValue (
+    ID  INTEGER NOT NULL PRIMARY KEY,
+    T   VARCHAR(50) COLLATE ZH_NOCASE,
+    N   FLOAT,
+    D   DATETIME,
+    B   BIT
+);
+INSERT INTO JetValue (ID, T, N, D, B) VALUES (1, '  Abc中文 ', 2.5, 46023.75, -1);
+INSERT INTO JetValue (ID, T, N, D, B) VALUES (2, '', -2.5, -18095.75, 0);
+INSERT INTO JetValue (ID, T, N, D, B) VALUES (3, NULL, NULL, NULL, NULL);
+INSERT INTO JetValue (ID, T, N, D, B) VALUES (4, '123.45', 0.125, 73415.5, -1);
+INSERT INTO JetValue (ID, T, N, D, B) VALUES (5, '2024-02-29 10:30:00', 1234567.891, 2958465, 0);
+INSERT INTO JetValue (ID, T, N, D, B) VALUES (6, 'Straße 青松', -0.5, 45351, 0);

@@ -1,0 +1,204 @@
+-- Format in a PostgreSQL account set, following Format on SQLite
+-- (functions/JetFormat.cpp): the named formats, date patterns (y m d h n s
+-- w q c ttttt and AM/PM, with quoted text and backslashes) and the patterns
+-- of digit placeholders (jet_format_number). What PostgreSQL does not yet
+-- format is refused by name.
+
+-- Whether a pattern formats a date: it has date letters and no digit
+-- placeholders, or the value is a date and it has no placeholders.
+CREATE OR REPLACE FUNCTION jet_is_date_pattern(pattern text, kind text) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  p text COLLATE "C" := pattern;
+  c text COLLATE "C";
+  i integer := 1;
+  letters boolean := false;
+BEGIN
+  WHILE i <= length(p) LOOP
+    c := substr(p, i, 1);
+    IF c = '"' THEN
+      EXIT WHEN position('"' IN substr(p, i + 1)) = 0;
+      i := i + position('"' IN substr(p, i + 1));
+    ELSIF c = '\' THEN
+      i := i + 1;
+    ELSIF c IN ('0', '#') THEN
+      RETURN false;
+    ELSIF lower(c) IN ('y', 'm', 'd', 'h', 'n', 's', 'w', 'q', 'c') THEN
+      letters := true;
+    END IF;
+    i := i + 1;
+  END LOOP;
+  RETURN letters OR kind = 'd';
+END
+$$;
+
+CREATE OR REPLACE FUNCTION jet_format_date(serial double precision, pattern text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  p text COLLATE "C" := pattern;
+  t timestamp;
+  d date;
+  n integer := length(pattern);
+  i integer := 1;
+  j integer;
+  k integer;
+  c text COLLATE "C";
+  letter text COLLATE "C";
+  count integer;
+  result text := '';
+  before text := '';
+  minute boolean;
+  twelve boolean := p ~* '(am/pm|a/p|ampm)';
+  hour integer;
+  month_names text[] := ARRAY['一月', '二月', '三月', '四月', '五月', '六月', '七月', '八月',
+                              '九月', '十月', '十一月', '十二月'];
+  day_names text[] := ARRAY['星期日', '星期一', '星期二', '星期三', '星期四', '星期五', '星期六'];
+  short_day_names text[] := ARRAY['周日', '周一', '周二', '周三', '周四', '周五', '周六'];
+BEGIN
+  IF NOT (serial > -657435 AND serial < 2958466) THEN
+    PERFORM jet_invalid('Format');
+  END IF;
+  t := jet_datetime(serial);
+  d := t::date;
+  hour := extract(hour FROM t);
+  IF twelve THEN
+    hour := CASE WHEN hour % 12 = 0 THEN 12 ELSE hour % 12 END;
+  END IF;
+  WHILE i <= n LOOP
+    c := substr(p, i, 1);
+    letter := lower(c);
+    IF c = '"' THEN
+      j := position('"' IN substr(p, i + 1));
+      IF j = 0 THEN
+        result := result || substr(p, i + 1);
+        i := n + 1;
+      ELSE
+        result := result || substr(p, i + 1, j - 1);
+        i := i + j + 1;
+      END IF;
+    ELSIF c = '\' THEN
+      result := result || substr(p, i + 1, 1);
+      i := i + 2;
+    ELSIF lower(substr(p, i, 5)) = 'am/pm' THEN
+      result := result || CASE WHEN extract(hour FROM t) < 12 THEN substr(p, i, 2) ELSE
+                              CASE WHEN c = 'A' THEN 'PM' ELSE 'pm' END END;
+      before := 'a';
+      i := i + 5;
+    ELSIF lower(substr(p, i, 3)) = 'a/p' THEN
+      result := result || CASE WHEN extract(hour FROM t) < 12 THEN c ELSE
+                              CASE WHEN c = 'A' THEN 'P' ELSE 'p' END END;
+      before := 'a';
+      i := i + 3;
+    ELSIF lower(substr(p, i, 4)) = 'ampm' THEN
+      result := result || CASE WHEN extract(hour FROM t) < 12 THEN '上午' ELSE '下午' END;
+      before := 'a';
+      i := i + 4;
+    ELSIF letter IN ('y', 'm', 'd', 'h', 'n', 's', 'w', 'q', 'c', 't') THEN
+      j := i + 1;
+      WHILE j <= n AND lower(substr(p, j, 1)) = letter LOOP
+        j := j + 1;
+      END LOOP;
+      count := j - i;
+      minute := false;
+      IF letter = 'm' AND count <= 2 THEN
+        -- After an hour, or before seconds, "m" is minutes.
+        k := j;
+        WHILE k <= n AND lower(substr(p, k, 1)) NOT IN ('y', 'm', 'd', 'h', 'n', 's', 'w', 'q', 'c', 'a') LOOP
+          k := k + 1;
+        END LOOP;
+        minute := before = 'h' OR lower(substr(p, k, 1)) = 's';
+      END IF;
+      IF letter <> 't' OR count = 5 THEN
+        before := letter;
+      END IF;
+      result := result || CASE
+        WHEN letter = 't' AND count <> 5 THEN substr(p, i, count)
+        WHEN letter = 't' THEN to_char(t, 'HH24:MI:SS')
+        WHEN letter = 'y' AND count = 1 THEN extract(doy FROM d)::text
+        WHEN letter = 'y' AND count = 2 THEN to_char(extract(year FROM d)::integer % 100, 'FM00')
+        WHEN letter = 'y' AND count = 3 THEN to_char(extract(year FROM d)::integer % 100, 'FM00')
+                                             || extract(doy FROM d)::text
+        WHEN letter = 'y' THEN extract(year FROM d)::text
+        WHEN letter = 'm' AND minute AND count = 1 THEN extract(minute FROM t)::text
+        WHEN letter = 'm' AND minute THEN to_char(extract(minute FROM t)::integer, 'FM00')
+        WHEN letter = 'm' AND count = 1 THEN extract(month FROM d)::text
+        WHEN letter = 'm' AND count = 2 THEN to_char(extract(month FROM d)::integer, 'FM00')
+        WHEN letter = 'm' AND count = 3 THEN extract(month FROM d)::text || '月'
+        WHEN letter = 'm' THEN month_names[extract(month FROM d)::integer]
+        WHEN letter = 'd' AND count = 1 THEN extract(day FROM d)::text
+        WHEN letter = 'd' AND count = 2 THEN to_char(extract(day FROM d)::integer, 'FM00')
+        WHEN letter = 'd' AND count = 3 THEN short_day_names[extract(dow FROM d)::integer + 1]
+        WHEN letter = 'd' AND count = 4 THEN day_names[extract(dow FROM d)::integer + 1]
+        WHEN letter = 'd' AND count = 5 THEN to_char(d, 'YYYY-MM-DD')
+        WHEN letter = 'd' THEN format('%s年%s月%s日', extract(year FROM d), extract(month FROM d),
+                                      extract(day FROM d))
+        WHEN letter = 'h' AND count = 1 THEN hour::text
+        WHEN letter = 'h' THEN to_char(hour, 'FM00')
+        WHEN letter = 'n' AND count = 1 THEN extract(minute FROM t)::text
+        WHEN letter = 'n' THEN to_char(extract(minute FROM t)::integer, 'FM00')
+        WHEN letter = 's' AND count = 1 THEN floor(extract(second FROM t))::text
+        WHEN letter = 's' THEN to_char(floor(extract(second FROM t))::integer, 'FM00')
+        WHEN letter = 'w' AND count = 1 THEN jet_day_of_week(d, 1)::text
+        WHEN letter = 'w' THEN jet_week_of_year(d, 1)::text
+        WHEN letter = 'q' THEN extract(quarter FROM d)::text
+        ELSE jet_cstr(serial, 'd') END;
+      i := j;
+    ELSE
+      result := result || c;
+      i := i + 1;
+    END IF;
+  END LOOP;
+  RETURN result;
+END
+$$;
+
+-- Format(x, pattern, kind): kind 'd' a date, 'b' a truth. Null gives empty text.
+CREATE OR REPLACE FUNCTION jet_format(x double precision, pattern text, kind text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE SET extra_float_digits = 0 AS $$
+DECLARE
+  name text COLLATE "C" := lower(btrim(coalesce(pattern, '') COLLATE "C"));
+BEGIN
+  IF x IS NULL THEN
+    RETURN '';
+  END IF;
+  RETURN CASE
+    WHEN name = '' THEN jet_cstr(x, coalesce(kind, ''))
+    WHEN name = 'general date' THEN jet_cstr(x, 'd')
+    WHEN name = 'general number' THEN jet_cstr(x, '')
+    WHEN name = 'fixed' THEN jet_format_number(x, '0.00')
+    WHEN name = 'standard' THEN jet_format_number(x, '#,##0.00')
+    WHEN name = 'yes/no' THEN CASE WHEN x <> 0 THEN 'Yes' ELSE 'No' END
+    WHEN name = 'true/false' THEN CASE WHEN x <> 0 THEN 'True' ELSE 'False' END
+    WHEN name = 'on/off' THEN CASE WHEN x <> 0 THEN 'On' ELSE 'Off' END
+    WHEN name = 'long date' THEN jet_format_date(x, 'yyyy年m月d日')
+    WHEN name = 'short date' THEN jet_format_date(x, 'yyyy-mm-dd')
+    WHEN name = 'long time' THEN jet_format_date(x, 'hh:nn:ss')
+    WHEN name = 'short time' THEN jet_format_date(x, 'hh:nn')
+    WHEN jet_is_date_pattern(pattern, coalesce(kind, '')) THEN jet_format_date(x, pattern)
+    ELSE jet_format_number(x, pattern) END;
+END
+$$;
+
+-- Format of a text: one that reads as a number or a date is formatted as
+-- one, other text comes back unchanged.
+CREATE OR REPLACE FUNCTION jet_format(x text, pattern text, kind text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+  name text COLLATE "C" := lower(btrim(coalesce(pattern, '') COLLATE "C"));
+  v double precision;
+BEGIN
+  IF x IS NULL THEN
+    RETURN '';
+  END IF;
+  IF name IN ('', 'general date') THEN
+    RETURN x;
+  END IF;
+  IF name IN ('long date', 'short date', 'long time', 'short time')
+     OR jet_is_date_pattern(pattern, '') THEN
+    v := jet_date_or_null(x);
+    RETURN CASE WHEN v IS NULL THEN x ELSE jet_format(v, pattern, 'd') END;
+  END IF;
+  v := jet_number_or_null(x);
+  RETURN CASE WHEN v IS NULL THEN x ELSE jet_format(v, pattern, '') END;
+END
+$$;

@@ -9,6 +9,7 @@
 #include "server/RequestLimits.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
+#include "server/store/PostgresDatabase.h"
 #include "server/store/SchemaUpgrade.h"
 #include "server/store/SqliteDatabase.h"
 
@@ -587,6 +588,14 @@ QCborValue Session::connectAct(const QCborMap &args)
     if (auto *file = dynamic_cast<SqliteDatabase *>(db.get())) {
         try {
             SchemaUpgrade::upgrade(*file); // an account set made by an earlier version
+        } catch (const ServerError &error) {
+            throw ServerError(
+                QStringLiteral("帐套 %1 无法升级到本版本：%2").arg(accountNo, error.message()));
+        }
+    }
+    if (auto *postgres = dynamic_cast<PostgresDatabase *>(db.get())) {
+        try {
+            postgres->ensureSetUp(); // set up by an earlier version of the server
         } catch (const ServerError &error) {
             throw ServerError(
                 QStringLiteral("帐套 %1 无法升级到本版本：%2").arg(accountNo, error.message()));

@@ -1,5 +1,6 @@
 #include "server/jet/PostgresTypes.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 namespace PostgresTypes {
@@ -13,7 +14,8 @@ QString functions()
                              "postgres_number_functions.sql",
                              "postgres_text_functions.sql",
                              "postgres_date_functions.sql",
-                             "postgres_format_functions.sql"}) {
+                             "postgres_format_functions.sql",
+                             "postgres_schema_watch.sql"}) {
         QFile file(QStringLiteral(":/jet/") + QLatin1StringView(name));
         if (file.open(QIODevice::ReadOnly))
             script += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
@@ -22,6 +24,13 @@ QString functions()
 }
 
 } // namespace
+
+QString setupRevision()
+{
+    static const QString revision = QString::fromLatin1(
+        QCryptographicHash::hash(functions().toUtf8(), QCryptographicHash::Sha1).toHex());
+    return revision;
+}
 
 QString setupScript()
 {
@@ -46,7 +55,10 @@ QString setupScript()
                "    CREATE DOMAIN datetime AS double precision;\n"
                "  END IF;\n"
                "END $$;\n")
-           + functions();
+           + functions()
+           + QStringLiteral("CREATE OR REPLACE FUNCTION jet.setup_revision() RETURNS text\n"
+                            "LANGUAGE sql IMMUTABLE AS $$ SELECT '%1'::text $$;\n")
+                 .arg(setupRevision());
 }
 
 QString columnType(FieldType type, int size)

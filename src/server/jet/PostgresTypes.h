@@ -16,9 +16,13 @@ namespace PostgresTypes {
 // is what SQLite's LIKE does.
 inline constexpr char TextCollation[] = "zh_nocase";
 
-// The statements that make the collation and the domains in a new database;
-// each may run again without harm.
+// The statements that make the collation, the domains, the jet_ functions
+// and the schema watch in a database; each may run again without harm. The
+// last of them records setupRevision() in the database (jet.setup_revision()).
 QString setupScript();
+// A digest of the setup script: a database whose recorded revision differs
+// was set up by another version of the server.
+QString setupRevision();
 
 // The column type for a Jet type (size: the width of a text column).
 QString columnType(FieldType type, int size);

@@ -373,6 +373,7 @@ void PostgresDatabase::ensureConnected()
         throw ServerError(lostConnectionMessage() + QStringLiteral("（")
                           + fromUtf8(PQerrorMessage(m_conn)).trimmed() + QStringLiteral("）"));
     m_transactionLost = false;
+    m_schemaWatch = SchemaWatch::Unknown;
     forgetSchema();
     configure();
 }
@@ -838,20 +839,69 @@ void PostgresDatabase::forgetSchema()
     ++m_schemaGeneration;
 }
 
+void PostgresDatabase::ensureSetUp()
+{
+    const QString wanted = PostgresTypes::setupRevision();
+    auto recorded = [this] {
+        auto result
+            = runGuarded(QStringLiteral(
+                             "SELECT p.prosrc FROM pg_proc p WHERE p.proname = "
+                             "'setup_revision' AND p.pronamespace = to_regnamespace('jet')"),
+                         {});
+        return PQntuples(result->result) > 0 ? fromUtf8(PQgetvalue(result->result, 0, 0))
+                                             : QString();
+    };
+    if (recorded().contains(wanted))
+        return;
+    begin();
+    try {
+        // Two servers starting together: the second finds the work done.
+        runGuarded(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('qingsong setup'))"), {});
+        if (!recorded().contains(wanted))
+            executeScript(PostgresTypes::setupScript());
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    forgetSchema();
+    m_schemaWatch = SchemaWatch::Unknown;
+}
+
 quint64 PostgresDatabase::schemaGeneration()
 {
-    // Every change of a table, here or through another server, writes the
-    // catalogue rows of its relations and columns anew: their row versions
-    // tell that something changed.
-    auto result
-        = runGuarded(QStringLiteral(
-                         "SELECT (SELECT count(*) || ':' || coalesce(sum(c.xmin::text::bigint), 0) "
-                         "FROM pg_class c WHERE c.relnamespace = 'public'::regnamespace) || '/' || "
-                         "(SELECT count(*) || ':' || coalesce(sum(a.xmin::text::bigint), 0) "
-                         "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                         "WHERE c.relnamespace = 'public'::regnamespace)"),
-                     {});
-    const QByteArray fingerprint(PQgetvalue(result->result, 0, 0));
+    if (m_schemaWatch == SchemaWatch::Unknown) {
+        auto watch = runGuarded(QStringLiteral(
+                                    "SELECT EXISTS (SELECT 1 FROM pg_event_trigger WHERE evtname "
+                                    "= 'jet_schema_changed' AND evtenabled <> 'D') "
+                                    "AND to_regclass('jet.schema_generation') IS NOT NULL"),
+                                {});
+        m_schemaWatch = PQgetvalue(watch->result, 0, 0)[0] == 't' ? SchemaWatch::Count
+                                                                  : SchemaWatch::Catalogue;
+    }
+    QByteArray fingerprint;
+    if (m_schemaWatch == SchemaWatch::Count) {
+        // One row by itself, without the savepoint runGuarded would wrap it in:
+        // the table is the server's own and the read cannot fail.
+        ensureConnected();
+        if (m_transactionLost)
+            throw ServerError(lostConnectionMessage());
+        auto count = run(QStringLiteral("SELECT n FROM jet.schema_generation"), {});
+        fingerprint = QByteArray("count:") + PQgetvalue(count->result, 0, 0);
+    } else {
+        // Every change of a table, here or through another server, writes
+        // the catalogue rows of its relations and columns anew: their row
+        // versions tell that something changed.
+        auto result = runGuarded(
+            QStringLiteral(
+                "SELECT (SELECT count(*) || ':' || coalesce(sum(c.xmin::text::bigint), 0) "
+                "FROM pg_class c WHERE c.relnamespace = 'public'::regnamespace) || '/' || "
+                "(SELECT count(*) || ':' || coalesce(sum(a.xmin::text::bigint), 0) "
+                "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                "WHERE c.relnamespace = 'public'::regnamespace)"),
+            {});
+        fingerprint = PQgetvalue(result->result, 0, 0);
+    }
     if (fingerprint != m_schemaFingerprint) {
         if (!m_schemaFingerprint.isEmpty())
             forgetSchema();

@@ -59,6 +59,11 @@ public:
     quint64 schemaGeneration() override;
     Dialect dialect() const override { return Dialect::Postgres; }
 
+    // Runs the setup script (PostgresTypes.h) when the database was set up
+    // by another version of the server: its jet_ functions and the schema
+    // watch are then this version's. One server at a time.
+    void ensureSetUp();
+
     // The message of a request whose connection to PostgreSQL was lost.
     static QString lostConnectionMessage();
     // A connection string as it may be shown: without a password.
@@ -110,6 +115,9 @@ private:
     bool m_tableNamesLoaded = false;
     quint64 m_schemaGeneration = 0;
     QByteArray m_schemaFingerprint;
+    // How this connection learns of changed tables (postgres_schema_watch.sql):
+    // not yet asked, by the count the event trigger keeps, or by the catalogue.
+    enum class SchemaWatch { Unknown, Count, Catalogue } m_schemaWatch = SchemaWatch::Unknown;
     std::function<QString()> m_stopCheck;
     std::function<AccessDecision(const AccessRequest &)> m_accessCheck;
 };

@@ -3,6 +3,8 @@
 // regard to case, a failed statement spoils nothing, writers take turns, and
 // a lost connection is told and made again.
 #include "PostgresScratch.h"
+#include "server/jet/JetError.h"
+#include "server/jet/JetTranslator.h"
 #include "server/jet/PostgresTypes.h"
 #include "server/store/PostgresDatabase.h"
 
@@ -295,20 +297,64 @@ private Q_SLOTS:
         QCOMPARE(column(db, QStringLiteral("SELECT 7")), QVariantList{qlonglong(7)});
     }
 
+    // Two servers over one database: a table created, changed or dropped
+    // through one is seen by the other's next statement, whether the count of
+    // the event trigger tells it or (where the server may not make an event
+    // trigger) the catalogue. (Inside a transaction a server holds the
+    // writers' turn, so no other changes a table meanwhile.)
+    void schemaChangedElsewhereIsNoticed_data()
+    {
+        QTest::addColumn<bool>("eventTrigger");
+        QTest::newRow("count kept by the event trigger") << true;
+        QTest::newRow("catalogue") << false;
+    }
     void schemaChangedElsewhereIsNoticed()
     {
+        QFETCH(bool, eventTrigger);
+        QVERIFY(m_scratch->exec(
+            eventTrigger ? QStringLiteral("ALTER EVENT TRIGGER jet_schema_changed ENABLE")
+                         : QStringLiteral("ALTER EVENT TRIGGER jet_schema_changed DISABLE")));
         PostgresDatabase db(m_scratch->conninfo());
-        const quint64 before = db.schemaGeneration();
-        QVERIFY(!db.describeTable(QStringLiteral("Other")));
-        QCOMPARE(db.schemaGeneration(), before);
+        Jet::Translator translator(db);
+        QVERIFY_THROWS_EXCEPTION(JetError,
+                                 translator.translate(QStringLiteral("select * from other")));
         PostgresDatabase other(m_scratch->conninfo());
         other.execute(QStringLiteral("CREATE TABLE \"Other\" (\"ID\" integer)"));
-        QVERIFY(db.schemaGeneration() != before);
-        QVERIFY(db.describeTable(QStringLiteral("other")));
-        const quint64 created = db.schemaGeneration();
+        QCOMPARE(translator.translate(QStringLiteral("select * from other"))->columns.size(), 1);
         other.execute(QStringLiteral("ALTER TABLE \"Other\" ADD COLUMN \"MC\" text"));
-        QVERIFY(db.schemaGeneration() != created);
-        QVERIFY(db.describeTable(QStringLiteral("other"))->column(QStringLiteral("mc")));
+        QCOMPARE(translator.translate(QStringLiteral("select * from other"))->columns.size(), 2);
+        QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM \"Other\"")), QVariantList{0});
+        other.execute(QStringLiteral("DROP TABLE \"Other\""));
+        QVERIFY_THROWS_EXCEPTION(JetError,
+                                 translator.translate(QStringLiteral("select * from other")));
+        // A change the other connection has not committed is not seen yet.
+        other.begin();
+        other.execute(QStringLiteral("CREATE TABLE \"Other\" (\"ID\" integer)"));
+        QVERIFY_THROWS_EXCEPTION(JetError,
+                                 translator.translate(QStringLiteral("select * from other")));
+        other.commit();
+        QCOMPARE(translator.translate(QStringLiteral("select * from other"))->columns.size(), 1);
+        QVERIFY(m_scratch->exec(QStringLiteral("ALTER EVENT TRIGGER jet_schema_changed ENABLE")));
+    }
+
+    // An account set set up by an earlier version gets this version's
+    // functions when it is opened; a current one is left alone.
+    void earlierSetUpIsBroughtUpToDate()
+    {
+        PostgresDatabase db(m_scratch->conninfo());
+        db.executeScript(QStringLiteral("DROP FUNCTION jet_left(text, double precision);"
+                                        "CREATE OR REPLACE FUNCTION jet.setup_revision() "
+                                        "RETURNS text LANGUAGE sql AS $$ SELECT 'earlier' $$"));
+        QVERIFY_THROWS_EXCEPTION(ServerError,
+                                 column(db, QStringLiteral("SELECT jet_left('青松进销存', 2)")));
+        db.ensureSetUp();
+        QCOMPARE(column(db, QStringLiteral("SELECT jet_left('青松进销存', 2)")),
+                 QVariantList{QStringLiteral("青松")});
+        QVERIFY(m_scratch->exec(QStringLiteral("DROP FUNCTION jet_right(text, double precision)")));
+        db.ensureSetUp(); // up to date: nothing is made again
+        QVERIFY_THROWS_EXCEPTION(ServerError,
+                                 column(db, QStringLiteral("SELECT jet_right('青松', 1)")));
+        db.executeScript(PostgresTypes::setupScript());
     }
 
     void unreachableDatabaseIsRefusedClearly()

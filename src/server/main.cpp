@@ -1,4 +1,5 @@
 #include "common/ProductInfo.h"
+#include "server/AccountBackup.h"
 #include "server/BillCheck.h"
 #include "server/ClientPublisher.h"
 #include "server/DataFolder.h"
@@ -40,6 +41,9 @@ void printUsage(QTextStream &stream)
               "                        [--max-reply-size MB]\n"
               "  qingsong-server sql   --data DIR (--account NO | --registry) \"STATEMENT\"\n"
               "  qingsong-server check --data DIR --account NO\n"
+              "  qingsong-server backup --data DIR --account NO --to FILE\n"
+              "  qingsong-server restore --data DIR --from FILE --account NO [--name NAME]\n"
+              "                        [--postgres CONNINFO]\n"
               "  qingsong-server publish-client --data DIR --version TEXT FILE\n";
 }
 
@@ -215,10 +219,22 @@ int main(int argc, char *argv[])
                                            QStringLiteral("NO"));
     const QCommandLineOption registryOption(QStringLiteral("registry"),
                                             QStringLiteral("在帐套登记库上执行"));
+    const QCommandLineOption toOption(QStringLiteral("to"),
+                                      QStringLiteral("备份文件"),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption fromOption(QStringLiteral("from"),
+                                        QStringLiteral("要恢复的备份文件"),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption nameOption(QStringLiteral("name"),
+                                        QStringLiteral("恢复的帐套的名称"),
+                                        QStringLiteral("NAME"));
     const QCommandLineOption versionOption(QStringLiteral("version"),
                                            QStringLiteral("发布的客户端版本"),
                                            QStringLiteral("TEXT"));
     parser.addOptions({versionOption,
+                       toOption,
+                       fromOption,
+                       nameOption,
                        dataOption,
                        demoOption,
                        postgresOption,
@@ -304,6 +320,28 @@ int main(int argc, char *argv[])
         out().flush();
         err().flush();
         return code;
+    }
+    if (command == u"backup") {
+        if (!parser.positionalArguments().isEmpty() || !parser.isSet(accountOption)
+            || !parser.isSet(toOption))
+            return usage();
+        return AccountBackup::runBackupCommand(folder,
+                                               parser.value(accountOption),
+                                               parser.value(toOption),
+                                               out(),
+                                               err());
+    }
+    if (command == u"restore") {
+        if (!parser.positionalArguments().isEmpty() || !parser.isSet(accountOption)
+            || !parser.isSet(fromOption))
+            return usage();
+        return AccountBackup::runRestoreCommand(folder,
+                                                parser.value(fromOption),
+                                                parser.value(accountOption),
+                                                parser.value(nameOption),
+                                                parser.value(postgresOption),
+                                                out(),
+                                                err());
     }
     if (command == u"publish-client") {
         const QStringList rest = parser.positionalArguments();

@@ -660,6 +660,17 @@ void PostgresDatabase::begin()
     m_inTransaction = true;
 }
 
+void PostgresDatabase::beginSnapshot()
+{
+    ensureConnected();
+    if (inTransaction())
+        throw ServerError(QStringLiteral("已有进行中的事务"));
+    m_transactionLost = false;
+    command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    m_inTransaction = true;
+    forgetSchema(); // the tables as the snapshot has them
+}
+
 void PostgresDatabase::commit()
 {
     if (m_transactionLost) {

@@ -41,6 +41,9 @@ public:
     void executeScript(const QString &script) override;
 
     void begin() override;
+    // A transaction that reads one snapshot of the database, as it stood
+    // when it began, and writes nothing; it does not take the writers' turn.
+    void beginSnapshot();
     void commit() override;
     void rollback() override;
     bool inTransaction() const override;

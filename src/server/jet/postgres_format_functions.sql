@@ -1,8 +1,8 @@
 -- Format in a PostgreSQL account set, following Format on SQLite
 -- (functions/JetFormat.cpp): the named formats, date patterns (y m d h n s
--- w q c ttttt and AM/PM, with quoted text and backslashes) and the patterns
--- of digit placeholders (jet_format_number). What PostgreSQL does not yet
--- format is refused by name.
+-- w q c ttttt and AM/PM, with quoted text and backslashes) and number
+-- patterns with their sections (jet_format_number). Exponents are not yet
+-- written on PostgreSQL and are refused by name.
 
 -- Whether a pattern formats a date: it has date letters and no digit
 -- placeholders, or the value is a date and it has no placeholders.
@@ -165,7 +165,10 @@ BEGIN
     WHEN name = '' THEN jet_cstr(x, coalesce(kind, ''))
     WHEN name = 'general date' THEN jet_cstr(x, 'd')
     WHEN name = 'general number' THEN jet_cstr(x, '')
+    WHEN name = 'currency' THEN jet_format_number(x, '¥#,##0.00')
     WHEN name = 'fixed' THEN jet_format_number(x, '0.00')
+    WHEN name = 'percent' THEN jet_format_number(x, '0.00%')
+    WHEN name = 'scientific' THEN jet_format_number(x, '0.00E+00')
     WHEN name = 'standard' THEN jet_format_number(x, '#,##0.00')
     WHEN name = 'yes/no' THEN CASE WHEN x <> 0 THEN 'Yes' ELSE 'No' END
     WHEN name = 'true/false' THEN CASE WHEN x <> 0 THEN 'True' ELSE 'False' END
@@ -200,5 +203,217 @@ BEGIN
   END IF;
   v := jet_number_or_null(x);
   RETURN CASE WHEN v IS NULL THEN x ELSE jet_format(v, pattern, '') END;
+END
+$$;
+
+-- A pattern cut at its ";" (not inside quotes or after a backslash).
+CREATE OR REPLACE FUNCTION jet_format_sections(pattern text) RETURNS text[]
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  p text COLLATE "C" := pattern;
+  c text COLLATE "C";
+  i integer := 1;
+  j integer;
+  current text := '';
+  sections text[] := '{}';
+BEGIN
+  WHILE i <= length(p) LOOP
+    c := substr(p, i, 1);
+    IF c = '"' THEN
+      j := position('"' IN substr(p, i + 1));
+      j := CASE WHEN j = 0 THEN length(p) - i + 1 ELSE j + 1 END;
+      current := current || substr(p, i, j);
+      i := i + j;
+    ELSIF c = '\' AND i < length(p) THEN
+      current := current || substr(p, i, 2);
+      i := i + 2;
+    ELSIF c = ';' THEN
+      sections := sections || current;
+      current := '';
+      i := i + 1;
+    ELSE
+      current := current || c;
+      i := i + 1;
+    END IF;
+  END LOOP;
+  RETURN sections || current;
+END
+$$;
+
+-- One section of a number pattern applied to a number: "0" shows its
+-- digit always, "#" only a significant one; a comma between whole-number
+-- digits groups thousands, one after the last of them divides by a
+-- thousand; "%" multiplies by a hundred; quoted text, text after a backslash
+-- and other characters stand as they are. The number's 15 significant digits
+-- are rounded to the section's fraction digits, halves away from zero; a
+-- negative number that rounds to zero loses its minus. Exponents ("E+") are
+-- refused by name.
+CREATE OR REPLACE FUNCTION jet_format_section(x double precision, section text, with_minus boolean)
+RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  s text COLLATE "C" := section;
+  n integer := length(section);
+  kinds text[] := '{}';   -- L literal, P percent, W whole digit, F fraction digit, . point, , comma
+  texts text[] := '{}';
+  zeros boolean[] := '{}';
+  c text COLLATE "C";
+  i integer := 1;
+  j integer;
+  k integer;
+  after_point boolean := false;
+  whole_digits integer := 0;
+  first_zero integer := -1;
+  fraction_digits integer := 0;
+  shown_fraction integer := 0;
+  shift integer := 0;
+  pending_commas integer := 0;
+  grouping boolean := false;
+  shown_whole integer;
+  rounded numeric;
+  whole text;
+  fraction text;
+  is_zero boolean;
+  whole_index integer := 0;
+  fraction_index integer := 0;
+  result text := '';
+BEGIN
+  -- The pieces of the section, in order.
+  WHILE i <= n LOOP
+    c := substr(s, i, 1);
+    IF c = '"' THEN
+      j := position('"' IN substr(s, i + 1));
+      j := CASE WHEN j = 0 THEN n - i ELSE j - 1 END;
+      kinds := kinds || 'L'::text; texts := texts || substr(s, i + 1, j); zeros := zeros || false;
+      i := i + j + 2;
+    ELSIF c = '\' THEN
+      IF i < n THEN
+        kinds := kinds || 'L'::text; texts := texts || substr(s, i + 1, 1); zeros := zeros || false;
+      END IF;
+      i := i + 2;
+    ELSIF c IN ('0', '#') THEN
+      kinds := kinds || CASE WHEN after_point THEN 'F' ELSE 'W' END; texts := texts || c;
+      zeros := zeros || (c = '0');
+      i := i + 1;
+    ELSIF c = '.' AND NOT after_point THEN
+      kinds := kinds || '.'::text; texts := texts || c; zeros := zeros || false;
+      after_point := true;
+      i := i + 1;
+    ELSIF c = ',' AND NOT after_point THEN
+      kinds := kinds || ','::text; texts := texts || c; zeros := zeros || false;
+      i := i + 1;
+    ELSIF c = '%' THEN
+      kinds := kinds || 'P'::text; texts := texts || c; zeros := zeros || false;
+      i := i + 1;
+    ELSIF c IN ('E', 'e') AND substr(s, i + 1, 1) IN ('+', '-') THEN
+      RAISE EXCEPTION USING
+        MESSAGE = format('Format 的格式“%s”在 PostgreSQL 帐套上尚不可用：科学计数法', section);
+    ELSE
+      j := i + 1;
+      WHILE j <= n AND substr(s, j, 1) NOT IN ('"', '\', '0', '#', '.', ',', '%', 'E', 'e') LOOP
+        j := j + 1;
+      END LOOP;
+      kinds := kinds || 'L'::text; texts := texts || substr(s, i, j - i); zeros := zeros || false;
+      i := j;
+    END IF;
+  END LOOP;
+  -- Its shape.
+  FOR k IN 1 .. coalesce(array_length(kinds, 1), 0) LOOP
+    IF kinds[k] = 'W' THEN
+      grouping := grouping OR pending_commas > 0;
+      pending_commas := 0;
+      IF zeros[k] AND first_zero < 0 THEN
+        first_zero := whole_digits;
+      END IF;
+      whole_digits := whole_digits + 1;
+    ELSIF kinds[k] = ',' AND whole_digits > 0 THEN
+      pending_commas := pending_commas + 1;
+    ELSIF kinds[k] = 'F' THEN
+      fraction_digits := fraction_digits + 1;
+      IF zeros[k] THEN
+        shown_fraction := fraction_digits;
+      END IF;
+    ELSIF kinds[k] = 'P' THEN
+      shift := shift + 2;
+    END IF;
+  END LOOP;
+  shift := shift - 3 * pending_commas;
+  shown_whole := CASE WHEN first_zero < 0 THEN 0 ELSE whole_digits - first_zero END;
+  -- The digits.
+  rounded := round(abs(x)::numeric * power(10::numeric, shift), fraction_digits);
+  is_zero := rounded = 0;
+  whole := ltrim(trunc(rounded)::text, '0');
+  whole := lpad(whole, greatest(length(whole), shown_whole), '0');
+  fraction := CASE WHEN fraction_digits = 0 THEN ''
+                   ELSE rpad(split_part(rounded::text, '.', 2), fraction_digits, '0') END;
+  WHILE length(fraction) > shown_fraction AND right(fraction, 1) = '0' LOOP
+    fraction := left(fraction, length(fraction) - 1);
+  END LOOP;
+  -- The pieces written with them.
+  FOR k IN 1 .. coalesce(array_length(kinds, 1), 0) LOOP
+    IF kinds[k] = 'L' THEN
+      result := result || texts[k];
+    ELSIF kinds[k] = 'P' THEN
+      result := result || '%';
+    ELSIF kinds[k] = ',' THEN
+      IF whole_index = 0 THEN
+        result := result || ',';
+      END IF;
+    ELSIF kinds[k] = 'F' THEN
+      IF fraction_index < length(fraction) THEN
+        result := result || substr(fraction, fraction_index + 1, 1);
+      END IF;
+      fraction_index := fraction_index + 1;
+    ELSIF kinds[k] = 'W' OR (kinds[k] = '.' AND whole_digits = 0) THEN
+      -- The first whole placeholder (or the point, when there is none)
+      -- takes every digit the others have no room for.
+      IF whole_index = 0 OR kinds[k] = '.' THEN
+        FOR j IN 0 .. CASE WHEN kinds[k] = '.' THEN length(whole) - 1
+                           ELSE length(whole) - whole_digits END LOOP
+          result := result || substr(whole, j + 1, 1)
+                    || CASE WHEN grouping AND length(whole) - 1 - j > 0
+                                 AND (length(whole) - 1 - j) % 3 = 0 THEN ',' ELSE '' END;
+        END LOOP;
+      ELSE
+        j := length(whole) - whole_digits + whole_index;
+        IF j >= 0 THEN
+          result := result || substr(whole, j + 1, 1)
+                    || CASE WHEN grouping AND length(whole) - 1 - j > 0
+                                 AND (length(whole) - 1 - j) % 3 = 0 THEN ',' ELSE '' END;
+        END IF;
+      END IF;
+      IF kinds[k] = 'W' THEN
+        whole_index := whole_index + 1;
+      ELSE
+        result := result || '.';
+      END IF;
+    ELSIF kinds[k] = '.' THEN
+      result := result || '.';
+    END IF;
+  END LOOP;
+  IF with_minus AND x < 0 AND NOT is_zero THEN
+    result := '-' || result;
+  END IF;
+  RETURN result;
+END
+$$;
+
+-- A number with a number pattern: its sections are for positive numbers,
+-- negative ones and zero.
+CREATE OR REPLACE FUNCTION jet_format_number(x double precision, pattern text) RETURNS text
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE SET extra_float_digits = 0 AS $$
+DECLARE
+  sections text[] := jet_format_sections(pattern);
+BEGIN
+  IF x < 0 AND array_length(sections, 1) >= 2 AND sections[2] <> '' THEN
+    RETURN jet_format_section(x, sections[2], false);
+  END IF;
+  IF x = 0 AND array_length(sections, 1) >= 3 AND sections[3] <> '' THEN
+    RETURN jet_format_section(x, sections[3], false);
+  END IF;
+  IF sections[1] = '' THEN
+    RETURN jet_cstr(x, '');
+  END IF;
+  RETURN jet_format_section(x, sections[1], true);
 END
 $$;

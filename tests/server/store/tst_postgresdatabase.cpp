@@ -337,6 +337,21 @@ private Q_SLOTS:
         QVERIFY(m_scratch->exec(QStringLiteral("ALTER EVENT TRIGGER jet_schema_changed ENABLE")));
     }
 
+    // What the PostgreSQL account set cannot yet do is refused naming the
+    // function, never half done.
+    void functionNotYetOnPostgresIsRefusedByName()
+    {
+        PostgresDatabase db(m_scratch->conninfo());
+        try {
+            column(db, QStringLiteral("SELECT jet_format(1234.5::float8, 'Scientific', '')"));
+            QFAIL("an exponent was written");
+        } catch (const ServerError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Format 的格式")), qPrintable(e.message()));
+        }
+        QCOMPARE(column(db, QStringLiteral("SELECT jet_format(1234.5::float8, 'Standard', '')")),
+                 QVariantList{QStringLiteral("1,234.50")});
+    }
+
     // An account set set up by an earlier version gets this version's
     // functions when it is opened; a current one is left alone.
     void earlierSetUpIsBroughtUpToDate()

@@ -39,6 +39,12 @@ ServerFixture::Run ServerFixture::run(const QStringList &arguments)
     return result;
 }
 
+void ServerFixture::serveDataOf(const ServerFixture &other)
+{
+    m_sharedData = other.dataDir();
+    m_initialised = true;
+}
+
 bool ServerFixture::initialise(QString *error)
 {
     if (!m_initialised) {

@@ -21,6 +21,10 @@ public:
     bool start(QString *error = nullptr); // init (once) and serve
     // "init --demo" (once) without serving: on PostgreSQL when the run is for it.
     bool initialise(QString *error = nullptr);
+    // Serves the data folder of another fixture (already initialised) instead
+    // of one of its own: two servers over one account set, as a company runs
+    // them side by side in front of one PostgreSQL database.
+    void serveDataOf(const ServerFixture &other);
     // Options added to "init" before the first start (--postgres CONNINFO).
     void setInitOptions(const QStringList &options) { m_initOptions = options; }
     // Options added to "serve" from the next start on (--request-timeout …).
@@ -35,7 +39,7 @@ public:
     bool restart(QString *error = nullptr);
     bool isRunning() const;
 
-    QString dataDir() const { return m_dir.path(); }
+    QString dataDir() const { return m_sharedData.isEmpty() ? m_dir.path() : m_sharedData; }
     quint16 port() const { return m_port; }
 
     // A client connected to the server; with accountNo also logged in to it,
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<PostgresScratch>
         m_postgres; // the database of the demo when the run is for PostgreSQL
     QTemporaryDir m_dir;
+    QString m_sharedData; // another fixture's data folder, served by this one
     QProcess m_process;
     quint16 m_port = 0;
     quint16 m_listenPort = 0; // 0: the system picks one

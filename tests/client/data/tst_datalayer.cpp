@@ -2,7 +2,9 @@
 // scratch pool and statement helpers, the shared datasets with their formats,
 // display texts and calculated amounts, change logs applied and refused,
 // grouping, and a dead connection.
+#include "ClientFixture.h"
 #include "ServerFixture.h"
+#include "client/data/BillNumbers.h"
 #include "client/data/ClientLog.h"
 #include "client/data/DataModule.h"
 #include "client/data/IniFile.h"
@@ -428,6 +430,36 @@ private Q_SLOTS:
         kh->CancelUpdates();
         kh->Close();
         QVERIFY(m_data->ExecSQL(QStringLiteral("update KH set ID = 2 where ID = 9999")));
+    }
+
+    // Two users give a new customer the key max(ID)+1 at the same time: the
+    // one who applies second is refused with the table and column named, and
+    // keeps what was typed.
+    void keyClashOfMaxPlusOneIsRefused()
+    {
+        m_messages.updateErrors.clear();
+        const QVariant next = serverValue(*m_data, NewKey::MasterRecord(QStringLiteral("KH")));
+        QVERIFY(next.toLongLong() > 1);
+        DataSet *kh = m_data->dataSet(QStringLiteral("Kh"));
+        kh->Close();
+        kh->SetCommandText(customers + QStringLiteral(" where a.ID = 0"));
+        QVERIFY(m_data->OpenSQL(kh, kh->CommandText(), true));
+        kh->Append();
+        kh->FieldByName(QStringLiteral("ID"))->SetAsInteger(next.toInt());
+        kh->FieldByName(QStringLiteral("MC"))->SetAsString(QStringLiteral("晚到的客户"));
+        kh->Post();
+        QVERIFY(m_data->ExecSQL(QStringLiteral("insert into KH(ID, MC) values (%1, '先到的客户')")
+                                    .arg(next.toLongLong())));
+        QCOMPARE(kh->ApplyUpdates(0), 1);
+        QCOMPARE(m_messages.updateErrors.size(), 1);
+        QCOMPARE(m_messages.updateErrors.first().message,
+                 QStringLiteral("记录重复：KH.ID 已有相同的值"));
+        QCOMPARE(kh->ChangeCount(), 1);
+        QCOMPARE(kh->FieldByName(QStringLiteral("MC"))->AsString(), QStringLiteral("晚到的客户"));
+        kh->CancelUpdates();
+        kh->Close();
+        QVERIFY(
+            m_data->ExecSQL(QStringLiteral("delete from KH where ID = %1").arg(next.toLongLong())));
     }
 
     // The action chosen in the update-error dialog is carried out on a

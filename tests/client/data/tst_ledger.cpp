@@ -1,5 +1,6 @@
 // Bill numbers and the stock ledger against a real server: the counter and
-// its limits, numbers drawn by two clients at once, stock quantity, moving
+// its limits, numbers drawn by two clients at once through two servers over
+// one account set (on PostgreSQL: one database), stock quantity, moving
 // average and first-in-first-out costs, and the opening-stock booking.
 #include "ClientFixture.h"
 #include "ServerFixture.h"
@@ -21,6 +22,7 @@ class tst_Ledger : public QObject
     Q_OBJECT
 private:
     ServerFixture m_server;
+    ServerFixture m_second; // another server over the same data folder
     QTemporaryDir m_home;
     std::unique_ptr<TData> m_data;
     RecordingMessageService m_messages;
@@ -59,6 +61,8 @@ private Q_SLOTS:
     {
         QString error;
         QVERIFY2(m_server.start(&error), qPrintable(error));
+        m_second.serveDataOf(m_server);
+        QVERIFY2(m_second.start(&error), qPrintable(error));
         MessageService::install(&m_messages);
         m_data = connectedData(m_home.path(), m_server.port());
         QVERIFY(m_data);
@@ -168,6 +172,9 @@ private Q_SLOTS:
         exec(QStringLiteral("drop table T_Key"));
     }
 
+    // The counter's read and advance are one transaction whose begin takes
+    // the account set's writer lock: the lock is the database's (SQLite's
+    // file lock, PostgreSQL's advisory lock), so it holds across servers.
     void twoClientsNeverShareANumber()
     {
         constexpr int each = 500;
@@ -175,7 +182,7 @@ private Q_SLOTS:
         std::atomic<int> failures{0};
         auto draw = [&](int client) {
             QTemporaryDir home;
-            auto data = connectedData(home.path(), m_server.port());
+            auto data = connectedData(home.path(), (client == 0 ? m_server : m_second).port());
             if (!data) {
                 ++failures;
                 return;

@@ -1,23 +1,22 @@
 // The Jet engine's cost: translation time per statement, cold and cached,
 // the whole statement corpus through the server beside the same statements
-// hand-written for SQLite and run directly, and the text order's cost beside
-// SQLite's own. Prints figures and ratios; never fails on time.
+// run directly (hand-written for SQLite; on PostgreSQL what the server runs,
+// through libpq), and the text order's cost beside SQLite's own. --store
+// picks SQLite, PostgreSQL or both. Prints figures and ratios; never fails
+// on time.
+#include "BenchAccount.h"
 #include "JetCorpus.h"
-#include "ServerFixture.h"
 #include "common/Protocol.h"
-#include "server/DataFolder.h"
 #include "server/jet/JetError.h"
 #include "server/jet/JetTranslator.h"
 #include "server/jet/TextCollation.h"
-#include "server/store/SqliteDatabase.h"
+#include "server/store/Database.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 #include <vector>
@@ -28,47 +27,32 @@ namespace {
 
 constexpr int rounds = 5;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 bool isQuery(const JetCorpus::Entry &e)
 {
     return !e.error && e.check.isEmpty();
 }
 
-double runDirect(sqlite3 *db, const QVector<JetCorpus::Entry> &entries, int *failures)
+// A statement of the corpus as it is run directly: the hand-written SQLite
+// text, or on PostgreSQL the translation the server runs.
+struct DirectStatement
+{
+    QString sql;
+    bool changes = false;
+};
+
+double runDirect(Bench::Direct &direct,
+                 const std::vector<DirectStatement> &statements,
+                 int *failures)
 {
     QElapsedTimer timer;
     timer.start();
-    for (const JetCorpus::Entry &e : entries) {
-        if (e.error || e.sqlite.isEmpty())
-            continue;
-        const bool changes = !e.check.isEmpty();
-        if (changes)
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *statement = nullptr;
-        const QByteArray sql = e.sqlite.toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr)
-            != SQLITE_OK) {
+    for (const DirectStatement &statement : statements) {
+        if (statement.changes)
+            direct.exec(QStringLiteral("BEGIN"));
+        if (direct.query(statement.sql) < 0)
             ++*failures;
-        } else {
-            const int columns = sqlite3_column_count(statement);
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                for (int c = 0; c < columns; ++c) {
-                    if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
-                        (void) QString::fromUtf8(
-                            reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
-                    else
-                        (void) sqlite3_column_double(statement, c);
-                }
-            }
-        }
-        sqlite3_finalize(statement);
-        if (changes)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (statement.changes)
+            direct.exec(QStringLiteral("ROLLBACK"));
     }
     return timer.nsecsElapsed() / 1e6;
 }
@@ -99,14 +83,7 @@ double runServer(WireClient &client, const QVector<JetCorpus::Entry> &entries, i
 // Milliseconds to run statements to their end, median of the rounds.
 double timeStatements(sqlite3 *db, const char *sql)
 {
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return median(times);
+    return Bench::medianMs(rounds, [&](int) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); });
 }
 
 // What the Chinese text order costs beside SQLite's own NOCASE: sorting
@@ -157,88 +134,89 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no corpus at %s\n", qPrintable(corpusDir));
         return 1;
     }
-    ServerFixture server;
-    const auto init = ServerFixture::run(
-        {QStringLiteral("init"), QStringLiteral("--data"), server.dataDir()});
-    if (init.exitCode != 0) {
-        std::fprintf(stderr, "init failed: %s\n", qPrintable(init.err));
-        return 1;
-    }
-    DataFolder folder(server.dataDir());
-    QDir().mkpath(folder.accountFolder(QStringLiteral("T01")));
-    QFile::copy(folder.templatePath(), folder.accountPath(QStringLiteral("T01")));
-    {
-        SqliteDatabase registry(folder.registryPath());
-        registry.execute(QStringLiteral(
-            "insert into Act_VXSys (AccountNo, AccountName) values ('T01', 'bench')"));
-        SqliteDatabase account(folder.accountPath(QStringLiteral("T01")));
-        QFile fixture(corpusDir + QStringLiteral("/fixture.sql"));
-        fixture.open(QIODevice::ReadOnly);
-        account.executeScript(QString::fromUtf8(fixture.readAll()));
-    }
+    QFile fixture(corpusDir + QStringLiteral("/fixture.sql"));
+    fixture.open(QIODevice::ReadOnly);
+    const QByteArray fixtureSql = fixture.readAll();
+    const auto fill = [&fixtureSql](sqlite3 *db) {
+        sqlite3_exec(db, fixtureSql.constData(), nullptr, nullptr, nullptr);
+    };
 
-    // Translation alone.
-    {
-        SqliteDatabase db(folder.accountPath(QStringLiteral("T01")));
-        int statements = 0;
-        std::vector<double> cold, cached;
-        for (int r = 0; r < rounds; ++r) {
-            Jet::Translator translator(db);
-            QElapsedTimer timer;
-            timer.start();
-            statements = 0;
-            for (const JetCorpus::Entry &e : entries) {
-                try {
-                    translator.translate(e.jet);
-                } catch (const JetError &) {
+    const int status = Bench::forEachStore(
+        argc, argv, Bench::Account::Content::Empty, fill, [&](Bench::Account &account) {
+            // Translation alone.
+            int statements = 0;
+            std::vector<double> cold, cached;
+            for (int r = 0; r < rounds; ++r) {
+                Jet::Translator translator(account.database());
+                QElapsedTimer timer;
+                timer.start();
+                statements = 0;
+                for (const JetCorpus::Entry &e : entries) {
+                    try {
+                        translator.translate(e.jet);
+                    } catch (const JetError &) {
+                    }
+                    ++statements;
                 }
-                ++statements;
-            }
-            cold.push_back(timer.nsecsElapsed() / 1e3 / statements);
-            timer.restart();
-            for (const JetCorpus::Entry &e : entries) {
-                try {
-                    translator.translate(e.jet);
-                } catch (const JetError &) {
+                cold.push_back(timer.nsecsElapsed() / 1e3 / statements);
+                timer.restart();
+                for (const JetCorpus::Entry &e : entries) {
+                    try {
+                        translator.translate(e.jet);
+                    } catch (const JetError &) {
+                    }
                 }
+                cached.push_back(timer.nsecsElapsed() / 1e3 / statements);
             }
-            cached.push_back(timer.nsecsElapsed() / 1e3 / statements);
-        }
-        std::printf("translation of %d statements   cold %7.1f us each   cached %6.2f us each\n",
-                    statements,
-                    median(cold),
-                    median(cached));
-    }
+            std::printf("%-10s translation of %d statements   cold %7.1f us each   cached %6.2f us "
+                        "each\n",
+                        account.name(),
+                        statements,
+                        Bench::median(cold),
+                        Bench::median(cached));
 
-    QString error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "server did not start: %s\n", qPrintable(error));
-        return 1;
-    }
-    auto client = server.connect(QStringLiteral("T01"));
-    sqlite3 *direct = nullptr;
-    sqlite3_open(folder.accountPath(QStringLiteral("T01")).toUtf8().constData(), &direct);
-    Jet::registerTextCollation(direct); // the same text order as the server's
-    sqlite3_busy_timeout(direct, 15000);
-    std::vector<double> served, plain;
-    int serverFailures = 0, directFailures = 0;
-    for (int r = 0; r < rounds; ++r) {
-        serverFailures = directFailures = 0;
-        served.push_back(runServer(*client, entries, &serverFailures));
-        plain.push_back(runDirect(direct, entries, &directFailures));
-    }
-    sqlite3_close(direct);
-    const double s = median(served), p = median(plain);
-    std::printf(
-        "corpus through the server %8.2f ms   hand-written on sqlite %8.2f ms   ratio %5.2f\n",
-        s,
-        p,
-        s / p);
-    if (serverFailures || directFailures)
-        std::printf("(%d statements failed on the server, %d on sqlite)\n",
-                    serverFailures,
-                    directFailures);
-    std::printf("(median of %d rounds; the server figure includes the protocol and the loopback)\n",
+            std::vector<DirectStatement> direct;
+            for (const JetCorpus::Entry &e : entries) {
+                if (e.error || e.sqlite.isEmpty())
+                    continue;
+                DirectStatement statement;
+                statement.changes = !e.check.isEmpty();
+                try {
+                    statement.sql = account.store() == Bench::Store::Sqlite
+                                        ? e.sqlite
+                                        : account.translate(e.jet);
+                } catch (const JetError &) {
+                    continue;
+                }
+                direct.push_back(statement);
+            }
+            auto client = account.connect();
+            std::vector<double> served, plain;
+            int serverFailures = 0, directFailures = 0;
+            for (int r = 0; r < rounds; ++r) {
+                serverFailures = directFailures = 0;
+                served.push_back(runServer(*client, entries, &serverFailures));
+                plain.push_back(runDirect(account.direct(), direct, &directFailures));
+            }
+            const double s = Bench::median(served), p = Bench::median(plain);
+            std::printf(
+                "%-10s corpus through the server %8.2f ms   directly %8.2f ms   ratio %5.2f\n",
+                account.name(),
+                s,
+                p,
+                s / p);
+            if (serverFailures || directFailures)
+                std::printf("%-10s (%d statements failed on the server, %d directly)\n",
+                            account.name(),
+                            serverFailures,
+                            directFailures);
+            return true;
+        });
+    if (status != 0)
+        return status;
+    std::printf("(median of %d rounds; the server figure includes the protocol and the loopback; "
+                "directly on SQLite: the statements hand-written for it, on PostgreSQL: the "
+                "server's translations through libpq)\n",
                 rounds);
     collationCost();
     return 0;

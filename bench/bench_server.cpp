@@ -1,18 +1,18 @@
 // Opening a 10,000-row table and applying a 1,000-row insert change log
-// through the server, beside the same work done directly on SQLite. Prints
-// the figures and their ratios; it never fails on time.
-#include "ServerFixture.h"
+// through the server, beside the same work done directly on the store (the
+// SQL the server runs for the open, the inserts in one transaction), on
+// SQLite, PostgreSQL or both (--store). Prints the figures and their ratios;
+// it never fails on time.
+#include "BenchAccount.h"
 #include "common/Protocol.h"
+#include "common/SqlText.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QVariant>
-#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
-#include <vector>
 
 using namespace Protocol;
 
@@ -22,40 +22,20 @@ constexpr int tableRows = 10000;
 constexpr int insertRows = 1000;
 constexpr int rounds = 7;
 
-const char *createTable
-    = "create table B_Rows (ID INTEGER NOT NULL PRIMARY KEY, BH VARCHAR(20) COLLATE NOCASE, "
-      "MC VARCHAR(50) COLLATE NOCASE, GG VARCHAR(30) COLLATE NOCASE, DW VARCHAR(10) COLLATE "
-      "NOCASE, "
-      "JJ FLOAT, SJ FLOAT, RQ DATETIME, ZT BIT, BZ VARCHAR(100) COLLATE NOCASE)";
-
-double median(std::vector<double> values)
+QString createTable(const char *name)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-sqlite3 *openDirect(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(db, 15000);
-    return db;
+    return QStringLiteral(
+               "create table %1 (ID INTEGER NOT NULL PRIMARY KEY, BH VARCHAR(20) COLLATE NOCASE, "
+               "MC VARCHAR(50) COLLATE NOCASE, GG VARCHAR(30) COLLATE NOCASE, DW VARCHAR(10) "
+               "COLLATE NOCASE, JJ FLOAT, SJ FLOAT, RQ DATETIME, ZT BIT, BZ VARCHAR(100) COLLATE "
+               "NOCASE)")
+        .arg(QLatin1String(name));
 }
 
 void fill(sqlite3 *db)
 {
-    sqlite3_exec(db, createTable, nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "create table B_Insert as select * from B_Rows where 0",
-                 nullptr,
-                 nullptr,
-                 nullptr);
-    sqlite3_exec(db,
-                 "create table B_Direct as select * from B_Rows where 0",
-                 nullptr,
-                 nullptr,
-                 nullptr);
+    for (const char *name : {"B_Rows", "B_Insert", "B_Direct"})
+        sqlite3_exec(db, createTable(name).toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db, "insert into B_Rows values (?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
@@ -79,47 +59,34 @@ void fill(sqlite3 *db)
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-double directRead(sqlite3 *db)
+void directInsert(Bench::Direct &direct, int round)
 {
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "select * from B_Rows", -1, &statement, nullptr);
-    const int columns = sqlite3_column_count(statement);
-    qint64 rows = 0;
-    QVariantList values;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        values.clear();
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER:
-                values << qlonglong(sqlite3_column_int64(statement, c));
-                break;
-            case SQLITE_FLOAT:
-                values << sqlite3_column_double(statement, c);
-                break;
-            case SQLITE_TEXT:
-                values << QString::fromUtf8(reinterpret_cast<const char *>(
-                                                sqlite3_column_text(statement, c)),
-                                            sqlite3_column_bytes(statement, c));
-                break;
-            default:
-                values << QVariant();
-                break;
-            }
-        }
-        ++rows;
+    QStringList columns;
+    for (const char *name : {"ID", "BH", "MC", "GG", "DW", "JJ", "SJ", "RQ", "ZT", "BZ"})
+        columns << SqlText::quoteIdentifier(QLatin1String(name));
+    static const QString insert = QStringLiteral("insert into %1 (%2) values (?,?,?,?,?,?,?,?,?,?)")
+                                      .arg(SqlText::quoteIdentifier(QStringLiteral("B_Direct")),
+                                           columns.join(QLatin1Char(',')));
+    direct.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < insertRows; ++i) {
+        const int id = round * insertRows + i + 1;
+        direct.query(insert,
+                     {id,
+                      QStringLiteral("N%1").arg(id),
+                      QStringLiteral("新商品%1").arg(id),
+                      QStringLiteral("1kg"),
+                      QStringLiteral("袋"),
+                      3.5,
+                      4.8,
+                      46100.0,
+                      0,
+                      QStringLiteral("批量")});
     }
-    sqlite3_finalize(statement);
-    if (rows != tableRows)
-        std::fprintf(stderr, "direct read saw %lld rows\n", static_cast<long long>(rows));
-    return timer.nsecsElapsed() / 1e6;
+    direct.exec(QStringLiteral("COMMIT"));
 }
 
-double serverRead(WireClient &client)
+void serverRead(WireClient &client)
 {
-    QElapsedTimer timer;
-    timer.start();
     QCborMap args;
     args.insert(Key::Provider, QStringLiteral("pB_Rows"));
     args.insert(Key::PacketSize, 2000);
@@ -138,44 +105,9 @@ double serverRead(WireClient &client)
                      "server read saw %lld rows: %s\n",
                      static_cast<long long>(rows),
                      qPrintable(reply.error));
-    return timer.nsecsElapsed() / 1e6;
 }
 
-double directInsert(sqlite3 *db, int round)
-{
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "insert into B_Direct (ID,BH,MC,GG,DW,JJ,SJ,RQ,ZT,BZ) values (?,?,?,?,?,?,?,?,?,?)",
-        -1,
-        &insert,
-        nullptr);
-    for (int i = 0; i < insertRows; ++i) {
-        const int id = round * insertRows + i + 1;
-        const QByteArray bh = QStringLiteral("N%1").arg(id).toUtf8();
-        const QByteArray mc = QStringLiteral("新商品%1").arg(id).toUtf8();
-        sqlite3_bind_int(insert, 1, id);
-        sqlite3_bind_text(insert, 2, bh.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, mc.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 4, "1kg", -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 5, "袋", -1, SQLITE_STATIC);
-        sqlite3_bind_double(insert, 6, 3.5);
-        sqlite3_bind_double(insert, 7, 4.8);
-        sqlite3_bind_double(insert, 8, 46100);
-        sqlite3_bind_int(insert, 9, 0);
-        sqlite3_bind_text(insert, 10, "批量", -1, SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    return timer.nsecsElapsed() / 1e6;
-}
-
-double serverInsert(WireClient &client, int round)
+void serverInsert(WireClient &client, int round)
 {
     QCborArray fields;
     for (const char *name : {"ID", "BH", "MC", "GG", "DW", "JJ", "SJ", "RQ", "ZT", "BZ"}) {
@@ -185,8 +117,6 @@ double serverInsert(WireClient &client, int round)
         field.insert(Key::Where, QLatin1StringView(name) == QLatin1StringView("ID"));
         fields.append(field);
     }
-    QElapsedTimer timer;
-    timer.start();
     QCborArray records;
     for (int i = 0; i < insertRows; ++i) {
         const int id = round * insertRows + i + 1;
@@ -214,7 +144,6 @@ double serverInsert(WireClient &client, int round)
     const WireClient::Reply reply = client.call(Op::Apply, args);
     if (!reply.ok || reply.result.toMap().value(Key::ErrorCount).toInteger() != 0)
         std::fprintf(stderr, "apply failed: %s\n", qPrintable(reply.error));
-    return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -222,52 +151,45 @@ double serverInsert(WireClient &client, int round)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    ServerFixture server;
-    QString error;
-    // The tables are made before the server starts, so it sees them at once.
-    const auto init = ServerFixture::run({QStringLiteral("init"),
-                                          QStringLiteral("--data"),
-                                          server.dataDir(),
-                                          QStringLiteral("--demo")});
-    if (init.exitCode != 0) {
-        std::fprintf(stderr, "init failed: %s\n", qPrintable(init.err));
-        return 1;
-    }
-    sqlite3 *db = openDirect(server.dataDir() + QStringLiteral("/001/VxData.mdb"));
-    fill(db);
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "server did not start: %s\n", qPrintable(error));
-        return 1;
-    }
-    auto client = server.connect(QStringLiteral("001"));
-    if (!client) {
-        std::fprintf(stderr, "could not log in\n");
-        return 1;
-    }
-
-    std::vector<double> direct, served, directWrites, servedWrites;
-    for (int r = 0; r < rounds; ++r) {
-        direct.push_back(directRead(db));
-        served.push_back(serverRead(*client));
-        directWrites.push_back(directInsert(db, r));
-        servedWrites.push_back(serverInsert(*client, r));
-    }
-    sqlite3_close(db);
-
-    const double readDirect = median(direct), readServer = median(served);
-    const double writeDirect = median(directWrites), writeServer = median(servedWrites);
-    std::printf("open %d rows x 10 columns   server %8.2f ms   sqlite %8.2f ms   ratio %5.2f\n",
-                tableRows,
-                readServer,
-                readDirect,
-                readServer / readDirect);
-    std::printf("apply %d-row insert log     server %8.2f ms   sqlite %8.2f ms   ratio %5.2f\n",
-                insertRows,
-                writeServer,
-                writeDirect,
-                writeServer / writeDirect);
+    const int status = Bench::forEachStore(
+        argc, argv, Bench::Account::Content::Demo, fill, [&](Bench::Account &account) {
+            auto client = account.connect();
+            if (!client) {
+                std::fprintf(stderr, "could not log in\n");
+                return false;
+            }
+            const QString read = account.translate(QStringLiteral("select * from B_Rows"));
+            Bench::Direct &direct = account.direct();
+            const double readDirect = Bench::medianMs(rounds, [&](int) {
+                const int rows = direct.query(read);
+                if (rows != tableRows)
+                    std::fprintf(stderr, "direct read saw %d rows\n", rows);
+            });
+            const double readServer = Bench::medianMs(rounds, [&](int) { serverRead(*client); });
+            const double writeDirect = Bench::medianMs(rounds,
+                                                       [&](int r) { directInsert(direct, r); });
+            const double writeServer = Bench::medianMs(rounds,
+                                                       [&](int r) { serverInsert(*client, r); });
+            std::printf("%-10s open %d rows x 10 columns   server %8.2f ms   directly %8.2f ms   "
+                        "ratio %5.2f\n",
+                        account.name(),
+                        tableRows,
+                        readServer,
+                        readDirect,
+                        readServer / readDirect);
+            std::printf("%-10s apply %d-row insert log     server %8.2f ms   directly %8.2f ms   "
+                        "ratio %5.2f\n",
+                        account.name(),
+                        insertRows,
+                        writeServer,
+                        writeDirect,
+                        writeServer / writeDirect);
+            return true;
+        });
+    if (status != 0)
+        return status;
     std::printf("(median of %d rounds; the server figures include the client's encoding and the "
-                "loopback)\n",
+                "loopback; directly: the same SQL through SQLite's C API or libpq)\n",
                 rounds);
     return 0;
 }

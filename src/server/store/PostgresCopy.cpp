@@ -192,6 +192,9 @@ void fromSqlite(SqliteDatabase &source, PostgresDatabase &target)
         target.rollback();
         throw;
     }
+    // Without statistics the planner takes every copied table for empty
+    // until autovacuum comes round, and picks plans for that.
+    target.execute(QStringLiteral("ANALYZE"));
 }
 
 } // namespace PostgresCopy

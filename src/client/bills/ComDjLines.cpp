@@ -417,16 +417,25 @@ void TfrmComDj::FillLineFromItem(const QString &code)
         item->Close();
         m_filling = false;
     });
-    const bool found = m_data.OpenSQL(item,
-                                      BillRules::ItemStatement(code, m_rights.ItemAttributeFields()),
-                                      true)
-                       && !item->IsEmpty();
+    // A lookup the server could not answer (the connection lost, the
+    // server down) is told as what it is, not as an unknown item.
+    QString failure;
+    bool found = false;
+    try {
+        item->Close();
+        item->SetCommandText(BillRules::ItemStatement(code, m_rights.ItemAttributeFields()));
+        item->Open();
+        found = !item->IsEmpty();
+    } catch (const DataError &error) {
+        failure = error.message();
+    } catch (const AbortError &) {
+    }
     if (!found) {
         detail->FieldByName(QStringLiteral("aBH"))->Clear();
         if (Field *sequence = detail->FindField(strMxSequenceField.isEmpty() ? QStringLiteral("HH")
                                                                              : strMxSequenceField))
             sequence->SetValue(0);
-        tell(QStringLiteral("该货品不存在！"));
+        tell(failure.isEmpty() ? QStringLiteral("该货品不存在！") : failure);
         DBGrid1->SetCurrentColumn(0);
         return;
     }

@@ -426,8 +426,12 @@ void TfrmLsOut::AddItem(const QString &code)
     }
     DataSet *item = Data().GetTmpDataSet();
     const auto closeItem = qScopeGuard([item] { item->Close(); });
-    if (!Data().OpenSQL(item, ItemStatement(code), true))
-        return;
+    // A scan the server could not answer (the connection lost, the server
+    // down) reaches the cashier through the window's handler; it must not
+    // simply do nothing, as if the key had not been pressed.
+    item->Close();
+    item->SetCommandText(ItemStatement(code));
+    item->Open();
     if (item->IsEmpty()) {
         MessageService::instance().information(QStringLiteral("没有该编号的货品"));
         backToCode();

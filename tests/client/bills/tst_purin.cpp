@@ -232,6 +232,30 @@ private Q_SLOTS:
         window->FormClose();
     }
 
+    // A code typed while the server cannot be reached is not called an
+    // unknown item: the user reads that the connection is lost, and the line
+    // takes no item.
+    void itemCodeWithoutServerIsToldWhy()
+    {
+        auto window = openWindow(QStringLiteral("A"));
+        lines()->First();
+        QVERIFY(m_server.stop());
+        typeInto(QStringLiteral("aBH"), QStringLiteral("0001"));
+        const QStringList said = m_messages.texts();
+        QString error;
+        QVERIFY2(m_server.restart(&error), qPrintable(error));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("连接")), qPrintable(said.first()));
+        QCOMPARE(lines()->FieldByName(QStringLiteral("aBH"))->AsString(), QString());
+        QCOMPARE(lines()->FieldByName(QStringLiteral("HPID"))->AsInteger(), 0);
+        m_messages.clear();
+        typeInto(QStringLiteral("aBH"), QStringLiteral("0001"));
+        QCOMPARE(m_messages.texts(), QStringList());
+        QCOMPARE(lines()->FieldByName(QStringLiteral("HPID"))->AsInteger(), 1);
+        m_messages.answers = {Button::No};
+        window->FormClose();
+    }
+
     void itemByCode_data()
     {
         QTest::addColumn<QString>("code");

@@ -644,6 +644,27 @@ private Q_SLOTS:
         header()->FieldByName(QStringLiteral("CKID"))->SetValue(1);
     }
 
+    // A scan the server cannot answer (it has stopped) is told to the
+    // cashier; the sale on screen and the code typed stay, and Enter again
+    // once the server is back adds the line.
+    void scanWithoutServerIsTold()
+    {
+        scan(QStringLiteral("0005"));
+        QVERIFY(m_server.stop());
+        scan(QStringLiteral("0001"));
+        const QStringList said = m_messages.texts();
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("连接")), qPrintable(said.first()));
+        QCOMPARE(lines()->RecordCount(), 1);
+        m_messages.clear();
+        QString error;
+        QVERIFY2(m_server.restart(&error), qPrintable(error));
+        QCOMPARE(m_till->edtCode->text(), QStringLiteral("0001"));
+        press(Qt::Key_Return);
+        QCOMPARE(m_messages.texts().join(u'|'), QString());
+        QCOMPARE(lines()->RecordCount(), 2);
+    }
+
     void listDeletesWholeSale()
     {
         scan(QStringLiteral("0005"));

@@ -4,8 +4,8 @@
 // whole, the ledger holds exactly the rows of the fully audited bills and
 // every item's stock is what the acknowledged bills add up to.
 //
-// QINGSONG_LOAD_BILLS sets the bills per client (30 unless told; the long
-// run of scripts/durability-run enters 100 each).
+// QINGSONG_LOAD_BILLS sets the bills per client (20 unless told, which keeps
+// ./test short; scripts/durability-run enters 100 each).
 #include "LoadRun.h"
 #include "ServerFixture.h"
 
@@ -37,7 +37,7 @@ private Q_SLOTS:
                  0);
         const int bills = qEnvironmentVariableIntValue("QINGSONG_LOAD_BILLS") > 0
                               ? qEnvironmentVariableIntValue("QINGSONG_LOAD_BILLS")
-                              : 30;
+                              : 20;
         LoadClients clients;
         clients.start({server.port()}, 10, bills);
         QVERIFY(clients.wait(-1));
@@ -52,7 +52,7 @@ private Q_SLOTS:
             QCOMPARE(record.bills.size(), bills);
             applies += record.applies;
         }
-        QCOMPARE(LoadCheck::exactlyAcknowledged(server, records), QStringList());
+        QCOMPARE(LoadCheck::exactlyAcknowledged(server, records).join(QLatin1Char('\n')), QString());
         const QStringList problems = LoadCheck::consistent(server);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 8).join(QLatin1Char('\n'))));
         qInfo("10 clients, %d bills, %d saves and audits acknowledged", 10 * bills, applies);

@@ -4,7 +4,8 @@
 // nothing is half-written, and the clients were told clearly that the
 // connection was lost, reconnected and went on.
 //
-// QINGSONG_KILL_ROUNDS (3 unless told) and QINGSONG_KILL_CLIENTS (4) size
+// QINGSONG_KILL_ROUNDS (3 unless told), QINGSONG_KILL_CLIENTS (4) and
+// QINGSONG_KILL_INTERVAL_MS (the longest time between two kills, 1500) size
 // the run; scripts/durability-run makes it long. The SQLite account set is
 // written in WAL mode with synchronous=FULL: a commit is on disk before the
 // client hears of it.
@@ -40,6 +41,7 @@ private Q_SLOTS:
     {
         const int rounds = setting("QINGSONG_KILL_ROUNDS", 3);
         const int clientCount = setting("QINGSONG_KILL_CLIENTS", 4);
+        const int interval = qMax(400, setting("QINGSONG_KILL_INTERVAL_MS", 1500));
         const quint32 seed = quint32(
             setting("QINGSONG_KILL_SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
         qInfo("seed %u (QINGSONG_KILL_SEED repeats the moments)", seed);
@@ -52,7 +54,7 @@ private Q_SLOTS:
         LoadClients clients;
         clients.start({server.port()}, clientCount, 0);
         for (int round = 0; round < rounds; ++round) {
-            QThread::msleep(300 + random.bounded(1200));
+            QThread::msleep(300 + random.bounded(interval - 300));
             QVERIFY(server.kill());
             QThread::msleep(random.bounded(500));
             QVERIFY2(server.restart(&error), qPrintable(error));
@@ -77,8 +79,8 @@ private Q_SLOTS:
             reconnects += record.reconnects;
         }
         QVERIFY(errors > 0);
-        QCOMPARE(LoadCheck::acknowledgedPresent(server, records), QStringList());
-        QCOMPARE(LoadCheck::consistent(server), QStringList());
+        QCOMPARE(LoadCheck::acknowledgedPresent(server, records).join(QLatin1Char('\n')), QString());
+        QCOMPARE(LoadCheck::consistent(server).join(QLatin1Char('\n')), QString());
         qInfo("store %s: %d kills, %d saves and audits acknowledged, %d errors told, %d "
               "reconnections, findings: none",
               qEnvironmentVariable("QINGSONG_STORE", QStringLiteral("sqlite")).toUtf8().constData(),

@@ -49,8 +49,11 @@ private Q_SLOTS:
             QVERIFY(record.done);
             QCOMPARE(record.bills.size(), bills);
         }
-        QCOMPARE(LoadCheck::exactlyAcknowledged(first, records), QStringList());
-        QCOMPARE(LoadCheck::consistent(first), QStringList());
+        qInfo("two servers, 10 clients, %d bills, %d saves and audits acknowledged",
+              10 * bills,
+              applies(records));
+        QCOMPARE(LoadCheck::exactlyAcknowledged(first, records).join(QLatin1Char('\n')), QString());
+        QCOMPARE(LoadCheck::consistent(first).join(QLatin1Char('\n')), QString());
     }
 
     void oneKilledTheOtherServes()
@@ -82,8 +85,8 @@ private Q_SLOTS:
         }
         QVERIFY(applies(served) > beforeKill);
         QVector<LoadLog::Record> all = onFirst.records() + served;
-        QCOMPARE(LoadCheck::acknowledgedPresent(second, all), QStringList());
-        QCOMPARE(LoadCheck::consistent(second), QStringList());
+        QCOMPARE(LoadCheck::acknowledgedPresent(second, all).join(QLatin1Char('\n')), QString());
+        QCOMPARE(LoadCheck::consistent(second).join(QLatin1Char('\n')), QString());
     }
 };
 

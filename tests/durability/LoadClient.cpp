@@ -182,7 +182,14 @@ bool Client::receipt(bool audit)
     headers->Open();
 
     auto window = std::make_unique<TfrmPurIn>(m_data, m_rights);
-    const auto closed = qScopeGuard([&window] { window->FormClose(); });
+    // Closing runs while a failure unwinds too: what it asks the server
+    // must not throw again.
+    const auto closed = qScopeGuard([&window] {
+        try {
+            window->FormClose();
+        } catch (const DataError &) {
+        }
+    });
     window->FMode = QStringLiteral("A");
     window->show();
     QCoreApplication::processEvents();
@@ -244,7 +251,10 @@ bool Client::sale()
     TfrmLsOut till(m_data, m_rights);
     const auto closed = qScopeGuard([&] {
         messages.answers = {Button::No}; // whatever is left on screen is not kept
-        till.close();
+        try {
+            till.close();
+        } catch (const DataError &) {
+        }
         messages.clear();
         ModalService::reset();
     });

@@ -75,10 +75,15 @@ QStringList LoadClients::failures()
             continue;
         QFile err(m_dir.filePath(QStringLiteral("client%1.err").arg(n)));
         err.open(QIODevice::ReadOnly);
-        found << QStringLiteral("client %1: exit %2 %3")
+        // The end of what it wrote says why it ended.
+        const QString said = QString::fromUtf8(err.readAll()).right(1500);
+        found << QStringLiteral("client %1: %2 %3")
                      .arg(n)
-                     .arg(process.state() == QProcess::NotRunning ? process.exitCode() : -1)
-                     .arg(QString::fromUtf8(err.readAll()));
+                     .arg(process.state() != QProcess::NotRunning ? QStringLiteral("still running")
+                          : process.exitStatus() == QProcess::CrashExit
+                              ? QStringLiteral("crashed")
+                              : QStringLiteral("exit %1").arg(process.exitCode()))
+                     .arg(said);
     }
     return found;
 }

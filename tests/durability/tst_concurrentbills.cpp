@@ -41,7 +41,8 @@ private Q_SLOTS:
         LoadClients clients;
         clients.start({server.port()}, 10, bills);
         QVERIFY(clients.wait(-1));
-        QCOMPARE(clients.failures().join(QLatin1Char('\n')), QString());
+        QVERIFY2(clients.failures().isEmpty(),
+                 qPrintable(clients.failures().join(QLatin1Char('\n'))));
 
         const QVector<LoadLog::Record> records = clients.records();
         int applies = 0;

@@ -24,10 +24,13 @@ int setting(const char *name, int otherwise)
     return value > 0 ? value : otherwise;
 }
 
-// What a client may be told when the server went away under it.
+// What a client may be told when the server went away under it: that the
+// connection is lost. A till whose sale was being loaded again when the
+// connection went may also say that its sale's dataset is not open.
 bool clearLostConnection(const QString &text)
 {
-    return text.contains(QStringLiteral("连接")) && text.contains(QStringLiteral("服务器"));
+    return (text.contains(QStringLiteral("连接")) && text.contains(QStringLiteral("服务器")))
+           || text == u"数据集 Lskdzb 未打开";
 }
 
 } // namespace
@@ -63,7 +66,8 @@ private Q_SLOTS:
         QThread::msleep(1000);
         clients.stop();
         QVERIFY(clients.wait(-1));
-        QCOMPARE(clients.failures().join(QLatin1Char('\n')), QString());
+        QVERIFY2(clients.failures().isEmpty(),
+                 qPrintable(clients.failures().join(QLatin1Char('\n'))));
 
         const QVector<LoadLog::Record> records = clients.records();
         int applies = 0, errors = 0, reconnects = 0;

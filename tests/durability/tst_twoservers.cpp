@@ -43,7 +43,8 @@ private Q_SLOTS:
         LoadClients clients;
         clients.start({first.port(), second.port()}, 10, bills);
         QVERIFY(clients.wait(-1));
-        QCOMPARE(clients.failures().join(QLatin1Char('\n')), QString());
+        QVERIFY2(clients.failures().isEmpty(),
+                 qPrintable(clients.failures().join(QLatin1Char('\n'))));
         const QVector<LoadLog::Record> records = clients.records();
         for (const LoadLog::Record &record : records) {
             QVERIFY(record.done);
@@ -71,11 +72,13 @@ private Q_SLOTS:
         onFirst.stop();
         onSecond.stop();
         QVERIFY(onSecond.wait(-1));
-        QCOMPARE(onSecond.failures().join(QLatin1Char('\n')), QString());
+        QVERIFY2(onSecond.failures().isEmpty(),
+                 qPrintable(onSecond.failures().join(QLatin1Char('\n'))));
         // The first server comes back, for its clients to finish their bill.
         QVERIFY2(first.restart(&error), qPrintable(error));
         QVERIFY(onFirst.wait(-1));
-        QCOMPARE(onFirst.failures().join(QLatin1Char('\n')), QString());
+        QVERIFY2(onFirst.failures().isEmpty(),
+                 qPrintable(onFirst.failures().join(QLatin1Char('\n'))));
 
         // The second server's clients never noticed and went on after the kill.
         const QVector<LoadLog::Record> served = onSecond.records();

@@ -1,8 +1,7 @@
 -- Format in a PostgreSQL account set, following Format on SQLite
 -- (functions/JetFormat.cpp): the named formats, date patterns (y m d h n s
 -- w q c ttttt and AM/PM, with quoted text and backslashes) and number
--- patterns with their sections (jet_format_number). Exponents are not yet
--- written on PostgreSQL and are refused by name.
+-- patterns with their sections (jet_format_number).
 
 -- Whether a pattern formats a date: it has date letters and no digit
 -- placeholders, or the value is a date and it has no placeholders.
@@ -244,17 +243,19 @@ $$;
 -- digit always, "#" only a significant one; a comma between whole-number
 -- digits groups thousands, one after the last of them divides by a
 -- thousand; "%" multiplies by a hundred; quoted text, text after a backslash
--- and other characters stand as they are. The number's 15 significant digits
--- are rounded to the section's fraction digits, halves away from zero; a
--- negative number that rounds to zero loses its minus. Exponents ("E+") are
--- refused by name.
+-- and other characters stand as they are; "E+" or "E-" with placeholders
+-- writes an exponent. The number's 15 significant digits are rounded to the
+-- section's fraction digits, halves away from zero; a negative number that
+-- rounds to zero loses its minus.
 CREATE OR REPLACE FUNCTION jet_format_section(x double precision, section text, with_minus boolean)
 RETURNS text
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
   s text COLLATE "C" := section;
   n integer := length(section);
-  kinds text[] := '{}';   -- L literal, P percent, W whole digit, F fraction digit, . point, , comma
+  -- L literal, P percent, W whole digit, F fraction digit, . point, , comma,
+  -- E exponent (zeros: "E+"), X exponent digit
+  kinds text[] := '{}';
   texts text[] := '{}';
   zeros boolean[] := '{}';
   c text COLLATE "C";
@@ -262,6 +263,12 @@ DECLARE
   j integer;
   k integer;
   after_point boolean := false;
+  after_exponent boolean := false;
+  scientific boolean := false;
+  exponent_zeros integer := 0;
+  exponent integer := 0;
+  whole_slots integer;
+  magnitude numeric;
   whole_digits integer := 0;
   first_zero integer := -1;
   fraction_digits integer := 0;
@@ -292,22 +299,24 @@ BEGIN
       END IF;
       i := i + 2;
     ELSIF c IN ('0', '#') THEN
-      kinds := kinds || CASE WHEN after_point THEN 'F' ELSE 'W' END; texts := texts || c;
+      kinds := kinds || CASE WHEN after_exponent THEN 'X' WHEN after_point THEN 'F' ELSE 'W' END;
+      texts := texts || c;
       zeros := zeros || (c = '0');
       i := i + 1;
-    ELSIF c = '.' AND NOT after_point THEN
+    ELSIF c = '.' AND NOT after_point AND NOT after_exponent THEN
       kinds := kinds || '.'::text; texts := texts || c; zeros := zeros || false;
       after_point := true;
       i := i + 1;
-    ELSIF c = ',' AND NOT after_point THEN
+    ELSIF c = ',' AND NOT after_point AND NOT after_exponent THEN
       kinds := kinds || ','::text; texts := texts || c; zeros := zeros || false;
       i := i + 1;
     ELSIF c = '%' THEN
       kinds := kinds || 'P'::text; texts := texts || c; zeros := zeros || false;
       i := i + 1;
-    ELSIF c IN ('E', 'e') AND substr(s, i + 1, 1) IN ('+', '-') THEN
-      RAISE EXCEPTION USING
-        MESSAGE = format('Format 的格式“%s”在 PostgreSQL 帐套上尚不可用：科学计数法', section);
+    ELSIF c IN ('E', 'e') AND NOT after_exponent AND substr(s, i + 1, 1) IN ('+', '-') THEN
+      kinds := kinds || 'E'::text; texts := texts || c; zeros := zeros || (substr(s, i + 1, 1) = '+');
+      after_exponent := true;
+      i := i + 2;
     ELSE
       j := i + 1;
       WHILE j <= n AND substr(s, j, 1) NOT IN ('"', '\', '0', '#', '.', ',', '%', 'E', 'e') LOOP
@@ -335,12 +344,35 @@ BEGIN
       END IF;
     ELSIF kinds[k] = 'P' THEN
       shift := shift + 2;
+    ELSIF kinds[k] = 'E' THEN
+      scientific := true;
+    ELSIF kinds[k] = 'X' AND zeros[k] THEN
+      exponent_zeros := exponent_zeros + 1;
     END IF;
   END LOOP;
   shift := shift - 3 * pending_commas;
   shown_whole := CASE WHEN first_zero < 0 THEN 0 ELSE whole_digits - first_zero END;
   -- The digits.
-  rounded := round(abs(x)::numeric * power(10::numeric, shift), fraction_digits);
+  magnitude := abs(x)::numeric;
+  IF scientific AND magnitude <> 0 THEN
+    -- The exponent that leaves as many whole digits as the section has places.
+    whole_slots := greatest(whole_digits, 1);
+    exponent := floor(log(magnitude));
+    IF magnitude >= power(10::numeric, exponent + 1) THEN
+      exponent := exponent + 1;
+    ELSIF magnitude < power(10::numeric, exponent) THEN
+      exponent := exponent - 1;
+    END IF;
+    exponent := exponent + shift - (whole_slots - 1);
+    rounded := round(magnitude * power(10::numeric, shift - exponent), fraction_digits);
+    IF length(ltrim(trunc(rounded)::text, '0')) > whole_slots THEN
+      exponent := exponent + 1;
+      rounded := round(magnitude * power(10::numeric, shift - exponent), fraction_digits);
+    END IF;
+  ELSE
+    rounded := round(magnitude * power(10::numeric, CASE WHEN scientific THEN 0 ELSE shift END),
+                     fraction_digits);
+  END IF;
   is_zero := rounded = 0;
   whole := ltrim(trunc(rounded)::text, '0');
   whole := lpad(whole, greatest(length(whole), shown_whole), '0');
@@ -389,6 +421,11 @@ BEGIN
       END IF;
     ELSIF kinds[k] = '.' THEN
       result := result || '.';
+    ELSIF kinds[k] = 'E' THEN
+      result := result || texts[k]
+                || CASE WHEN exponent < 0 THEN '-' WHEN zeros[k] THEN '+' ELSE '' END
+                || CASE WHEN length(abs(exponent)::text) >= exponent_zeros THEN abs(exponent)::text
+                        ELSE lpad(abs(exponent)::text, exponent_zeros, '0') END;
     END IF;
   END LOOP;
   IF with_minus AND x < 0 AND NOT is_zero THEN

@@ -121,14 +121,17 @@ CREATE OR REPLACE FUNCTION jet_cdbl(x double precision) RETURNS double precision
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT x $$;
 
 -- Val: the number at the start of a text, blanks anywhere ignored, 0 when
--- there is none.
+-- there is none; &H and &O numbers as far as their digits go.
 CREATE OR REPLACE FUNCTION jet_val(x text) RETURNS double precision
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
   blanks_out text COLLATE "C" := translate(x COLLATE "C", E' \t\n\r', '');
+  r record;
 BEGIN
   IF left(blanks_out, 1) = '&' THEN
-    RAISE EXCEPTION USING MESSAGE = 'Val 的 &H、&O 数在 PostgreSQL 帐套上尚不可用';
+    r := jet_radix_digits(blanks_out);
+    RETURN jet_radix(substring(r.digits FROM CASE WHEN r.base = 16 THEN '^[0-9a-fA-F]*'
+                                                  ELSE '^[0-7]*' END), r.base);
   END IF;
   RETURN coalesce(translate(substring(blanks_out
                             FROM '^[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eEdD][+-]?[0-9]+)?'),

@@ -12,35 +12,63 @@ BEGIN
 END
 $$;
 
+-- The value of the digits of an &H (base 16) or &O (base 8) number: up to
+-- four hexadecimal digits make a 16-bit integer, more a 32-bit one, so
+-- &HFFFF is -1; beyond 32 bits, "溢出".
+CREATE OR REPLACE FUNCTION jet_radix(digits text, base integer) RETURNS double precision
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  d text COLLATE "C" := lower(digits COLLATE "C");
+  v numeric := 0;
+  i integer;
+BEGIN
+  FOR i IN 1 .. length(d) LOOP
+    v := v * base + position(substr(d, i, 1) IN '0123456789abcdef') - 1;
+    IF v > 4294967295 THEN
+      RAISE EXCEPTION USING MESSAGE = '溢出';
+    END IF;
+  END LOOP;
+  IF v <= 65535 THEN
+    RETURN CASE WHEN v >= 32768 THEN v - 65536 ELSE v END;
+  END IF;
+  RETURN CASE WHEN v >= 2147483648 THEN v - 4294967296 ELSE v END;
+END
+$$;
+
+-- The digits an &H, &O or & number starts with, and its base.
+CREATE OR REPLACE FUNCTION jet_radix_digits(s text, OUT digits text, OUT base integer)
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  rest text COLLATE "C" := substr(s COLLATE "C", 2);
+BEGIN
+  base := 8;
+  IF lower(left(rest, 1)) = 'h' THEN
+    base := 16;
+    rest := substr(rest, 2);
+  ELSIF lower(left(rest, 1)) = 'o' THEN
+    rest := substr(rest, 2);
+  END IF;
+  digits := rest;
+END
+$$;
+
 -- A number in a text as Jet reads it: blanks around it, a sign, a yuan sign,
 -- thousands separators after the first digit, a decimal point, an exponent
--- (E or D); Null when the text is no number. &H and &O numbers are read in
--- base 16 and 8.
+-- (E or D), or an &H or &O number; Null when the text is no number.
 CREATE OR REPLACE FUNCTION jet_number_or_null(x text) RETURNS double precision
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE
   s text COLLATE "C" := btrim(x COLLATE "C", E' \t\n\r');
   m text[] COLLATE "C";
-  digits text COLLATE "C";
-  base integer := 8;
-  v numeric := 0;
-  i integer;
+  r record;
 BEGIN
   IF left(s, 1) = '&' THEN
-    digits := substr(s, 2);
-    IF lower(left(digits, 1)) = 'h' THEN
-      base := 16;
-      digits := substr(digits, 2);
-    ELSIF lower(left(digits, 1)) = 'o' THEN
-      digits := substr(digits, 2);
-    END IF;
-    IF digits = '' OR (base = 16 AND digits !~* '^[0-9a-f]+$') OR (base = 8 AND digits !~ '^[0-7]+$') THEN
+    r := jet_radix_digits(s);
+    IF r.digits = '' OR (r.base = 16 AND r.digits !~* '^[0-9a-f]+$')
+       OR (r.base = 8 AND r.digits !~ '^[0-7]+$') THEN
       RETURN NULL;
     END IF;
-    FOR i IN 1 .. length(digits) LOOP
-      v := v * base + position(lower(substr(digits, i, 1)) IN '0123456789abcdef') - 1;
-    END LOOP;
-    RETURN v::double precision;
+    RETURN jet_radix(r.digits, r.base);
   END IF;
   m := regexp_match(s, '^([+-]?)[¥￥]?((?:[0-9][0-9,]*)?)(\.[0-9]*)?([eEdD][+-]?[0-9]+)?$');
   IF m IS NULL OR (m[2] = '' AND coalesce(m[3], '.') = '.') THEN

@@ -337,19 +337,19 @@ private Q_SLOTS:
         QVERIFY(m_scratch->exec(QStringLiteral("ALTER EVENT TRIGGER jet_schema_changed ENABLE")));
     }
 
-    // What the PostgreSQL account set cannot yet do is refused naming the
-    // function, never half done.
-    void functionNotYetOnPostgresIsRefusedByName()
+    // What a PostgreSQL account set cannot hold is refused naming the
+    // function: its text has no character 0, which String(n, 0) makes on SQLite.
+    void whatPostgresCannotHoldIsRefusedByName()
     {
         PostgresDatabase db(m_scratch->conninfo());
         try {
-            column(db, QStringLiteral("SELECT jet_format(1234.5::float8, 'Scientific', '')"));
-            QFAIL("an exponent was written");
+            column(db, QStringLiteral("SELECT jet_string(2, 0::float8)"));
+            QFAIL("a text with character 0 was made");
         } catch (const ServerError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("Format 的格式")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("函数 String")), qPrintable(e.message()));
         }
-        QCOMPARE(column(db, QStringLiteral("SELECT jet_format(1234.5::float8, 'Standard', '')")),
-                 QVariantList{QStringLiteral("1,234.50")});
+        QCOMPARE(column(db, QStringLiteral("SELECT jet_string(2, 65::float8)")),
+                 QVariantList{QStringLiteral("AA")});
     }
 
     // An account set set up by an earlier version gets this version's

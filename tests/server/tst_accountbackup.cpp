@@ -180,7 +180,7 @@ private Q_SLOTS:
                                QStringLiteral("R2"),
                                QStringLiteral("恢复到 PostgreSQL"),
                                m_target->conninfo());
-        for (const QString accountNo : {QStringLiteral("R1"), QStringLiteral("R2")}) {
+        for (const QString &accountNo : {QStringLiteral("R1"), QStringLiteral("R2")}) {
             const std::unique_ptr<Database> restored = AccountStore::open(*m_folder, accountNo);
             QCOMPARE(rowCounts(*restored, tables), expected);
             QCOMPARE(checkBills(*restored), QStringList());

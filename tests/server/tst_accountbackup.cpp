@@ -159,9 +159,28 @@ private Q_SLOTS:
         QVERIFY(m_source->exec(QStringLiteral(
             "INSERT INTO \"HP\" (\"ID\", \"BH\", \"PM\") SELECT 100000 + g, 'G' || g, "
             "'批量货品' || g FROM generate_series(1, 2500) AS g")));
+        // A table the account set gained on PostgreSQL.
+        for (const char *sql :
+             {"CREATE TABLE \"rpt_Gained\" (\"keyid\" varchar(20) COLLATE zh_nocase "
+              "PRIMARY KEY, \"Qty1\" double precision, \"Flag\" yesno NOT NULL DEFAULT 0)",
+              "CREATE INDEX \"ix_rpt_Gained_Qty1\" ON \"rpt_Gained\" (\"Qty1\" DESC)",
+              "INSERT INTO \"rpt_Gained\" VALUES ('百事可乐', 12, -1)"})
+            QVERIFY2(m_source->exec(QString::fromUtf8(sql)), qPrintable(m_source->error()));
         const QString file = m_dir.filePath(QStringLiteral("001_quiet.mdb"));
         AccountBackup::backup(*m_folder, QStringLiteral("001"), file);
-        // The template's very schema: tables, types, keys and indexes.
+        {
+            SqliteDatabase backup(file);
+            QCOMPARE(rows(backup, QStringLiteral("PRAGMA table_info(rpt_Gained)")),
+                     QStringList({QStringLiteral("0\tkeyid\tVARCHAR(20)\t1\t\t1"),
+                                  QStringLiteral("1\tQty1\tFLOAT\t0\t\t0"),
+                                  QStringLiteral("2\tFlag\tBIT\t1\t\t0")}));
+            QVERIFY(schemaOf(file).contains(
+                QStringLiteral("\"keyid\" VARCHAR(20) COLLATE ZH_NOCASE NOT NULL")));
+            QCOMPARE(rows(backup, QStringLiteral("PRAGMA index_xinfo(ix_rpt_Gained_Qty1)")).first(),
+                     QStringLiteral("0\t1\tQty1\t1\tBINARY\t1"));
+            backup.execute(QStringLiteral("DROP TABLE rpt_Gained"));
+        }
+        // Else the template's very schema: tables, types, keys and indexes.
         QCOMPARE(schemaOf(file), schemaOf(m_folder->templatePath()));
         QStringList tables;
         QStringList expected;

@@ -17,6 +17,10 @@ public:
 
     Translation generate(const Statement &statement) override;
 
+    // The column type an SQLite account set declares for a Jet type (size:
+    // the width of a text column), as the account schema writes it.
+    static QString sqliteType(FieldType type, int size);
+
 protected:
     // The call of a function of the dialect (name: Jet's, in lower case) by
     // the function sqlName of the database, its arguments as generated.

@@ -15,11 +15,11 @@ QString SqliteGenerator::autoIncrementSql() const
     return QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
 }
 
-QString SqliteGenerator::declaredType(const ColumnType &type) const
+QString SqliteGenerator::sqliteType(FieldType type, int size)
 {
-    switch (type.type) {
+    switch (type) {
     case FieldType::Text:
-        return QStringLiteral("VARCHAR(%1)").arg(type.size) + QLatin1StringView(CollateText);
+        return QStringLiteral("VARCHAR(%1)").arg(size) + QLatin1StringView(CollateText);
     case FieldType::Memo:
         return QStringLiteral("LONGTEXT") + QLatin1StringView(CollateText);
     case FieldType::Integer:
@@ -41,6 +41,11 @@ QString SqliteGenerator::declaredType(const ColumnType &type) const
         break;
     }
     return QStringLiteral("BLOB");
+}
+
+QString SqliteGenerator::declaredType(const ColumnType &type) const
+{
+    return sqliteType(type.type, type.size);
 }
 
 QString SqliteGenerator::columnDefinition(const ColumnDef &def,

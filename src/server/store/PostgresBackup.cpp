@@ -1,6 +1,7 @@
 #include "server/store/PostgresBackup.h"
 
 #include "common/SqlText.h"
+#include "server/jet/SqliteGenerator.h"
 #include "server/store/PostgresDatabase.h"
 #include "server/store/SqliteDatabase.h"
 
@@ -22,35 +23,9 @@ QString quoted(const QString &name)
     return SqlText::quoteIdentifier(name);
 }
 
-// The column type an SQLite account set declares for a Jet type, as the
-// account schema and the SQLite generator write it.
 QString sqliteType(const TableColumn &column)
 {
-    switch (column.type) {
-    case FieldType::Text:
-        return QStringLiteral("VARCHAR(%1) COLLATE ZH_NOCASE")
-            .arg(column.size > 0 ? column.size : 255);
-    case FieldType::Memo:
-        return QStringLiteral("LONGTEXT COLLATE ZH_NOCASE");
-    case FieldType::Integer:
-        return QStringLiteral("INTEGER");
-    case FieldType::SmallInt:
-        return QStringLiteral("SMALLINT");
-    case FieldType::TinyInt:
-        return QStringLiteral("TINYINT");
-    case FieldType::Float:
-        return QStringLiteral("FLOAT");
-    case FieldType::Currency:
-        return QStringLiteral("CURRENCY");
-    case FieldType::DateTime:
-        return QStringLiteral("DATETIME");
-    case FieldType::Boolean:
-        return QStringLiteral("BIT");
-    case FieldType::Blob:
-    case FieldType::Unknown:
-        break;
-    }
-    return QStringLiteral("BLOB");
+    return Jet::SqliteGenerator::sqliteType(column.type, column.size > 0 ? column.size : 255);
 }
 
 QStringList names(Database &db, const QString &sql, const QVariantList &params = {})

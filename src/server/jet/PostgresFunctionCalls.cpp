@@ -1,5 +1,7 @@
 #include "server/jet/PostgresGenerator.h"
 
+#include "server/jet/JetError.h"
+
 #include <QStringList>
 
 namespace Jet {
@@ -155,6 +157,37 @@ QString PostgresGenerator::functionSql(const QString &name,
         parts << argumentSql(args[i], signature->arguments[i], signature->jetName);
     return QStringLiteral("%1(%2)").arg(name == u"abs" ? QStringLiteral("abs") : sqlName,
                                         parts.join(QStringLiteral(", ")));
+}
+
+QString PostgresGenerator::plusSql(const QStringList &terms,
+                                   const QVector<ValueType> &types,
+                                   qsizetype position) const
+{
+    // A run of + is where text first meets a number (text and text are
+    // joined before it): from there on every term is added as a number, a
+    // text read as one ("类型不匹配" when it is none). A column of
+    // PostgreSQL has one type, so the types are known here; where they are
+    // not, the sum is refused rather than guessed.
+    QStringList added;
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+        switch (types.value(i, ValueType::Unknown)) {
+        case ValueType::Text:
+            added << QStringLiteral("jet_operand(%1)").arg(terms[i]);
+            break;
+        case ValueType::Null:
+            added << QStringLiteral("(NULL::double precision)");
+            break;
+        case ValueType::Unknown:
+        case ValueType::Blob:
+            throw JetError(
+                QStringLiteral(
+                    "在 PostgreSQL 帐套上无法计算这个 + 运算：各项的类型要到运行时才能确定"),
+                position);
+        default:
+            added << terms[i];
+        }
+    }
+    return QStringLiteral("(%1)").arg(added.join(QStringLiteral(" + ")));
 }
 
 } // namespace Jet

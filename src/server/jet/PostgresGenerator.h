@@ -36,6 +36,9 @@ private:
                         const QString &sqlName,
                         const QVector<SqlExpr> &args) const override;
     QString argumentSql(const SqlExpr &a, char kind, const char *jetName) const;
+    QString plusSql(const QStringList &terms,
+                    const QVector<ValueType> &types,
+                    qsizetype position) const override;
     QString declaredType(const ColumnType &type) const override;
     QString autoIncrementSql() const override;
 };

@@ -110,6 +110,21 @@ SqlExpr SqliteGenerator::productChain(const Expr &e, Scope &scope)
     return g;
 }
 
+QString SqliteGenerator::plusSql(const QStringList &terms,
+                                 const QVector<ValueType> &,
+                                 qsizetype position) const
+{
+    if (terms.size() > MaxUntypedTerms)
+        throw JetError(QStringLiteral("表达式太复杂：一串 + 运算中，"
+                                      "类型要到运行时才能确定的项最多 %1 个")
+                           .arg(MaxUntypedTerms),
+                       position);
+    QString sql = call(QStringLiteral("jet_plus"), terms.mid(0, ChainGroup));
+    for (qsizetype i = ChainGroup; i < terms.size(); i += ChainGroup - 1)
+        sql = call(QStringLiteral("jet_plus"), QStringList{sql} + terms.mid(i, ChainGroup - 1));
+    return sql;
+}
+
 SqlExpr SqliteGenerator::sumChain(const Expr &e, Scope &scope)
 {
     // What adding one more term does, decided from the types as Jet would.
@@ -140,6 +155,7 @@ SqlExpr SqliteGenerator::sumChain(const Expr &e, Scope &scope)
     SqlExpr sum = asValue(expression(e.args.at(0), scope));
     Step run = Step::None;
     QStringList terms; // of the run of like steps not yet written
+    QVector<ValueType> termTypes;
     auto writeRun = [&] {
         switch (run) {
         case Step::Add:
@@ -148,19 +164,9 @@ SqlExpr SqliteGenerator::sumChain(const Expr &e, Scope &scope)
         case Step::Join:
             sum.sql = groupedCalls(QStringLiteral("jet_join"), terms, ChainGroup);
             break;
-        case Step::Plus: {
-            if (terms.size() > MaxUntypedTerms)
-                throw JetError(QStringLiteral("表达式太复杂：一串 + 运算中，"
-                                              "类型要到运行时才能确定的项最多 %1 个")
-                                   .arg(MaxUntypedTerms),
-                               e.position);
-            QString sql = call(QStringLiteral("jet_plus"), terms.mid(0, ChainGroup));
-            for (qsizetype i = ChainGroup; i < terms.size(); i += ChainGroup - 1)
-                sql = call(QStringLiteral("jet_plus"),
-                           QStringList{sql} + terms.mid(i, ChainGroup - 1));
-            sum.sql = sql;
+        case Step::Plus:
+            sum.sql = plusSql(terms, termTypes, e.position);
             break;
-        }
         case Step::None:
             break;
         }
@@ -173,8 +179,10 @@ SqlExpr SqliteGenerator::sumChain(const Expr &e, Scope &scope)
             writeRun();
             run = step;
             terms = QStringList{sum.sql};
+            termTypes = {sum.type};
         }
         terms << term.sql;
+        termTypes << term.type;
         sum.type = type;
     }
     writeRun();

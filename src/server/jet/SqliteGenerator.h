@@ -72,6 +72,12 @@ private:
     SqlExpr logicalChain(const Expr &e, Scope &scope);
     SqlExpr concatChain(const Expr &e, Scope &scope);
     SqlExpr sumChain(const Expr &e, Scope &scope);
+    // A run of + whose terms text meets numbers in (or whose types only the
+    // data will tell): each term added to the sum of those before it, texts
+    // joined and numbers added, a text read as a number where it meets one.
+    virtual QString plusSql(const QStringList &terms,
+                            const QVector<ValueType> &types,
+                            qsizetype position) const;
     SqlExpr productChain(const Expr &e, Scope &scope);
     // How many terms of a chain are written side by side before they are grouped.
     static constexpr int ChainGroup = 100;

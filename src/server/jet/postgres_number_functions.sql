@@ -129,6 +129,20 @@ BEGIN
 END
 $$;
 
+-- A text added to a number by +: read as a number, else "类型不匹配" as
+-- Jet's operators say.
+CREATE OR REPLACE FUNCTION jet_operand(x text) RETURNS double precision
+LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE
+  v double precision := jet_number_or_null(x);
+BEGIN
+  IF v IS NULL THEN
+    RAISE EXCEPTION USING MESSAGE = '类型不匹配';
+  END IF;
+  RETURN v;
+END
+$$;
+
 CREATE OR REPLACE FUNCTION jet_cdbl(x text) RETURNS double precision
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT jet_number(x, 'CDbl') $$;
 

@@ -438,7 +438,10 @@ int runLoadClient(const QStringList &arguments)
             else
                 done = client.receipt(receipts++ % 2 == 1);
         } catch (const DataError &e) {
-            writer.error(e.message());
+            writer.error((client.messages.texts() << e.message()).join(QStringLiteral(" / ")));
+        } catch (const AbortError &) {
+            // A handler stopped the step, having told the user why.
+            writer.error(client.messages.texts().join(QStringLiteral(" / ")));
         }
         if (!done) {
             client.messages.clear();

@@ -249,14 +249,17 @@ bool Client::receipt(bool audit)
 bool Client::sale()
 {
     TfrmLsOut till(m_data, m_rights);
+    // What closing asks is not part of the step: a failure's messages,
+    // still to be logged, stay as they were.
     const auto closed = qScopeGuard([&] {
+        const QVector<MessageService::Message> said = messages.messages;
         messages.answers = {Button::No}; // whatever is left on screen is not kept
         try {
             till.close();
         } catch (const DataError &) {
         }
-        messages.clear();
-        ModalService::reset();
+        messages.messages = said;
+        messages.answers.clear();
     });
     till.show();
     QCoreApplication::processEvents();

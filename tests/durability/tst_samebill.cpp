@@ -32,12 +32,7 @@ struct User
         data = connectedData(home.path(), port);
         if (!data)
             return false;
-        rights.SetUser(QStringLiteral("1"),
-                       QStringLiteral("SYS"),
-                       QStringLiteral("系统管理员"),
-                       QString(),
-                       QStringLiteral("(1)"));
-        rights.SetDataModule(data.get());
+        signInAsSys(rights, *data);
         rights.LoadSettings(*data);
         rights.LoadRights(*data);
         return true;

@@ -3,6 +3,7 @@
 #include "client/data/DataModule.h"
 #include "client/data/DataSet.h"
 #include "client/data/Field.h"
+#include "client/security/SystemFunctionRight.h"
 
 #include <QFile>
 
@@ -32,4 +33,14 @@ QVariant serverValue(TData &data, const QString &sql)
     if (!data.OpenSQL(fresh.get(), sql, true))
         return QStringLiteral("<error>");
     return fresh->IsEmpty() ? QVariant() : fresh->Fields().at(0)->Value();
+}
+
+void signInAsSys(TSystemFunctionRight &rights, TData &data, const QString &name)
+{
+    rights.SetUser(QStringLiteral("1"),
+                   QStringLiteral("SYS"),
+                   name,
+                   QString(),
+                   QStringLiteral("(1)"));
+    rights.SetDataModule(&data);
 }

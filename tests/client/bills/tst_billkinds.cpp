@@ -115,12 +115,7 @@ private Q_SLOTS:
         ModalService::setScripted(true);
         m_data = connectedData(m_home.path(), m_server.port());
         QVERIFY(m_data);
-        m_rights.SetUser(QStringLiteral("1"),
-                         QStringLiteral("SYS"),
-                         QStringLiteral("SYS"),
-                         QString(),
-                         QStringLiteral("(1)"));
-        m_rights.SetDataModule(m_data.get());
+        signInAsSys(m_rights, *m_data, QStringLiteral("SYS"));
         m_rights.LoadSettings(*m_data);
         m_rights.LoadRights(*m_data);
         // Two receipts of item 0001 into warehouse 1 yesterday: 10 at 5 and 10 at 7.

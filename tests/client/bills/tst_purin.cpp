@@ -142,12 +142,7 @@ private Q_SLOTS:
         ModalService::setScripted(true);
         m_data = connectedData(m_home.path(), m_server.port());
         QVERIFY(m_data);
-        m_rights.SetUser(QStringLiteral("1"),
-                         QStringLiteral("SYS"),
-                         QStringLiteral("系统管理员"),
-                         QString(),
-                         QStringLiteral("(1)"));
-        m_rights.SetDataModule(m_data.get());
+        signInAsSys(m_rights, *m_data);
         m_rights.LoadSettings(*m_data);
         m_rights.LoadRights(*m_data);
     }

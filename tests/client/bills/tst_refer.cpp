@@ -206,12 +206,7 @@ private Q_SLOTS:
         ModalService::setScripted(true);
         m_data = connectedData(m_home.path(), m_server.port());
         QVERIFY(m_data);
-        m_rights.SetUser(QStringLiteral("1"),
-                         QStringLiteral("SYS"),
-                         QStringLiteral("SYS"),
-                         QString(),
-                         QStringLiteral("(1)"));
-        m_rights.SetDataModule(m_data.get());
+        signInAsSys(m_rights, *m_data, QStringLiteral("SYS"));
         m_today = m_data->GetServerDate().date();
         setAuditLevels(1);
     }

@@ -127,12 +127,7 @@ private Q_SLOTS:
         ModalService::setScripted(true);
         m_data = connectedData(m_home.path(), m_server.port());
         QVERIFY(m_data);
-        m_rights.SetUser(QStringLiteral("1"),
-                         QStringLiteral("SYS"),
-                         QStringLiteral("SYS"),
-                         QString(),
-                         QStringLiteral("(1)"));
-        m_rights.SetDataModule(m_data.get());
+        signInAsSys(m_rights, *m_data, QStringLiteral("SYS"));
         m_today = m_data->GetServerDate().date();
         QVERIFY(m_today.isValid());
 
@@ -394,12 +389,7 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         // The menu entries the main window found usable.
         TSystemFunctionRight rights;
-        rights.SetUser(QStringLiteral("1"),
-                       QStringLiteral("SYS"),
-                       QStringLiteral("SYS"),
-                       QString(),
-                       QStringLiteral("(1)"));
-        rights.SetDataModule(m_data.get());
+        signInAsSys(rights, *m_data, QStringLiteral("SYS"));
         rights.RecordUsableMenus(menus);
         TfrmSelectItem picker(*m_data, rights);
         picker.show();

@@ -14,6 +14,7 @@
 #include "client/ui/DBDateEdit.h"
 #include "client/ui/DBEdit.h"
 #include "client/ui/DBGridEh.h"
+#include "client/ui/FlowLayout.h"
 #include "client/ui/GridExport.h"
 #include "client/ui/GridPrinter.h"
 #include "client/ui/WaitBox.h"
@@ -27,7 +28,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -197,7 +197,7 @@ void TFrmRptModal::buildConditionPanel()
 {
     PanelCondition = new QWidget(this);
     PanelCondition->setObjectName(QStringLiteral("PanelCondition"));
-    m_panelLayout = new QHBoxLayout(PanelCondition);
+    m_panelLayout = new FlowLayout(PanelCondition);
     m_panelLayout->setContentsMargins(6, 4, 6, 4);
     lblDate = new QLabel(QStringLiteral("日期："), PanelCondition);
     lblDate->setObjectName(QStringLiteral("lblDate"));
@@ -216,7 +216,6 @@ void TFrmRptModal::buildConditionPanel()
                             static_cast<QWidget *>(dtpTo),
                             static_cast<QWidget *>(cbbPeriod)})
         m_panelLayout->addWidget(widget);
-    m_panelLayout->addStretch();
     connect(cbbPeriod, &QComboBox::activated, this, [this](int index) {
         periodChosen(cbbPeriod->itemText(index));
     });
@@ -316,7 +315,7 @@ bool TFrmRptModal::Handle(const std::function<void()> &handler)
 
 void TFrmRptModal::AddCondition(const QString &label, QWidget *control)
 {
-    const int at = m_panelLayout->count() - 1; // before the stretch
+    const int at = m_panelLayout->count();
     int offset = 0;
     if (!label.isEmpty()) {
         auto *caption = new QLabel(label, PanelCondition);

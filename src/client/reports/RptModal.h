@@ -17,7 +17,7 @@ class GridPrinter;
 class QAction;
 class QComboBox;
 class QDateEdit;
-class QHBoxLayout;
+class FlowLayout;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -214,7 +214,7 @@ private:
 
     TWorkspace &m_workspace;
     std::unique_ptr<TRptLoader> m_loader;
-    QHBoxLayout *m_panelLayout = nullptr;
+    FlowLayout *m_panelLayout = nullptr;
     QString m_sql;
     RunTimes m_lastRun;
     QString m_billType;
